@@ -1,0 +1,90 @@
+#include "terminal/screen_model.hpp"
+
+#include <algorithm>
+
+#include "textfile/cp932.hpp"
+
+namespace memora {
+
+ScreenModel::ScreenModel() : cells_(kRows, std::string(kColumns, ' ')) {}
+
+void ScreenModel::clear() {
+  for (std::string& row : cells_) row.assign(kColumns, ' ');
+  cursor_row_ = cursor_column_ = 0;
+}
+
+void ScreenModel::write(std::string_view bytes) {
+  ++generation_;
+  for (char byte : bytes) {
+    switch (state_) {
+      case ParseState::text:
+        if (byte == '\x1b') {
+          state_ = ParseState::escape;
+        } else {
+          put_text_byte(byte);
+        }
+        break;
+      case ParseState::escape:
+        if (byte == '[') {
+          state_ = ParseState::parameters;
+          parameters_.clear();
+        } else {
+          state_ = ParseState::text;
+        }
+        break;
+      case ParseState::parameters:
+        if ((byte >= '0' && byte <= '9') || byte == ';') {
+          parameters_ += byte;
+        } else {
+          control_sequence(byte);
+          state_ = ParseState::text;
+        }
+        break;
+    }
+  }
+}
+
+void ScreenModel::put_text_byte(char byte) {
+  auto value = static_cast<unsigned char>(byte);
+  if (value == '\r') {
+    cursor_column_ = 0;
+  } else if (value == '\n') {
+    cursor_row_ = std::min(cursor_row_ + 1, kRows - 1);
+  } else if (value == '\b') {
+    cursor_column_ = std::max(cursor_column_ - 1, 0);
+  } else if (value >= 0x20) {
+    cells_[static_cast<std::size_t>(cursor_row_)][static_cast<std::size_t>(cursor_column_)] = byte;
+    cursor_column_ = std::min(cursor_column_ + 1, kColumns - 1);
+  }
+}
+
+void ScreenModel::control_sequence(char final_byte) {
+  if (final_byte == 'J') {
+    if (parameters_ == "2") clear();
+    return;
+  }
+  if (final_byte != 'H') return;
+  std::size_t separator = parameters_.find(';');
+  auto number = [](std::string_view digits) {
+    int value = 0;
+    for (char c : digits) value = std::min(value * 10 + (c - '0'), 10000);
+    return std::max(value, 1);
+  };
+  std::string_view all = parameters_;
+  int row = number(all.substr(0, separator));
+  int column = separator == std::string::npos ? 1 : number(all.substr(separator + 1));
+  cursor_row_ = std::min(row, kRows) - 1;
+  cursor_column_ = std::min(column, kColumns) - 1;
+}
+
+std::string_view ScreenModel::row_bytes(int row) const {
+  return cells_.at(static_cast<std::size_t>(row));
+}
+
+std::string ScreenModel::row_text(int row) const {
+  std::string_view bytes = row_bytes(row);
+  std::size_t end = bytes.find_last_not_of(' ');
+  return cp932_to_utf8(bytes.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
+}  // namespace memora

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "terminal/byte_sink.hpp"
+
+namespace memora {
+
+// An 80-column console that interprets the byte stream the program sends (ESC [2J, ESC [r;cH,
+// CR, LF, BS and text bytes) into a grid of byte cells. Each byte takes one cell; a Shift-JIS
+// lead and trail byte in adjacent cells show one character over both. The console never wraps
+// and never scrolls: a cursor request beyond the last column or row lands on it, a byte written
+// at the last column stays there, and a line feed on the last row stays on it. It is what the
+// tests read screens from and what the renderer draws.
+class ScreenModel : public ByteSink {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 100;
+
+  ScreenModel();
+
+  void write(std::string_view bytes) override;
+
+  // The bytes of row r, 80 of them.
+  std::string_view row_bytes(int row) const;
+  // Row r decoded into UTF-8, trailing blanks removed: what a reader of the screen sees.
+  std::string row_text(int row) const;
+  int cursor_row() const { return cursor_row_; }
+  int cursor_column() const { return cursor_column_; }
+  // Counts changes, so a renderer can tell whether anything has to be drawn.
+  unsigned long generation() const { return generation_; }
+
+ private:
+  enum class ParseState { text, escape, parameters };
+
+  void put_text_byte(char byte);
+  void control_sequence(char final_byte);
+  void clear();
+
+  std::vector<std::string> cells_;
+  int cursor_row_ = 0;
+  int cursor_column_ = 0;
+  ParseState state_ = ParseState::text;
+  std::string parameters_;
+  unsigned long generation_ = 0;
+};
+
+}  // namespace memora

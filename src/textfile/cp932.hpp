@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace memora {
+
+// Conversions between UTF-8 and CP932, the Windows form of Shift-JIS, through iconv.
+
+// The program's own texts are written in UTF-8 in the source; this turns them into the bytes the
+// console and the files carry. A text that CP932 cannot hold is a programming error.
+std::string utf8_to_cp932(std::string_view utf8);
+
+// Decodes CP932 bytes into UTF-8; a byte that starts no character becomes U+FFFD and decoding
+// goes on with the next byte, so one bad byte never hides the rest.
+std::string cp932_to_utf8(std::string_view cp932);
+
+// True for a byte that starts a double-byte CP932 character (0x81-0x9F, 0xE0-0xFC).
+inline bool is_cp932_lead_byte(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// Decodes one character of one or two bytes into UTF-8; nothing when the bytes form none.
+std::optional<std::string> decode_cp932_character(std::string_view bytes);
+
+}  // namespace memora

@@ -1,0 +1,104 @@
+#include "textfile/file_name.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <vector>
+
+#include "textfile/cp932.hpp"
+#include "textfile/failure.hpp"
+
+namespace memora {
+
+namespace {
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
+  }
+  return true;
+}
+
+bool exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of directory that equals component ignoring ASCII case, or component itself.
+std::string match_component(const std::string& directory, const std::string& component) {
+  std::string candidate = directory.empty() ? component : directory + "/" + component;
+  if (component == "." || component == ".." || exists(candidate)) return component;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.empty() ? "." : directory.c_str()),
+                                          ::closedir);
+  if (!dir) return component;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    if (equal_ignoring_ascii_case(entry->d_name, component)) return entry->d_name;
+  }
+  return component;
+}
+
+// Splits at "\" and "/", but never at the second byte of a double-byte character: 0x5C is a valid
+// second byte in Shift-JIS (the kanji 表 is 0x95 0x5C).
+std::vector<std::string> split_components(std::string_view name) {
+  std::vector<std::string> components;
+  std::string current;
+  bool after_lead_byte = false;
+  for (char c : name) {
+    bool separator = !after_lead_byte && is_separator(c);
+    after_lead_byte = !after_lead_byte && is_cp932_lead_byte(static_cast<unsigned char>(c));
+    if (separator) {
+      if (!current.empty()) components.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) components.push_back(current);
+  return components;
+}
+
+}  // namespace
+
+std::string normalise_file_name(std::string_view name) {
+  if (name.empty()) throw Failure('F', "empty file name");
+  std::string result;
+  result.reserve(name.size() + 4);
+  unsigned char previous = 0;
+  for (char c : name) {
+    result += previous >= 0x80 ? c : ascii_upper(c);
+    previous = static_cast<unsigned char>(c);
+  }
+  if (result.find('.') == std::string::npos) result += ".DAT";
+  return result;
+}
+
+std::string host_path(std::string_view normalised_name) {
+  std::string path = !normalised_name.empty() && is_separator(normalised_name.front()) ? "/" : "";
+  for (const std::string& component : split_components(normalised_name)) {
+    std::string directory = path == "/" ? "/" : path;
+    std::string matched = match_component(directory, component);
+    if (path.empty()) {
+      path = matched;
+    } else if (path == "/") {
+      path += matched;
+    } else {
+      path += "/" + matched;
+    }
+  }
+  return path;
+}
+
+bool lies_in_temp(std::string_view normalised_name) {
+  if (normalised_name.empty() || is_separator(normalised_name.front())) return false;
+  std::vector<std::string> components = split_components(normalised_name);
+  return components.size() == 2 && components[0] == "TEMP" && components[1] != "." &&
+         components[1] != "..";
+}
+
+}  // namespace memora

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace memora {
+
+// The program's single input file, read line by line from the start. CR, LF and CR LF each end a
+// line (an LF right after a CR belongs to it, LF CR is two line ends); a NUL byte, in the file or
+// at its end, ends the file, and the unfinished line in front of it is never delivered.
+class InputFile {
+ public:
+  InputFile() = default;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile();
+
+  // Normalises name and opens it for reading, closing any file open before; Failure 'F' when it
+  // cannot be opened.
+  void open(std::string_view name);
+  // As open, then goes on from byte offset, a position() of an earlier reading of the same file.
+  void open_at(std::string_view name, std::uint64_t offset);
+  // The next line without its line end, or nothing at the end of the file, which is then closed.
+  // Failure 'E' when reading fails.
+  std::optional<std::string> read_line();
+  void close();
+  bool is_open() const { return descriptor_ >= 0; }
+  // Bytes of the file taken by the lines delivered so far, line ends included.
+  std::uint64_t position() const { return position_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  // Makes at least one unread byte available; false at the end of the file.
+  bool fill();
+  // The next byte, 0 at the end of the file (which ends it, as a NUL byte does).
+  unsigned char next_byte();
+
+  int descriptor_ = -1;
+  std::string name_;
+  std::vector<char> block_;
+  std::size_t block_used_ = 0;
+  std::size_t block_read_ = 0;
+  std::uint64_t position_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace memora

@@ -1,0 +1,57 @@
+#include "textfile/numbers.hpp"
+
+#include <cstdint>
+
+#include "textfile/failure.hpp"
+
+namespace memora {
+
+namespace {
+
+int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+int text_to_number(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i < text.size() && text[i] == '&') {
+    std::uint16_t value = 0;  // hexadecimal wraps silently, as the field reader always did
+    for (++i; i < text.size() && hex_digit_value(text[i]) >= 0; ++i) {
+      value = static_cast<std::uint16_t>(value * 16 + hex_digit_value(text[i]));
+    }
+    return static_cast<std::int16_t>(value);
+  }
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  std::uint32_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + static_cast<std::uint32_t>(text[i] - '0');
+    if (value > 65535) {
+      throw Failure('I', "numeric field \"" + std::string(text) + "\" exceeds 65535");
+    }
+  }
+  auto result = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+  if (negative) result = static_cast<std::int16_t>(-result);
+  return result;
+}
+
+std::string number_to_text(long value) {
+  if (value < 0) return "-" + std::to_string(-value);
+  return " " + std::to_string(value);
+}
+
+std::string three_digits(long value) {
+  std::string text = std::to_string(value + 1000);
+  return text.substr(text.size() - 3);
+}
+
+}  // namespace memora

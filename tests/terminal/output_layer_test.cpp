@@ -1,0 +1,86 @@
+#include "terminal/output_layer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace memora {
+namespace {
+
+struct RecordingSink : ByteSink {
+  std::string bytes;
+  void write(std::string_view more) override { bytes += more; }
+};
+
+class OutputLayerTest : public ::testing::Test {
+ protected:
+  RecordingSink console;
+  RecordingSink file;
+  OutputLayer layer{console};
+};
+
+TEST_F(OutputLayerTest, LocateSendsOneBasedDecimalWithoutLeadingZeros) {
+  layer.locate(0, 0);
+  layer.locate(24, 79);
+  layer.locate(3, 80);
+  EXPECT_EQ(console.bytes, "\x1b[1;1H\x1b[25;80H\x1b[4;81H");
+  EXPECT_EQ(layer.column(OutputLayer::Device::console), 80);
+}
+
+TEST_F(OutputLayerTest, ClearScreenResetsTheColumn) {
+  layer.print("abc");
+  layer.clear_screen();
+  EXPECT_EQ(console.bytes, "abc\x1b[2J");
+  EXPECT_EQ(layer.column(OutputLayer::Device::console), 0);
+}
+
+TEST_F(OutputLayerTest, EightyBytesAtColumnZeroBreakBeforeTheLineEnd) {
+  layer.print_line(std::string(80, '*'));
+  EXPECT_EQ(console.bytes, std::string(80, '*') + "\r\n\r\n");
+}
+
+TEST_F(OutputLayerTest, TextReachingTheWidthAfterLocateBreaksAfterItsLastByte) {
+  layer.locate(5, 70);
+  EXPECT_EQ(layer.print(std::string(10, 'x')), 1);
+  EXPECT_EQ(console.bytes, "\x1b[6;71H" + std::string(10, 'x') + "\r\n");
+}
+
+TEST_F(OutputLayerTest, OneBytePastColumnEightyBreaksAtOnce) {
+  layer.locate(2, 80);
+  layer.print_line("*");
+  EXPECT_EQ(console.bytes, "\x1b[3;81H*\r\n\r\n");
+}
+
+TEST_F(OutputLayerTest, DoubleByteCharacterAtColumn79IsSplitByTheBreak) {
+  layer.locate(0, 79);
+  layer.print("\x81\x9a");
+  EXPECT_EQ(console.bytes, "\x1b[1;80H\x81\r\n\x9a");
+}
+
+TEST_F(OutputLayerTest, ControlBytesFollowTheCounterRules) {
+  layer.print(std::string(78, 'a'));
+  layer.print("\b\b\b");  // back to 75
+  layer.print("\t\x1b");  // unchanged
+  layer.print("bbbb");    // 79
+  EXPECT_EQ(layer.column(OutputLayer::Device::console), 79);
+  layer.print("\r");
+  EXPECT_EQ(layer.column(OutputLayer::Device::console), 0);
+  layer.print("\b");
+  EXPECT_EQ(layer.column(OutputLayer::Device::console), 0);
+}
+
+TEST_F(OutputLayerTest, EachDeviceHasItsOwnCounterAndWidth) {
+  layer.attach_output_file(&file);
+  layer.set_line_width(OutputLayer::Device::output_file, 120);
+  layer.print("12345");
+  layer.select(OutputLayer::Device::output_file);
+  layer.print(std::string(130, 'z'));
+  layer.new_line();
+  layer.select(OutputLayer::Device::console);
+  EXPECT_EQ(file.bytes, std::string(120, 'z') + "\r\n" + std::string(10, 'z') + "\r\n");
+  EXPECT_EQ(console.bytes, "12345");
+  EXPECT_EQ(layer.column(OutputLayer::Device::console), 5);
+}
+
+}  // namespace
+}  // namespace memora

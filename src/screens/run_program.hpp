@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "terminal/byte_sink.hpp"
+#include "terminal/keyboard.hpp"
+
+namespace memora {
+
+struct ProgramOutcome {
+  // 0 confirmed exit; 1 error screen or INDEX message; 2 the keyboard ended while waiting.
+  int exit_status = 0;
+  // For standard error, after the terminal is restored: what failed and why, when a failure ended
+  // the program; empty otherwise.
+  std::string failure_note;
+  // The signal that ended the program (see termination.hpp), 0 when none did.
+  int termination_signal = 0;
+};
+
+// Runs the whole program, from reading index.dat in the working directory to its end, on the
+// given console and keyboard.
+ProgramOutcome run_program(ByteSink& console, Keyboard& keyboard);
+
+}  // namespace memora

@@ -21,4 +21,8 @@ struct ProgramOutcome {
 // given console and keyboard.
 ProgramOutcome run_program(ByteSink& console, Keyboard& keyboard);
 
+struct Program;
+// Runs a program whose state the caller owns, so that tests can watch it while it runs.
+ProgramOutcome run(Program& program);
+
 }  // namespace memora

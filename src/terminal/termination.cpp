@@ -1,6 +1,7 @@
 #include "terminal/termination.hpp"
 
 #include <csignal>
+#include <initializer_list>
 
 namespace memora {
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace memora {
+
+// One DATA file as index.dat lists it.
+struct CatalogueEntry {
+  std::string label;       // at most 4 bytes, shown after "#"
+  std::string title;       // at most 72 bytes, shown after the label
+  std::string file_field;  // the DATA file name is its beginning, up to its first blank
+  int expected_line_count = 0;
+};
+
+// The entries of index.dat and the screen height it gives.
+struct Catalogue {
+  int screen_height = 0;
+  std::vector<CatalogueEntry> entries;  // entry j (from 1) is entries[j - 1]
+  int read_count = 0;                   // how many times the header lines have been read
+
+  int entry_count() const { return static_cast<int>(entries.size()); }
+  const CatalogueEntry& entry(int j) const { return entries.at(static_cast<std::size_t>(j - 1)); }
+};
+
+// A line whose first byte is ";" is ignored wherever it stands.
+bool is_comment_line(std::string_view line);
+
+// The screen height from bytes 16 and 17 of the second header line; 0 for a shorter line.
+int screen_height_from_header(std::string_view second_header_line);
+
+// The screen heights the question list and the viewer can lay out: 7 to 99 rows.
+bool screen_height_can_be_laid_out(int screen_height);
+
+// The entry an entry line gives: "#" lines without, "L"/"l" lines with an expected line count.
+// Nothing for any other line, which makes the INDEX file malformed.
+std::optional<CatalogueEntry> parse_entry_line(std::string_view line);
+
+}  // namespace memora

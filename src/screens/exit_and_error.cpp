@@ -1,0 +1,73 @@
+#include "screens/steps.hpp"
+#include "terminal/termination.hpp"
+#include "textfile/texts.hpp"
+
+namespace memora {
+
+namespace {
+
+// What a running conversion holds open is closed with the lines written so far.
+void close_conversion_files(Program& p) {
+  if (!p.reuse && p.loading == LoadingPhase::reading) p.conversion.abandon();
+}
+
+Step return_to_screen(ReturnScreen screen) {
+  switch (screen) {
+    case ReturnScreen::file_selection:
+      return Step::show_file_selection;
+    case ReturnScreen::reuse_prompt:
+      return Step::show_reuse_prompt;
+    case ReturnScreen::question_list:
+      return Step::show_question_list;
+    case ReturnScreen::viewer:
+      return Step::show_viewer_cleared;
+  }
+  return Step::show_file_selection;
+}
+
+}  // namespace
+
+Step confirm_exit(Program& p) {
+  p.out.clear_screen();
+  p.out.select(OutputLayer::Device::console);
+  p.out.print_line(texts().exit_question);
+  p.out.print_line(texts().exit_choices);
+  if (!p.keyboard.wait_for_key()) return Step::keyboard_ended;
+  // The byte itself decides: "E" names Esc elsewhere, but does not end the program here.
+  std::optional<unsigned char> byte = take_key(p.keyboard);
+  if (byte == 0x1B || byte == 'Y' || byte == 'y') return Step::end_program;
+  return return_to_screen(p.return_screen);
+}
+
+Step show_error_screen(Program& p) {
+  p.out.clear_screen();
+  p.out.select(OutputLayer::Device::console);
+  p.out.print_line(texts().error_message);
+  p.out.print_line(texts().error_press_any_key);
+  p.keyboard.wait_for_key();
+  p.closing_note = p.failure_note;
+  p.exit_status = 1;
+  return Step::finished;
+}
+
+Step end_program(Program& p) {
+  close_conversion_files(p);
+  p.exit_status = 0;
+  return Step::finished;
+}
+
+Step keyboard_ended(Program& p) {
+  close_conversion_files(p);
+  p.exit_status = 2;
+  if (termination_requested()) return Step::terminated;
+  return Step::finished;
+}
+
+Step terminated(Program& p) {
+  close_conversion_files(p);
+  p.termination_signal = termination_requested();
+  p.exit_status = 128 + p.termination_signal;
+  return Step::finished;
+}
+
+}  // namespace memora

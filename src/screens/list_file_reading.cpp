@@ -1,0 +1,53 @@
+#include "data/list_file.hpp"
+#include "screens/steps.hpp"
+#include "textfile/failure.hpp"
+#include "textfile/texts.hpp"
+
+namespace memora {
+
+Step read_list_file(Program& p) {
+  p.loading = LoadingPhase::none;
+  p.failure_handler = FailureHandler::reject_list_file;
+  p.out.clear_screen();
+  p.out.print_line(texts().list_reading);
+  p.input.open(p.chosen.list_file_name);
+  // The header is dropped unexamined; an empty file is no list file at all.
+  if (!p.input.read_line()) throw Failure('D', p.input.name() + " is empty");
+  int question_lines = 0;
+  int line_count_lines = 0;
+  while (std::optional<std::string> line = p.input.read_line()) {
+    if (is_line_count_line(*line)) {
+      p.table.set_work_file_line_count(++line_count_lines, parse_line_count(*line));
+      continue;
+    }
+    std::optional<Question> read = parse_list_file_question_line(*line);
+    if (!read) return Step::reject_list_file;
+    Question& question = p.table.entry(++question_lines);
+    question.work_file = read->work_file;
+    question.question_start = read->question_start;
+    question.answer_start = read->answer_start;
+    question.number = std::move(read->number);
+    question.summary = std::move(read->summary);
+  }
+  p.table.question_count = question_lines;
+  p.table.work_file_count = line_count_lines;
+  p.failure_handler = FailureHandler::error_screen;
+  return Step::show_question_list;
+}
+
+Step reject_list_file(Program& p) {
+  const SystemTexts& t = texts();
+  p.input.close();
+  p.failure_note.clear();
+  p.out.clear_screen();
+  p.out.print_line(t.list_rejected_before_name + p.chosen.list_file_name +
+                   t.list_rejected_after_name);
+  p.out.print_line(t.list_rejected_2);
+  p.out.print_line(t.list_rejected_3);
+  p.out.print_line(t.press_any_key);
+  p.reuse = false;
+  if (!p.wait_and_take_key()) return Step::keyboard_ended;
+  return Step::start_conversion;
+}
+
+}  // namespace memora

@@ -1,0 +1,123 @@
+#include "data/list_file.hpp"
+#include "screens/steps.hpp"
+#include "terminal/termination.hpp"
+#include "textfile/texts.hpp"
+
+namespace memora {
+
+namespace {
+
+constexpr int kIndicatorColumn = 45;
+constexpr int kQuestionListKeyColumn = 29;
+constexpr int kViewerKeyColumn = 31;
+
+int indicator_row(const Program& p) {
+  return p.screen_state == 2 ? p.list.status_row() : p.catalogue.screen_height - 2;
+}
+
+void update_indicator(Program& p) {
+  const ConversionProgress& progress = p.conversion.progress();
+  LoadingIndicator::Update update = p.indicator.update(
+      p.chosen.expected_line_count, progress.lines_at_last_answer, progress.lines_read);
+  if (!update.locate) return;
+  p.out.locate(indicator_row(p), kIndicatorColumn);
+  p.out.print(update.text);
+  if (update.line_end) p.out.new_line();
+}
+
+// A key waiting between two lines goes to the screen shown; the conversion waits meanwhile.
+Step hand_key_to_screen(Program& p) {
+  if (p.screen_state == 2) {
+    p.out.locate(p.list.status_row(), kQuestionListKeyColumn);
+    return route_key(p, p.read_key(), Step::question_list_key, Step::question_list_invalid_input);
+  }
+  // The viewer may read a work file while it acts on the key, and there is one input file.
+  p.conversion.close_data_file();
+  p.indicator.request_fresh_display();
+  p.out.locate(p.catalogue.screen_height - 2, kViewerKeyColumn);
+  return route_key(p, p.read_key(), Step::viewer_key, Step::viewer_invalid_input);
+}
+
+// After a line of the list file: a key on the question list or the viewer stops the writing.
+bool key_stops_list_file(Program& p) {
+  return p.keyboard.key_waiting() && (p.screen_state == 2 || p.screen_state == 3);
+}
+
+Step stop_list_file_for_key(Program& p) {
+  p.output.close();
+  Step on_key = p.screen_state == 2 ? Step::question_list_key : Step::viewer_key;
+  Step on_give_up =
+      p.screen_state == 2 ? Step::question_list_invalid_input : Step::viewer_invalid_input;
+  return route_key(p, p.read_key(), on_key, on_give_up);
+}
+
+}  // namespace
+
+Step start_conversion(Program& p) {
+  for (CatalogueEntry& entry : p.catalogue.entries) {
+    entry.label.clear();
+    entry.title.clear();
+    entry.file_field.clear();
+  }
+  p.failure_handler = FailureHandler::error_screen;
+  p.out.clear_screen();
+  p.out.print_line(texts().data_reading_before_name + p.chosen.data_file_name +
+                   texts().data_reading_after_name);
+  p.indicator.request_fresh_display();
+  p.conversion.start(p.chosen);
+  p.loading = LoadingPhase::reading;
+  return Step::convert_lines;
+}
+
+Step convert_lines(Program& p) {
+  const int screen_height = p.catalogue.screen_height;
+  for (;;) {
+    if (termination_requested()) return Step::terminated;
+    if (!p.conversion.convert_line()) {
+      p.conversion.finish();
+      p.loading = LoadingPhase::listing;
+      return Step::write_list_file;
+    }
+    const ConversionProgress& progress = p.conversion.progress();
+    if (progress.questions_begun > screen_height - 4 && progress.work_file > 1) {
+      if (p.screen_state == 1) return Step::show_question_list;
+      if (p.screen_state == 2 || p.screen_state == 3) update_indicator(p);
+    }
+    // On the conversion's own screen a waiting key is left waiting for the question list.
+    if (p.keyboard.key_waiting() && (p.screen_state == 2 || p.screen_state == 3)) {
+      return hand_key_to_screen(p);
+    }
+  }
+}
+
+Step write_list_file(Program& p) {
+  p.output.create(p.chosen.list_file_name);
+  p.output.write_line(list_file_header(p.chosen.data_file_name));
+  for (int q = 1; q <= p.table.question_count; ++q) {
+    if (termination_requested()) return Step::terminated;
+    p.output.write_line(p.table.entry(q).list_line);
+    if (key_stops_list_file(p)) return stop_list_file_for_key(p);
+  }
+  for (int k = 1; k <= p.table.work_file_count; ++k) {
+    if (termination_requested()) return Step::terminated;
+    p.output.write_line(list_file_line_count_line(k, p.table.work_file_line_count(k)));
+    if (key_stops_list_file(p)) return stop_list_file_for_key(p);
+  }
+  p.output.close();
+  p.loading = LoadingPhase::none;
+  if (p.screen_state == 1) return Step::show_question_list;
+  p.out.print_at(indicator_row(p), kIndicatorColumn, std::string(31, ' '));
+  return p.screen_state == 2 ? Step::question_list_key_wait : Step::viewer_key_wait;
+}
+
+Step resume_loading(Program& p) {
+  const bool viewer = p.screen_state == 3;
+  if (p.reuse || p.loading == LoadingPhase::none) {
+    return viewer ? Step::viewer_key_wait : Step::question_list_key_wait;
+  }
+  if (p.loading == LoadingPhase::listing) return Step::write_list_file;
+  if (viewer) p.conversion.reopen_data_file();
+  return Step::convert_lines;
+}
+
+}  // namespace memora

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/catalogue.hpp"
+#include "data/chosen_data_file.hpp"
+#include "data/conversion.hpp"
+#include "data/loading.hpp"
+#include "data/question_table.hpp"
+#include "terminal/key_reader.hpp"
+#include "terminal/keyboard.hpp"
+#include "terminal/output_layer.hpp"
+#include "textfile/input_file.hpp"
+#include "textfile/output_file.hpp"
+
+namespace memora {
+
+// What runs next. Every screen and every stage of a conversion is a step that does its work and
+// names its successor; the control loop runs them one after another, so handing control around
+// (screen, conversion, screen again) never deepens the stack.
+enum class Step {
+  read_index_file,
+  show_index_missing,
+  show_index_malformed,
+  enter_file_selection,
+  show_file_selection,
+  file_selection_key_wait,
+  file_selection_invalid_input,
+  show_reuse_prompt,
+  reuse_prompt_key_wait,
+  read_list_file,
+  reject_list_file,
+  start_conversion,
+  convert_lines,
+  write_list_file,
+  resume_loading,
+  show_question_list,
+  question_list_key_wait,
+  question_list_key,  // acts on Program::handed_key
+  question_list_invalid_input,
+  leave_for_file_selection,
+  open_question,
+  show_viewer_cleared,
+  show_viewer,
+  show_answer_part,
+  viewer_key_wait,
+  viewer_key,  // acts on Program::handed_key
+  viewer_invalid_input,
+  confirm_exit,
+  show_error_screen,
+  end_program,
+  keyboard_ended,
+  terminated,
+  finished,
+};
+
+// Where control goes after a failure.
+enum class FailureHandler { error_screen, index_missing, reject_list_file };
+
+// The screen the exit confirmation returns to when the user declines.
+enum class ReturnScreen { file_selection, reuse_prompt, question_list, viewer };
+
+// The DATA file selection screen's page.
+struct FileSelectionPage {
+  int row_count = 0;  // P: entry rows on the page
+  int top_entry = 1;  // S: the catalogue entry in row 1
+};
+
+// The question selection screen's page and cursor.
+struct QuestionListPage {
+  int page_size = 0;         // P of the last drawing
+  int top_question = 1;      // T
+  int current_question = 1;  // C
+  int status_row() const { return page_size + 2; }
+};
+
+enum class ViewerPane { question, answer };
+
+// The question shown in the viewer.
+struct ViewerState {
+  std::vector<std::string> question_lines;
+  std::vector<std::string> answer_lines;
+  int question_top = 1;  // TQ
+  int answer_top = 1;    // TA
+  bool answer_shown = false;
+  ViewerPane active_pane = ViewerPane::question;
+  int question_rows = 1;  // HQ
+  int answer_rows = 0;    // HA
+
+  int question_line_count() const { return static_cast<int>(question_lines.size()); }
+  int answer_line_count() const { return static_cast<int>(answer_lines.size()); }
+};
+
+// The whole state of a run. It lives as long as the run; the steps read and change it.
+struct Program {
+  Program(ByteSink& console, Keyboard& keyboard);
+
+  Keyboard& keyboard;
+  OutputLayer out;
+  KeyReader keys;
+  InputFile input;
+  OutputFile output;
+
+  FailureHandler failure_handler = FailureHandler::error_screen;
+  int screen_state = 0;
+  ReturnScreen return_screen = ReturnScreen::file_selection;
+  bool reuse = false;
+  LoadingPhase loading = LoadingPhase::none;
+
+  Catalogue catalogue;
+  FileSelectionPage selection;
+  ChosenDataFile chosen;
+  QuestionTable table;
+  Conversion conversion;
+  LoadingIndicator indicator;
+  QuestionListPage list;
+  ViewerState viewer;
+
+  // The key a step hands to question_list_key or viewer_key.
+  KeyName handed_key = KeyName::enter;
+  // The question the question list asked the viewer to open.
+  int question_to_open = 1;
+
+  int exit_status = 0;
+  // What the latest failure was, for standard error when it ends the program.
+  std::string failure_note;
+  // Shown on standard error when the program ends: the failure or message that ended it.
+  std::string closing_note;
+  int termination_signal = 0;
+
+  // The key reader, told which screen is active and whether a conversion runs.
+  KeyReader::Result read_key();
+  // Waits for any key and takes it; false when the keyboard has ended.
+  bool wait_and_take_key();
+  bool converting() const { return loading != LoadingPhase::none && !reuse; }
+};
+
+}  // namespace memora

@@ -1,0 +1,125 @@
+#include <algorithm>
+
+#include "screens/steps.hpp"
+#include "textfile/texts.hpp"
+
+namespace memora {
+
+namespace {
+
+constexpr int kKeyColumn = 29;
+constexpr int kRightEdge = 80;
+constexpr std::size_t kSummaryBytes = 63;
+
+// Brings the top and current question back into range after a move, in this order.
+void normalise_question_cursor(Program& p) {
+  int& top = p.list.top_question;
+  int& current = p.list.current_question;
+  const int page = p.list.page_size;
+  const int count = p.table.question_count;
+  if (current < top) top = current;
+  if (current > top + page - 1) top = current - page + 1;
+  if (top < 1) top = 1;
+  if (current < 1) current = 1;
+  if (current > count) current = count;
+  if (top > count - page + 1) top = count - page + 1;
+}
+
+Step move(Program& p, int top_by, int current_by) {
+  p.list.top_question += top_by;
+  p.list.current_question += current_by;
+  normalise_question_cursor(p);
+  return Step::show_question_list;
+}
+
+std::string question_row_text(const Question& question, bool current) {
+  const SystemTexts& t = texts();
+  return (current ? t.current_mark_open : t.other_mark_open) + question.number +
+         (current ? t.current_mark_close : t.other_mark_close) +
+         question.summary.substr(0, kSummaryBytes);
+}
+
+}  // namespace
+
+Step show_question_list(Program& p) {
+  const SystemTexts& t = texts();
+  const int count = p.table.question_count;
+  const int page = std::min(p.catalogue.screen_height - 4, count);
+  const int top = p.list.top_question;
+  const int current = p.list.current_question;
+  p.list.page_size = page;
+  p.out.clear_screen();
+  p.screen_state = 2;
+  p.out.print_at(0, 0, t.list_screen_header);
+  for (int r = 1; r <= page; ++r) {
+    const int q = top + r - 1;
+    p.out.print_at(r, 0, question_row_text(p.table.entry(q), q == current));
+    p.out.print_at(r, kRightEdge, "?");
+    if (q == current) p.out.print_at(r, 77, t.star);
+  }
+  p.out.print_at(page + 1, 0, std::string(80, '?'));
+  p.out.print_at(page + 3, 0, t.list_screen_help);
+  p.out.print_at(page + 2, 0, "?");
+  p.out.print_at(page + 2, kRightEdge, "?");
+  if (current > 1) p.out.print_at(page + 1, 25, t.hint_previous_question);
+  if (current < count) p.out.print_at(page + 1, 44, t.hint_next_question);
+  if (top > 1) p.out.print_at(page + 1, 8, t.hint_previous_page);
+  if (count > top + page - 1) p.out.print_at(page + 1, 63, t.hint_next_page);
+  p.out.print_at(page + 2, 3, t.list_screen_prompt);
+  p.out.print_at(page + 2, 45,
+                 indicator_field(p.loading, p.chosen.expected_line_count,
+                                 IndicatorWidth::short_text));
+  return Step::resume_loading;
+}
+
+Step question_list_key_wait(Program& p) {
+  p.out.locate(p.list.status_row(), kKeyColumn);
+  return route_key(p, p.read_key(), Step::question_list_key, Step::question_list_invalid_input);
+}
+
+Step question_list_key(Program& p) {
+  const int page = p.list.page_size;
+  switch (p.handed_key) {
+    case KeyName::b:
+    case KeyName::digit8:
+      return move(p, 0, -1);
+    case KeyName::n:
+    case KeyName::digit2:
+      return move(p, 0, 1);
+    case KeyName::v:
+    case KeyName::digit4:
+      return move(p, -page, -page);
+    case KeyName::m:
+    case KeyName::digit6:
+      return move(p, page, page);
+    case KeyName::enter:
+    case KeyName::space:
+      // With no questions there is nothing to open; the list is drawn again.
+      if (p.table.question_count == 0) return Step::show_question_list;
+      p.question_to_open = p.list.current_question;
+      return Step::open_question;
+    case KeyName::f:
+      return Step::leave_for_file_selection;
+    case KeyName::esc:
+      p.return_screen = ReturnScreen::question_list;
+      return Step::confirm_exit;
+    default:
+      return Step::question_list_invalid_input;
+  }
+}
+
+Step question_list_invalid_input(Program& p) {
+  p.out.print_at(0, 0, texts().list_screen_invalid_input);
+  p.out.locate(p.list.status_row(), kKeyColumn);
+  return Step::resume_loading;
+}
+
+Step leave_for_file_selection(Program& p) {
+  p.table.empty();
+  p.viewer = ViewerState{};
+  if (p.loading == LoadingPhase::reading) p.conversion.abandon();
+  p.loading = LoadingPhase::none;
+  return Step::read_index_file;
+}
+
+}  // namespace memora

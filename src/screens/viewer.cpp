@@ -1,0 +1,149 @@
+#include "screens/steps.hpp"
+#include "textfile/texts.hpp"
+
+namespace memora {
+
+namespace {
+
+constexpr int kKeyColumn = 31;
+constexpr int kIndicatorColumn = 45;
+constexpr int kRightEdge = 80;
+constexpr int kBackwardHintColumn = 17;
+constexpr int kForwardHintColumn = 47;
+// Pane rows are blanked over columns 0 to 78; an 80th blank would break the line.
+const std::string kPaneBlanks(79, ' ');
+
+int question_rows_for(int screen_height) {
+  if (screen_height <= 9) return 1;
+  if (screen_height <= 15) return 3;
+  if (screen_height <= 20) return 5;
+  return 7;
+}
+
+// The last line of question q's answer: the line before the next question marker, or the last
+// line of its work file when the next question lies in another one or q is the last known.
+int last_answer_line(const QuestionTable& table, int q) {
+  const Question& question = table.entry(q);
+  if (q < table.question_count) {
+    const Question& next = table.entry(q + 1);
+    if (next.work_file == question.work_file) return next.question_start - 2;
+  }
+  return table.work_file_line_count(question.work_file);
+}
+
+// Reads the question's lines from its work file: question text from its start line to the line
+// before the answer marker, answer text from its start line to last_line. A question without
+// answer marker has question text to last_line and no answer. A work file shorter than the table
+// says gives the lines it has.
+void read_question_lines(Program& p, const Question& question, int last_line) {
+  ViewerState& viewer = p.viewer;
+  viewer.question_lines.clear();
+  viewer.answer_lines.clear();
+  const bool has_answer = question.answer_start > 0;
+  const int question_last = has_answer ? question.answer_start - 2 : last_line;
+  p.input.open(work_file_name(p.chosen, question.work_file));
+  for (int n = 1; n <= last_line || n <= question_last; ++n) {
+    std::optional<std::string> line = p.input.read_line();
+    if (!line) break;
+    if (n >= question.question_start && n <= question_last) {
+      viewer.question_lines.push_back(std::move(*line));
+    } else if (has_answer && n >= question.answer_start && n <= last_line) {
+      viewer.answer_lines.push_back(std::move(*line));
+    }
+  }
+  p.input.close();
+}
+
+void draw_pane_row(Program& p, int row, const std::vector<std::string>& lines, int index) {
+  p.out.print_at(row, 0, kPaneBlanks);
+  p.out.print_at(row, 0, index <= static_cast<int>(lines.size()) ? lines[index - 1] : "");
+}
+
+void draw_scroll_hints(Program& p, int row, int top, int line_count, int rows) {
+  if (top > 1) p.out.print_at(row, kBackwardHintColumn, texts().pane_backward_hint);
+  if (top < line_count - rows + 1) p.out.print_at(row, kForwardHintColumn, texts().pane_forward_hint);
+}
+
+}  // namespace
+
+Step open_question(Program& p) {
+  const int q = p.question_to_open;
+  if (q < 1 || q > p.table.question_count) return Step::show_question_list;
+  const Question& question = p.table.entry(q);
+  if (p.loading == LoadingPhase::reading) {
+    // The work file being written cannot be read yet.
+    if (question.work_file == p.conversion.progress().work_file) return Step::show_question_list;
+    p.conversion.close_data_file();
+    p.indicator.request_fresh_display();
+  }
+  ViewerState& viewer = p.viewer;
+  viewer.question_top = 1;
+  viewer.answer_top = 1;
+  viewer.answer_shown = false;
+  viewer.active_pane = ViewerPane::question;
+  read_question_lines(p, question, last_answer_line(p.table, q));
+  p.screen_state = 3;
+  viewer.question_rows = question_rows_for(p.catalogue.screen_height);
+  viewer.answer_rows = p.catalogue.screen_height - viewer.question_rows - 5;
+  return Step::show_viewer_cleared;
+}
+
+Step show_viewer(Program& p, bool clear_first) {
+  const SystemTexts& t = texts();
+  ViewerState& viewer = p.viewer;
+  if (clear_first) {
+    p.out.clear_screen();
+    p.out.select(OutputLayer::Device::console);
+    p.screen_state = 3;
+  }
+  if (!viewer.answer_shown) viewer.active_pane = ViewerPane::question;
+  const bool answer_active = viewer.answer_shown && viewer.active_pane == ViewerPane::answer;
+  p.out.print_at(0, 0, answer_active ? t.question_header_tab : t.question_header);
+  if (!answer_active) {
+    draw_scroll_hints(p, 0, viewer.question_top, viewer.question_line_count(),
+                      viewer.question_rows);
+  }
+  for (int r = 1; r <= viewer.question_rows; ++r) {
+    draw_pane_row(p, r, viewer.question_lines, viewer.question_top + r - 1);
+  }
+  return show_answer_part(p);
+}
+
+Step show_answer_part(Program& p) {
+  const SystemTexts& t = texts();
+  const ViewerState& viewer = p.viewer;
+  const int header_row = viewer.question_rows + 1;
+  const int screen_height = p.catalogue.screen_height;
+  if (!viewer.answer_shown) {
+    p.out.print_at(header_row, 0, t.answer_header_hidden);
+  } else if (viewer.active_pane == ViewerPane::question) {
+    p.out.print_at(header_row, 0, t.answer_header_tab);
+  } else {
+    p.out.print_at(header_row, 0, t.answer_header);
+    draw_scroll_hints(p, header_row, viewer.answer_top, viewer.answer_line_count(),
+                      viewer.answer_rows);
+  }
+  for (int r = 1; r <= viewer.answer_rows; ++r) {
+    if (viewer.answer_shown) {
+      draw_pane_row(p, header_row + r, viewer.answer_lines, viewer.answer_top + r - 1);
+    } else {
+      p.out.print_at(header_row + r, 0, kPaneBlanks);
+    }
+  }
+  p.out.print_at(screen_height - 3, 0, t.command_bar);
+  p.out.print_at(screen_height - 3, 9, viewer.answer_shown ? t.enter_label_hide : t.enter_label_show);
+  p.out.print_at(screen_height - 1, 0, t.title_bar);
+  p.out.print_at(screen_height - 2, 0, t.viewer_prompt);
+  p.out.print_at(screen_height - 2, kIndicatorColumn,
+                 indicator_field(p.loading, p.chosen.expected_line_count,
+                                 IndicatorWidth::whole_field));
+  p.out.print_at(screen_height - 2, kRightEdge, "|");
+  return Step::resume_loading;
+}
+
+Step viewer_key_wait(Program& p) {
+  p.out.locate(p.catalogue.screen_height - 2, kKeyColumn);
+  return route_key(p, p.read_key(), Step::viewer_key, Step::viewer_invalid_input);
+}
+
+}  // namespace memora

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "terminal/byte_sink.hpp"
+
+namespace memora {
+
+// The console as a plain byte stream on a file descriptor (standard output when it is not a
+// terminal). Bytes are collected and written in large pieces, and always before the program
+// waits for a key, so whoever reads the stream sees every screen the program waits on.
+class FdSink : public ByteSink {
+ public:
+  explicit FdSink(int descriptor) : descriptor_(descriptor) {}
+  FdSink(const FdSink&) = delete;
+  FdSink& operator=(const FdSink&) = delete;
+  ~FdSink() override { flush(); }
+
+  void write(std::string_view bytes) override;
+  // Writes what is collected. A reader that has gone away loses the rest; the program goes on.
+  void flush();
+
+ private:
+  int descriptor_;
+  std::string buffer_;
+};
+
+}  // namespace memora

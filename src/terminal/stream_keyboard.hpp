@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "terminal/fd_sink.hpp"
+#include "terminal/keyboard.hpp"
+
+namespace memora {
+
+// The keyboard as a plain byte stream (standard input when it is not a terminal): every byte is
+// one key byte, with no decoding. Keys from a file are all typed ahead, which makes a run with
+// `memora < keys` repeatable. The console is flushed before each wait.
+class StreamKeyboard : public Keyboard {
+ public:
+  StreamKeyboard(int descriptor, FdSink& console) : descriptor_(descriptor), console_(console) {}
+
+  bool key_waiting() override;
+  std::optional<unsigned char> take_byte() override;
+  bool wait_for_key() override;
+
+ private:
+  // Reads what the stream has, waiting up to timeout_ms (-1: without limit).
+  void read_available(int timeout_ms);
+
+  int descriptor_;
+  FdSink& console_;
+  std::string pending_;
+  std::size_t next_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace memora

@@ -1,0 +1,85 @@
+#include "support/scenario.hpp"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "textfile/cp932.hpp"
+
+namespace memora::testing {
+
+std::string sjis(const std::string& utf8) { return utf8_to_cp932(utf8); }
+
+Scenario::Scenario() : keyboard_(screen_), program_(screen_, keyboard_) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "memora-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scenario directory");
+  directory_ = pattern;
+  std::filesystem::create_directory(directory_ / "temp");
+  previous_directory_ = std::filesystem::current_path();
+  std::filesystem::current_path(directory_);
+  keyboard_.watch_lines([this] { return program_.conversion.progress().lines_read; });
+}
+
+Scenario::~Scenario() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_directory_, ignored);
+  std::filesystem::permissions(directory_ / "temp", std::filesystem::perms::owner_all, ignored);
+  std::filesystem::remove_all(directory_, ignored);
+}
+
+void Scenario::write_bytes(const std::string& name, const std::string& bytes) {
+  std::filesystem::path path = directory_ / name;
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void Scenario::write_file(const std::string& name, const std::string& utf8_text) {
+  write_bytes(name, sjis(utf8_text));
+}
+
+void Scenario::write_index(int screen_height, const std::vector<std::string>& entry_lines) {
+  std::string height = std::to_string(screen_height);
+  if (height.size() < 2) height = " " + height;
+  std::string text = "MEMORA catalogue\r\nscreen height: " + height + "\r\n";
+  for (const std::string& line : entry_lines) text += line + "\r\n";
+  write_file("index.dat", text);
+}
+
+void Scenario::write_data(const std::string& name, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  write_file(name, text);
+}
+
+ProgramOutcome Scenario::run() { return memora::run(program_); }
+
+std::string Scenario::rows(int count) const {
+  std::string text;
+  for (int r = 0; r < count; ++r) text += row(r) + "\n";
+  return text;
+}
+
+std::string Scenario::rows_at_wait(std::size_t n, int count) const {
+  const auto& screens = keyboard_.screens_at_waits();
+  if (n >= screens.size()) return "(no wait " + std::to_string(n) + ")";
+  std::string text;
+  for (int r = 0; r < count; ++r) text += screens[n][static_cast<std::size_t>(r)] + "\n";
+  return text;
+}
+
+bool Scenario::exists(const std::string& name) const {
+  return std::filesystem::exists(directory_ / name);
+}
+
+std::string Scenario::read_bytes(const std::string& name) const {
+  std::ifstream in(directory_ / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Scenario::read_text(const std::string& name) const {
+  return cp932_to_utf8(read_bytes(name));
+}
+
+}  // namespace memora::testing

@@ -20,7 +20,9 @@ struct Case {
   std::vector<int> line_counts;   // its line-count lines
 };
 
-std::string text_of(std::size_t bytes, char fill) { return std::string(bytes, fill); }
+std::string text_of(std::size_t bytes, char fill) {
+  return std::string(bytes, fill);
+}
 
 void expect_converted(const Case& c) {
   SCOPED_TRACE(c.name);
@@ -40,27 +42,28 @@ void expect_converted(const Case& c) {
 TEST(ConversionFiles, SmallDataFilesGiveOneWorkFileAndTheirListFile) {
   const std::string forty = text_of(40, 'x');
   const std::string fifty = text_of(50, 'y');
-  const Lines one_page = {"Q#0001#", "What is one?", "A#0001#", "One.",
-                          "Q#0002#", "What is two?", "And why?", "A#0002#", "Two.", "Because."};
-  const Lines preamble = {"Collected questions", "", "  edition 2", "Q#0012#", "Twelve?", "A#0012#",
-                          "Yes."};
+  const Lines one_page = {"Q#0001#",      "What is one?", "A#0001#", "One.", "Q#0002#",
+                          "What is two?", "And why?",     "A#0002#", "Two.", "Because."};
+  const Lines preamble = {
+      "Collected questions", "", "  edition 2", "Q#0012#", "Twelve?", "A#0012#", "Yes."};
   const Lines without_text = {"Q#0001#", "A#0001#", "only an answer"};
   const Lines answer_then_question = {"Q#0001#", "q1", "A#0001#", "Q#0002#", "q2", "A#0002#", "a2"};
   // Question 1 has no answer marker: its text begins the summary of question 2, and its list
   // line stays empty. So does that of the last question, which also has none.
-  const Lines without_answer_marker = {"Q#0001#", "text one", "Q#0002#", "text two", "A#0002#",
-                                       "answer two", "Q#0003#", "text three"};
+  const Lines without_answer_marker = {"Q#0001#", "text one",   "Q#0002#", "text two",
+                                       "A#0002#", "answer two", "Q#0003#", "text three"};
   const Lines bare_markers = {"Q#", "bare question", "A#", "bare answer"};
   // A blank after the closing "#", a lower-case letter or another last byte makes a text line.
-  const Lines near_markers = {"Q#0001# ", "q#0002#", "Q#0001#", "Q#0003#x", "A#0001# ", "a#0001#",
-                              "A#0001#", "answer", "Q#12#", "short number", "A#12#"};
+  const Lines near_markers = {"Q#0001# ", "q#0002#",      "Q#0001#", "Q#0003#x",
+                              "A#0001# ", "a#0001#",      "A#0001#", "answer",
+                              "Q#12#",    "short number", "A#12#"};
   const Lines blank_between = {"Q#0001#", "a", "", "b", "A#0001#"};
   const std::string a40 = text_of(40, 'a'), b40 = text_of(40, 'b'), c40 = text_of(40, 'c'),
                     d40 = text_of(40, 'd');
-  const Lines forty_byte_lines = {"Q#0001#", a40, b40, c40, "A#0001#",  //
-                                  "Q#0002#", a40, "A#0002#",            //
-                                  "Q#0003#", a40, b40, "A#0003#",       //
-                                  "Q#0004#", a40, b40, c40, d40, "A#0004#"};
+  const Lines forty_byte_lines = {"Q#0001#", a40, b40,       c40,       "A#0001#",  //
+                                  "Q#0002#", a40, "A#0002#",                        //
+                                  "Q#0003#", a40, b40,       "A#0003#",             //
+                                  "Q#0004#", a40, b40,       c40,       d40,       "A#0004#"};
   const Lines answer_marker_in_preamble = {"A#0000#", "Q#0001#", fifty, fifty, "A#0001#"};
 
   const Case cases[] = {
@@ -86,7 +89,10 @@ TEST(ConversionFiles, SmallDataFilesGiveOneWorkFileAndTheirListFile) {
        {without_answer_marker},
        {"", "001, 4, 6,0002, text one text two", ""},
        {8}},
-      {"Q# and A# alone are marker lines", bare_markers, {bare_markers}, {"001, 2, 4,, bare question"},
+      {"Q# and A# alone are marker lines",
+       bare_markers,
+       {bare_markers},
+       {"001, 2, 4,, bare question"},
        {4}},
       {"near markers are text lines; a short number keeps its #",
        near_markers,
@@ -142,8 +148,9 @@ TEST(ConversionFiles, WorkFilesSplitAtTheFirstQuestionAfter400Lines) {
       {"a long question is never split",
        running_on,
        {decks::slice(running_on, 1, 450), decks::slice(running_on, 451, 454)},
-       {std::string("001, 2, 13,0001, question 1 question 1.2 question 1.3 question 1.4 question 1.5 "
-         "question 1.6 question 1.7 question 1.8")
+       {std::string(
+            "001, 2, 13,0001, question 1 question 1.2 question 1.3 question 1.4 question 1.5 "
+            "question 1.6 question 1.7 question 1.8")
             .substr(0, 100),
         "002, 2, 4,0002, question 2"},
        {450, 4}},

@@ -22,8 +22,8 @@ inline std::string four_digits(int n) {
 }
 
 // Question n: its marker line, question_lines lines of question text ("question n", then
-// "question n.2", ...), its answer marker line and answer_lines lines of answer ("answer n.1", ...).
-// It takes question_lines + answer_lines + 2 DATA lines.
+// "question n.2", ...), its answer marker line and answer_lines lines of answer ("answer n.1",
+// ...). It takes question_lines + answer_lines + 2 DATA lines.
 inline Lines question(int n, int question_lines = 1, int answer_lines = 1) {
   Lines lines{"Q#" + four_digits(n) + "#"};
   for (int i = 1; i <= question_lines; ++i) {
@@ -45,7 +45,8 @@ inline Lines questions(int first, int last, int question_lines = 1, int answer_l
 
 // Lines first to last (from 1) of lines.
 inline Lines slice(const Lines& lines, std::size_t first, std::size_t last) {
-  return Lines(lines.begin() + static_cast<long>(first - 1), lines.begin() + static_cast<long>(last));
+  return Lines(lines.begin() + static_cast<long>(first - 1),
+               lines.begin() + static_cast<long>(last));
 }
 
 // The bytes of a file of UTF-8 lines as the program writes it: CP932, each line ending in CR LF.
@@ -58,7 +59,8 @@ inline std::string file_bytes(const Lines& lines) {
 // The list file of deck.dat: its header, the question lines and one line-count line per work file.
 inline std::string list_file(const Lines& question_lines, const std::vector<int>& line_counts,
                              const std::string& data_file_name = "deck.dat") {
-  Lines lines{"作業ファイル,問題文開始,解答文開始,問題番号,問題文 (DATAfile=" + data_file_name + ")"};
+  Lines lines{"作業ファイル,問題文開始,解答文開始,問題番号,問題文 (DATAfile=" + data_file_name +
+              ")"};
   lines += question_lines;
   for (std::size_t k = 1; k <= line_counts.size(); ++k) {
     int count = line_counts[k - 1];
@@ -81,7 +83,8 @@ inline void write_deck(Scenario& s, int screen_height, const Lines& data, int ex
 
 // Chooses deck.dat and starts its conversion: "1" on the DATA file selection, "N" on the reuse
 // prompt, both typed ahead.
-inline void convert_deck(Scenario& s, int screen_height, const Lines& data, int expected_lines = 0) {
+inline void convert_deck(Scenario& s, int screen_height, const Lines& data,
+                         int expected_lines = 0) {
   write_deck(s, screen_height, data, expected_lines);
   s.keys().type_ahead("1N");
 }

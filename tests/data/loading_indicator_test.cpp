@@ -33,7 +33,8 @@ TEST(LoadingIndicator, ThePlainFormShowsOnceAfterEachFreshDisplay) {
     std::string seen;
     for (long line = 1000; line < 1400; ++line) {
       if (line == 1300) indicator.request_fresh_display();
-      std::string now = shown(indicator.update(c.expected_line_count, c.lines_at_last_answer, line));
+      std::string now =
+          shown(indicator.update(c.expected_line_count, c.lines_at_last_answer, line));
       if (now != "-") seen += std::to_string(line) + ":" + now + " ";
     }
     EXPECT_EQ(seen, "1000:plain 1300:plain ") << c.expected_line_count;
@@ -75,9 +76,9 @@ TEST(LoadingIndicator, ThePercentageFollowsTheLinesRead) {
     const char* percent;
   };
   // Step 201 for 1000 expected lines; lines beyond 32,767 still count.
-  for (const Case& c : {Case{200, ""}, Case{201, ""}, Case{202, "20"}, Case{402, "20"},
-                        Case{403, "40"}, Case{604, "60"}, Case{804, "60"}, Case{805, "80"},
-                        Case{40'000, "80"}}) {
+  for (const Case& c :
+       {Case{200, ""}, Case{201, ""}, Case{202, "20"}, Case{402, "20"}, Case{403, "40"},
+        Case{604, "60"}, Case{804, "60"}, Case{805, "80"}, Case{40'000, "80"}}) {
     LoadingIndicator indicator;
     EXPECT_EQ(shown(indicator.update(1000, 200, c.lines_read)), c.percent) << c.lines_read;
   }

@@ -93,9 +93,9 @@ TEST(ConversionKeys, AKeyIsHandedOverRightAfterTheLineItWaitsAfter) {
 
     EXPECT_EQ(s.program().list.top_question, c.top);
     EXPECT_EQ(s.program().list.current_question, c.current);
-    EXPECT_EQ(s.keys().screens_at_waits()[0][c.current - c.top + 1],
-              list_row(decks::four_digits(c.current), " question " + std::to_string(c.current),
-                       true));
+    EXPECT_EQ(
+        s.keys().screens_at_waits()[0][c.current - c.top + 1],
+        list_row(decks::four_digits(c.current), " question " + std::to_string(c.current), true));
     expect_work_files(s, data, {400, 440});
   }
 }
@@ -123,6 +123,25 @@ TEST(ConversionKeys, AQuestionOpensOnlyOnceItsWorkFileIsClosed) {
   expect_work_files(s, data, {400, 800, 840});
   EXPECT_EQ(s.program().loading, LoadingPhase::none);
   EXPECT_TRUE(s.exists("temp/DECK.TMP"));
+}
+
+TEST(ConversionKeys, TheConversionResumesAfterTheViewerBeyondLine32767) {
+  // 100 questions of 400 lines, one work file each.
+  const Lines data = decks::questions(1, 100, 1, 397);
+  Scenario s;
+  decks::convert_deck(s, 25, data);
+  // Question 1 opens at line 33,000; the viewer takes the next key and goes back to the list.
+  s.keys().type_after_lines(33'000, "\r");
+  s.keys().type_after_lines(33'010, "J");
+  s.run();
+
+  EXPECT_EQ(s.program().screen_state, 2);
+  std::vector<long> ends;
+  for (long k = 1; k <= 100; ++k) ends.push_back(400 * k);
+  expect_work_files(s, data, ends);
+  EXPECT_EQ(s.program().table.question_count, 100);
+  EXPECT_EQ(s.program().table.entry(100).question_start, 2);
+  EXPECT_EQ(s.program().table.entry(100).work_file, 100);
 }
 
 TEST(ConversionKeys, LeavingForTheSelectionKeepsTheWorkFilesWrittenSoFar) {

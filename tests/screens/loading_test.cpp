@@ -34,7 +34,8 @@ std::vector<std::string> indicators_after(const std::vector<long>& lines, int ex
   s.run();
   std::vector<std::string> seen;
   const auto& screens = s.keys().screens_at_waits();
-  for (std::size_t i = 0; i < lines.size() && i < screens.size(); ++i) seen.push_back(screens[i][5]);
+  for (std::size_t i = 0; i < lines.size() && i < screens.size(); ++i)
+    seen.push_back(screens[i][5]);
   seen.push_back(s.row(5));  // at the end
   return seen;
 }

@@ -24,7 +24,8 @@ TEST(QuestionList, LaysOutTheFirstPageWithTheCursorOnQuestion1) {
 
   std::string expected = std::string(kListHeader) + "\n";
   for (int q = 1; q <= 21; ++q) expected += row_for(q, q == 1) + "\n";
-  expected += row_of({{0, std::string(80, '?')}, {44, " ↓=次の問題へ "}, {63, " →=次の頁へ "}}) + "\n";
+  expected +=
+      row_of({{0, std::string(80, '?')}, {44, " ↓=次の問題へ "}, {63, " →=次の頁へ "}}) + "\n";
   expected += list_status_row() + "\n";
   expected += std::string(kListHelp) + "\n";
   EXPECT_EQ(s.rows_at_wait(0, 25), expected);
@@ -67,14 +68,14 @@ TEST(QuestionList, MovesKeepTheCursorInRange) {
   };
   const Case cases[] = {
       // P = 10 for a screen height of 14.
-      {"N=25 T=11 C=13, then →", 14, 25, "M22" "M", 16, 23},
-      {"and → again", 14, 25, "M22" "MM", 16, 25},
-      {"T=5 C=14, then ←", 14, 25, "2222222222222" "V", 1, 4},
-      {"T=2 C=5, then ←", 14, 25, "2222222222" "888888" "V", 1, 1},
-      {"↓ on the last row of a page", 14, 25, "222222222" "2", 2, 11},
-      {"↓ on the last question", 14, 25, "MMM" "N", 16, 25},
+      {"N=25 T=11 C=13, then →", 14, 25, "M22M", 16, 23},
+      {"and → again", 14, 25, "M22MM", 16, 25},
+      {"T=5 C=14, then ←", 14, 25, "2222222222222V", 1, 4},
+      {"T=2 C=5, then ←", 14, 25, "2222222222888888V", 1, 1},
+      {"↓ on the last row of a page", 14, 25, "2222222222", 2, 11},
+      {"↓ on the last question", 14, 25, "MMMN", 16, 25},
       {"↑ on the first question", 14, 25, "8B", 1, 1},
-      {"↑ on the first row of the second page", 14, 25, "M" "8", 10, 10},
+      {"↑ on the first row of the second page", 14, 25, "M8", 10, 10},
       {"the arrows and digits alike", 14, 25, "NN2BVMM6", 16, 25},
       // N not above the screen height − 4: P = N.
       {"→ with all questions on one page", 14, 5, "M", 1, 5},
@@ -135,8 +136,8 @@ TEST(QuestionList, WithoutQuestionsEnterAndSpaceDrawTheListAgain) {
     const std::string empty_list = std::string(kListHeader) + "\n" + std::string(80, '?') + "\n" +
                                    list_status_row() + "\n" + kListHelp + "\n";
     EXPECT_EQ(s.rows_at_wait(0, 4), empty_list);
-    EXPECT_EQ(s.rows_at_wait(1, 4), std::string(kListInvalidInput) + "\n" +
-                                        empty_list.substr(empty_list.find('\n') + 1));
+    EXPECT_EQ(s.rows_at_wait(1, 4),
+              std::string(kListInvalidInput) + "\n" + empty_list.substr(empty_list.find('\n') + 1));
     EXPECT_EQ(s.rows_at_wait(2, 4), empty_list) << "drawn again";
     EXPECT_EQ(s.program().screen_state, 2);
   }

@@ -120,6 +120,17 @@ TEST(ConversionFiles, SmallDataFilesGiveOneWorkFileAndTheirListFile) {
   for (const Case& c : cases) expect_converted(c);
 }
 
+TEST(ConversionFiles, EveryLineEndBecomesCrLfAndAnUnfinishedLastLineIsDropped) {
+  Scenario s;
+  decks::write_deck(s, 25, {});
+  s.write_bytes("deck.dat", "Q#0001#\nfirst\rA#0001#\r\n\n\rlast without line end");
+  s.keys().type_ahead("1N");
+  s.run();
+  const Lines lines = {"Q#0001#", "first", "A#0001#", "", ""};
+  EXPECT_EQ(s.read_bytes(decks::work_file(1)), decks::file_bytes(lines));
+  EXPECT_EQ(s.read_bytes("temp/DECK.TMP"), decks::list_file({"001, 2, 4,0001, first"}, {5}));
+}
+
 TEST(ConversionFiles, WorkFilesSplitAtTheFirstQuestionAfter400Lines) {
   // Question 1 takes lines 1 to 400, so the marker at line 401 begins work file 2.
   Lines at_401 = decks::question(1, 1, 397);

@@ -136,7 +136,6 @@ TEST(ViewerStates, DecliningTheExitShowsTheSameViewerAgain) {
   write_deck(s, 25, deck_lines({{10, 20}}));
   type_into_viewer(run.keys());
   type_at_waits(run.keys(), {"\r", "M", "\t", "N", "E"});
-  std::string before_exit;
   run.keys().type_at_wait("n");
   run.run();
   const ViewerState& v = run.program().viewer;

@@ -88,6 +88,7 @@ class RecordedRun {
     LoadingPhase loading;
     bool input_open;
     long lines_read;
+    std::size_t console_offset;  // bytes sent to the console before it
   };
 
   RecordedRun();
@@ -123,7 +124,7 @@ class RecordedRun {
       std::optional<unsigned char> byte = ScriptedKeyboard::take_byte();
       if (byte && program) {
         takes.push_back({*byte, program->screen_state, program->loading, program->input.is_open(),
-                         program->conversion.progress().lines_read});
+                         program->conversion.progress().lines_read, console.bytes.size()});
       }
       return byte;
     }

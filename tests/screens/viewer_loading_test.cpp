@@ -141,6 +141,12 @@ TEST(ViewerDuringConversion, QuestionOfTheWorkFileBeingWrittenStaysClosed) {
   EXPECT_EQ(after_refusal.byte, 'B');
   EXPECT_EQ(after_refusal.screen_state, 2);
   EXPECT_TRUE(after_refusal.input_open);
+  const std::size_t refused_at = run.takes()[4].console_offset;
+  const std::string between =
+      run.bytes().substr(refused_at, after_refusal.console_offset - refused_at);
+  EXPECT_EQ(between.rfind("\x1b[2J", 0), 0u);
+  EXPECT_NE(between.find(texts().list_screen_header), std::string::npos);
+  EXPECT_EQ(between.find(texts().question_header), std::string::npos);
   EXPECT_EQ(run.program().viewer.question_line_count(), 3);
   EXPECT_EQ(run.row(1), "問題 40-1");
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(run.row(8 + i), "解答 40-" + std::to_string(i));

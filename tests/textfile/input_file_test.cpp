@@ -33,7 +33,7 @@ TEST(InputFile, SplitsLinesAtCrLfCrAndLf) {
            Case{"a\r\nb\rc\nd\r\n", {"a", "b", "c", "d"}},
            Case{"a\n\rb\r\n", {"a", "", "b"}},  // LF CR is two line ends
            Case{"a\r\nlast without end", {"a"}},
-           Case{"a\r\nb\0c\r\nd\r\n", {"a"}},   // a NUL ends the file
+           Case{"a\r\nb\0c\r\nd\r\n", {"a"}},  // a NUL ends the file
            Case{"", {}},
            Case{"\r\n\r\n", {"", ""}},
            Case{block_of_128, {std::string(126, 'x')}},

@@ -10,15 +10,19 @@ namespace {
 // lines, and breaks a line after this many bytes.
 constexpr long kWorkFileSplitLines = 400;
 constexpr std::size_t kWorkFileLineBytes = 120;
-// Work files are numbered in three digits; the list file records their line counts in three.
+// Work files are numbered in three digits; the list file records a line count in at most four
+// digits (a reuse reads four bytes).
 constexpr int kMostWorkFiles = 999;
-constexpr long kWorkFileLinesRecorded = 999;
+constexpr long kWorkFileLinesRecorded = 9999;
 // The list file's line numbers are read back as 16-bit unsigned numbers.
 constexpr long kLargestField = 65535;
 
-// How many lines of a work file a DATA line takes.
+// How many lines of a work file a DATA line takes: the line is broken each time its printed
+// bytes (control bytes take no column) reach 120, then ended.
 long work_file_lines(const std::string& line) {
-  return line.empty() ? 1 : 1 + static_cast<long>((line.size() - 1) / kWorkFileLineBytes);
+  long printed = 0;
+  for (char c : line) printed += static_cast<unsigned char>(c) >= 0x20 ? 1 : 0;
+  return 1 + printed / static_cast<long>(kWorkFileLineBytes);
 }
 
 // Walks the lines as the conversion would, reporting what would go wrong.
@@ -94,7 +98,7 @@ class StructureWalk {
       diagnostics_.error(
           file_, n,
           "work file " + std::to_string(work_file_) +
-              " reaches 1000 lines here, "
+              " reaches 10000 lines here, "
               "more than the list file can record; start a question before this line");
     }
     if (lines_in_work_file_ > kLargestField && !reported_largest_field_) {

@@ -67,9 +67,10 @@ void check_line_lengths(const std::string& file, const FileLines& text, Diagnost
   for (std::size_t i = 0; i < text.lines.size(); ++i) {
     std::size_t bytes = text.lines[i].size();
     if (bytes > kLongestDataLine) {
-      diagnostics.error(file, static_cast<long>(i + 1),
-                        "line is " + std::to_string(bytes) +
-                            " bytes long; DATA lines must be shorter than 120 bytes");
+      diagnostics.warning(file, static_cast<long>(i + 1),
+                          "line is " + std::to_string(bytes) +
+                              " bytes long; its work file breaks it after every 120 bytes, and "
+                              "the viewer shows the pieces as separate lines");
     }
   }
 }

@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
     Structure, DataFileCases,
     ::testing::Values(
         DataCase{"119 bytes fit", {"Q#0001#", std::string(119, 'x'), "A#"}, {}},
-        DataCase{"120 bytes do not", {"Q#0001#", std::string(120, 'x'), "A#"}, {"a.dat:2: error"}},
+        DataCase{"120 bytes are broken", {"Q#0001#", std::string(120, 'x'), "A#"},
+                 {"a.dat:2: warning"}},
         DataCase{"no answer before the next question",
                  {"Q#0001#", "q", "Q#0002#", "A#"},
                  {"a.dat:1: error"}},
@@ -93,11 +94,11 @@ std::vector<std::string> question_of(int lines) {
   return question;
 }
 
-TEST_F(CheckTest, WorkFileOfAThousandLinesAndLineNumbersAbove65535) {
-  data(question_of(999));
+TEST_F(CheckTest, WorkFileOfTenThousandLinesAndLineNumbersAbove65535) {
+  data(question_of(9999));
   EXPECT_EQ(locations(), Locations{});
   data(question_of(65536));
-  EXPECT_EQ(locations(), (Locations{"a.dat:1000: error", "a.dat:65536: error"}));
+  EXPECT_EQ(locations(), (Locations{"a.dat:10000: error", "a.dat:65536: error"}));
 }
 
 TEST_F(CheckTest, MoreThan999WorkFiles) {

@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
     Structure, DataFileCases,
     ::testing::Values(
         DataCase{"119 bytes fit", {"Q#0001#", std::string(119, 'x'), "A#"}, {}},
-        DataCase{"120 bytes are broken", {"Q#0001#", std::string(120, 'x'), "A#"},
-                 {"a.dat:2: warning"}},
+        DataCase{
+            "120 bytes are broken", {"Q#0001#", std::string(120, 'x'), "A#"}, {"a.dat:2: warning"}},
         DataCase{"no answer before the next question",
                  {"Q#0001#", "q", "Q#0002#", "A#"},
                  {"a.dat:1: error"}},

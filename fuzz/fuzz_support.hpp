@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/scenario.hpp"
+#include "support/workspace.hpp"
 
 namespace memora::fuzzing {
 
@@ -25,18 +26,12 @@ inline void require(bool holds, const std::string& what) {
   if (!holds) fail(what);
 }
 
-// Every regular file or link in the scenario's directory, as a path relative to it, that does not
-// lie directly in temp/: the program must never create one.
-std::vector<std::string> files_outside_temp(const std::filesystem::path& directory);
-
 // Fails unless the working directory holds exactly the given files outside temp/ and each still
 // has the bytes it was written with.
 void require_only_inputs_outside_temp(
     const testing::Scenario& scenario,
     const std::vector<std::pair<std::string, std::string>>& inputs);
 
-// The lines the program's input file delivers for bytes: CR, LF and CR LF end a line, a NUL byte
-// ends the file, and an unfinished last line is dropped. Written independently of the reader.
-std::vector<std::string> delivered_lines(std::string_view bytes);
+using testing::delivered_lines;
 
 }  // namespace memora::fuzzing

@@ -10,9 +10,13 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
 
-OutputLayer::OutputLayer(ByteSink& console) { console_.sink = &console; }
+OutputLayer::OutputLayer(ByteSink& console) {
+  console_.sink = &console;
+}
 
-int OutputLayer::column(Device device) const { return state(device).column; }
+int OutputLayer::column(Device device) const {
+  return state(device).column;
+}
 
 void OutputLayer::clear_screen() {
   console_.sink->write("\x1b[2J");
@@ -21,8 +25,7 @@ void OutputLayer::clear_screen() {
 
 void OutputLayer::locate(int row, int column) {
   // Decimal without leading zeros: ESC [ 1 ; 1 H for the top-left corner.
-  std::string sequence =
-      "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+  std::string sequence = "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
   console_.sink->write(sequence);
   console_.column = column;
 }

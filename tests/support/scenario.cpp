@@ -69,6 +69,12 @@ std::string Scenario::rows_at_wait(std::size_t n, int count) const {
   return text;
 }
 
+std::string Scenario::row_at_wait(std::size_t n, int r) const {
+  const auto& screens = keyboard_.screens_at_waits();
+  if (n >= screens.size()) return "(no wait " + std::to_string(n) + ")";
+  return screens[n][static_cast<std::size_t>(r)];
+}
+
 bool Scenario::exists(const std::string& name) const {
   return std::filesystem::exists(directory_ / name);
 }

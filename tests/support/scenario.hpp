@@ -42,6 +42,8 @@ class Scenario {
   std::string rows(int count) const;
   // The screen at the n-th wait for a key (from 0), rows 0 to count - 1.
   std::string rows_at_wait(std::size_t n, int count) const;
+  // Row r of the screen at the n-th wait for a key.
+  std::string row_at_wait(std::size_t n, int r) const;
   const ScreenModel& screen() const { return screen_; }
   int cursor_row() const { return screen_.cursor_row(); }
   int cursor_column() const { return screen_.cursor_column(); }

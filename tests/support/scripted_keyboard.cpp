@@ -26,6 +26,7 @@ bool ScriptedKeyboard::wait_for_key() {
   if (deepest_ == 0 || here < deepest_) deepest_ = here;
   if (here > shallowest_) shallowest_ = here;
   ++waits_;
+  if (on_wait_) on_wait_(waits_);
   if (key_waiting()) return true;
   if (keep_snapshots_) {
     std::vector<std::string> rows;

@@ -23,6 +23,8 @@ class ScriptedKeyboard : public Keyboard {
   void type_after_lines(long lines, const std::string& bytes) {
     events_.push_back({Event::after_lines, lines, bytes});
   }
+  // Called at every wait for a key with the wait's number (from 1), to watch the program.
+  void on_wait(std::function<void(int)> watcher) { on_wait_ = std::move(watcher); }
   // How many DATA lines the conversion has read so far; set once the program exists.
   void watch_lines(std::function<long()> lines_read) { lines_read_ = std::move(lines_read); }
 
@@ -50,6 +52,7 @@ class ScriptedKeyboard : public Keyboard {
 
   const ScreenModel& screen_;
   std::function<long()> lines_read_;
+  std::function<void(int)> on_wait_;
   std::deque<Event> events_;
   std::string pending_;
   std::size_t next_ = 0;

@@ -1,0 +1,74 @@
+#include "textfile/output_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/scenario.hpp"
+#include "terminal/screen_model.hpp"
+#include "textfile/failure.hpp"
+
+namespace memora {
+namespace {
+
+class OutputFileTest : public ::testing::Test {
+ protected:
+  testing::Scenario dir;
+  ScreenModel console;
+  OutputLayer layer{console};
+  OutputFile file{layer};
+  void SetUp() override { layer.set_line_width(OutputLayer::Device::output_file, 120); }
+};
+
+TEST_F(OutputFileTest, LinesEndInCrLfAndBreakAfter120Bytes) {
+  file.create("temp\\out.001");
+  EXPECT_EQ(file.write_line("short"), 1);
+  EXPECT_EQ(file.write_line(std::string(130, 'x')), 2);
+  EXPECT_EQ(file.write_line(std::string(120, 'y')), 2);  // the break, then the line end
+  file.close();
+  EXPECT_EQ(dir.read_bytes("temp/OUT.001"), "short\r\n" + std::string(120, 'x') + "\r\n" +
+                                                std::string(10, 'x') + "\r\n" +
+                                                std::string(120, 'y') + "\r\n\r\n");
+  EXPECT_EQ(layer.selected(), OutputLayer::Device::console);
+}
+
+TEST_F(OutputFileTest, CreatingEmptiesAnExistingFile) {
+  dir.write_bytes("temp/OLD.TMP", "old content\r\n");
+  file.create("temp\\old.tmp");
+  file.close();
+  EXPECT_EQ(dir.read_bytes("temp/OLD.TMP"), "");
+}
+
+TEST_F(OutputFileTest, RefusesToWriteOutsideTemp) {
+  for (const char* name : {"out.001", "temp\\..\\out.001", "/tmp/out.001"}) {
+    try {
+      file.create(name);
+      ADD_FAILURE() << name << " was created";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.code(), 'F') << name;
+    }
+  }
+  EXPECT_FALSE(dir.exists("out.001"));
+  EXPECT_FALSE(dir.exists("OUT.001"));
+}
+
+TEST_F(OutputFileTest, MissingTempFailsWithF) {
+  std::filesystem::remove(dir.directory() / "temp");
+  try {
+    file.create("temp\\x.001");
+    FAIL();
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.code(), 'F');
+  }
+  EXPECT_FALSE(dir.exists("temp"));  // never created
+}
+
+TEST_F(OutputFileTest, AnOpenFileIsWrittenOutWhenDestroyed) {
+  {
+    OutputFile scoped(layer);
+    scoped.create("temp\\kept.001");
+    scoped.write_line("kept");
+  }
+  EXPECT_EQ(dir.read_bytes("temp/KEPT.001"), "kept\r\n");
+}
+
+}  // namespace
+}  // namespace memora

@@ -1,5 +1,6 @@
 #include "textfile/numbers.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "textfile/failure.hpp"
@@ -51,7 +52,9 @@ std::string number_to_text(long value) {
 
 std::string three_digits(long value) {
   std::string text = std::to_string(value + 1000);
-  return text.substr(text.size() - 3);
+  // A number read from a damaged list file can give fewer than three characters (-995 gives "5");
+  // all of them then make a name that matches no work file.
+  return text.substr(text.size() - std::min<std::size_t>(3, text.size()));
 }
 
 }  // namespace memora

@@ -46,5 +46,11 @@ TEST(ThreeDigits, AreTheLastThreeOfValuePlus1000) {
   EXPECT_EQ(three_digits(1234), "234");
 }
 
+TEST(ThreeDigits, ValuesThatGiveFewerCharactersGiveThemAll) {
+  EXPECT_EQ(three_digits(-995), "5");
+  EXPECT_EQ(three_digits(-1005), "-5");
+  EXPECT_EQ(three_digits(-2000), "000");
+}
+
 }  // namespace
 }  // namespace memora

@@ -38,23 +38,24 @@ void Conversion::start(const ChosenDataFile& chosen) {
 }
 
 bool Conversion::convert_line() {
-  std::optional<std::string> line = input_.read_line();
-  if (!line) return false;
+  // One buffer for every line: the DATA text is dropped line by line and never allocated anew.
+  if (!input_.read_line_into(line_)) return false;
+  const std::string& line = line_;
   data_position_ = input_.position();
   ++progress_.lines_read;
-  DataLineKind kind = classify_data_line(*line);
+  DataLineKind kind = classify_data_line(line);
   if (kind == DataLineKind::question_marker &&
       progress_.lines_in_work_file >= kWorkFileSplitLines) {
     begin_next_work_file();
   }
   // A line of 120 bytes or more takes several lines of the work file; line numbers count those.
   long line_number = progress_.lines_in_work_file + 1;
-  int file_lines = output_.write_line(*line);
+  int file_lines = output_.write_line(line);
   progress_.lines_in_work_file += file_lines;
   if (kind == DataLineKind::question_marker) {
-    handle_question_marker(*line, line_number, file_lines);
+    handle_question_marker(line, line_number, file_lines);
   } else {
-    handle_other_line(*line, kind, line_number, file_lines);
+    handle_other_line(line, kind, line_number, file_lines);
   }
   return true;
 }

@@ -65,6 +65,7 @@ class Conversion {
   ChosenDataFile chosen_;
   ConversionProgress progress_;
   std::uint64_t data_position_ = 0;
+  std::string line_;  // the DATA line being handled
 };
 
 }  // namespace memora

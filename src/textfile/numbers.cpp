@@ -46,8 +46,11 @@ int text_to_number(std::string_view text) {
 }
 
 std::string number_to_text(long value) {
-  if (value < 0) return "-" + std::to_string(-value);
-  return " " + std::to_string(value);
+  // The sign goes in front of the digits; appending the digits to it keeps GCC 12 at -O3 from a
+  // false -Wrestrict warning that prepending to a temporary string raises.
+  std::string text(1, value < 0 ? '-' : ' ');
+  text += std::to_string(value < 0 ? -value : value);
+  return text;
 }
 
 std::string three_digits(long value) {

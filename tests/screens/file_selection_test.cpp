@@ -160,3 +160,20 @@ TEST(FileSelection, ALaterShorterCatalogueMovesTheTopEntryBack) {
 
 }  // namespace
 }  // namespace memora::testing
+
+namespace memora::testing {
+namespace {
+
+TEST(FileSelection, ACatalogueOfMoreThan299EntriesIsReadWhole) {
+  Scenario s;
+  s.write_index(25, numbered_entries(320));
+  for (int i = 0; i < 40; ++i) s.keys().type_at_wait("M");
+  s.keys().type_at_wait("9");
+  s.run();
+  EXPECT_EQ(s.program().catalogue.entry_count(), 320);
+  EXPECT_EQ(s.program().selection.top_entry, 312);
+  EXPECT_EQ(s.program().chosen.data_file_name, "deck320.dat");
+}
+
+}  // namespace
+}  // namespace memora::testing

@@ -1,7 +1,5 @@
 #include "data/loading.hpp"
 
-#include <cmath>
-
 #include "textfile/texts.hpp"
 
 namespace memora {
@@ -20,8 +18,11 @@ LoadingIndicator::Update LoadingIndicator::update(int expected_line_count,
     fresh_display_ = false;
     return {true, texts().indicator_plain_padded, true};
   }
-  // One step is a fifth of the expected lines, rounded, plus one; fifths never end in .5.
-  long step = std::lround(expected_line_count / 5.0) + 1;
+  // One step is a fifth of the expected lines, rounded to the nearest whole number, plus one.
+  // Fifths of whole numbers never end in .5, so rounding is adding two (or taking two) before
+  // dividing by five.
+  const long expected = expected_line_count;
+  long step = (expected >= 0 ? (expected + 2) / 5 : (expected - 2) / 5) + 1;
   ++update_counter_;
   if (!fresh_display_ && update_counter_ <= step) return result;
   fresh_display_ = false;

@@ -49,7 +49,13 @@ void OutputFile::create(std::string_view name) {
   if (!lies_in_temp(name_)) {
     throw Failure('F', "refusing to create " + name_ + ": files are written only into temp/");
   }
-  descriptor_ = ::open(host_path(name_).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const std::string path = host_path(name_);
+  // An existing file is replaced by a new one of the same name rather than truncated: emptying a
+  // file in place makes ext4 write it out to disk when it is closed, a wait per work file that a
+  // new file does not have. Where the old file cannot be removed, it is emptied after all.
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+  flags |= (::unlink(path.c_str()) == 0 || errno == ENOENT) ? O_EXCL : O_TRUNC;
+  descriptor_ = ::open(path.c_str(), flags, 0644);
   if (descriptor_ < 0) throw Failure('F', "cannot create " + name_ + ": " + reason());
   buffer_.clear();
   buffer_.reserve(kBlockSize);

@@ -158,7 +158,9 @@ void KeyDecoder::advance(Clock::time_point now) {
   if (state_ != State::ground && now - last_byte_ >= kEscapeTimeout) settle_pending();
 }
 
-void KeyDecoder::finish() { settle_pending(); }
+void KeyDecoder::finish() {
+  settle_pending();
+}
 
 void KeyDecoder::settle_pending() {
   if (state_ == State::escape) {

@@ -43,12 +43,12 @@ class KeyDecoder {
  private:
   enum class State {
     ground,
-    escape,        // an Esc, perhaps the start of a sequence
-    csi,           // ESC [ parameters, up to the final byte
-    csi_bracket,   // ESC [ [ and one more byte (function keys of the Linux console)
-    ss3,           // ESC O, up to the final byte
-    mouse,         // ESC [ M and three raw bytes of an old-style mouse report
-    utf8,          // continuation bytes of a UTF-8 character
+    escape,       // an Esc, perhaps the start of a sequence
+    csi,          // ESC [ parameters, up to the final byte
+    csi_bracket,  // ESC [ [ and one more byte (function keys of the Linux console)
+    ss3,          // ESC O, up to the final byte
+    mouse,        // ESC [ M and three raw bytes of an old-style mouse report
+    utf8,         // continuation bytes of a UTF-8 character
   };
 
   void ground_byte(unsigned char byte);

@@ -29,7 +29,8 @@ TEST(KeyTable, NamesEveryKeyTheScreensUse) {
     ASSERT_TRUE(name) << int{c.byte};
     EXPECT_EQ(key_name_text(*name), c.name) << int{c.byte};
   }
-  for (int byte : std::initializer_list<int>{'0', 'p', 'h', 'k', 'a', 'z', 'Q', '#', 0x7F, 0x81, 0x01}) {
+  for (int byte :
+       std::initializer_list<int>{'0', 'p', 'h', 'k', 'a', 'z', 'Q', '#', 0x7F, 0x81, 0x01}) {
     EXPECT_FALSE(look_up_key(static_cast<unsigned char>(byte))) << byte;
   }
   EXPECT_FALSE(look_up_key(std::nullopt));

@@ -14,7 +14,9 @@ std::string_view bytes(std::string_view line, std::size_t first, std::size_t las
 
 }  // namespace
 
-bool is_comment_line(std::string_view line) { return !line.empty() && line.front() == ';'; }
+bool is_comment_line(std::string_view line) {
+  return !line.empty() && line.front() == ';';
+}
 
 int screen_height_from_header(std::string_view second_header_line) {
   if (second_header_line.size() < 16) return 0;

@@ -9,10 +9,13 @@ namespace {
 
 // A work file is closed at the first question marker line once it holds this many lines.
 constexpr long kWorkFileSplitLines = 400;
-// Work files are numbered in three digits; a further one would reuse the name of the first.
+// Work files are numbered in three digits, from 001.
 constexpr int kMostWorkFiles = 999;
 // Collection of the summary stops with the first line that makes it longer than this.
 constexpr std::size_t kSummaryCollectBytes = 90;
+// What a summary keeps: more than the list (63 bytes) and the list file (90) ever show, and one
+// byte past the collection limit, so that a kept summary is still known to have passed it.
+constexpr std::size_t kSummaryKeptBytes = kSummaryCollectBytes + 1;
 
 bool is_marker(std::string_view line, char letter) {
   return line.size() >= 2 && line[0] == letter && line[1] == '#' && line.back() == '#';
@@ -35,35 +38,38 @@ void Conversion::start(const ChosenDataFile& chosen) {
 }
 
 bool Conversion::convert_line() {
-  std::optional<std::string> line = input_.read_line();
-  if (!line) return false;
+  // One buffer for every line: the DATA text is dropped line by line and never allocated anew.
+  if (!input_.read_line_into(line_)) return false;
+  const std::string& line = line_;
   data_position_ = input_.position();
   ++progress_.lines_read;
-  DataLineKind kind = classify_data_line(*line);
+  DataLineKind kind = classify_data_line(line);
   if (kind == DataLineKind::question_marker &&
       progress_.lines_in_work_file >= kWorkFileSplitLines) {
     begin_next_work_file();
   }
   // A line of 120 bytes or more takes several lines of the work file; line numbers count those.
   long line_number = progress_.lines_in_work_file + 1;
-  int file_lines = output_.write_line(*line);
+  int file_lines = output_.write_line(line);
   progress_.lines_in_work_file += file_lines;
   if (kind == DataLineKind::question_marker) {
-    handle_question_marker(*line, line_number, file_lines);
+    handle_question_marker(line, line_number, file_lines);
   } else {
-    handle_other_line(*line, kind, line_number, file_lines);
+    handle_other_line(line, kind, line_number, file_lines);
   }
   return true;
 }
 
 void Conversion::begin_next_work_file() {
-  if (progress_.work_file >= kMostWorkFiles) {
-    throw Failure('F', chosen_.data_file_name + " needs more than " +
-                           std::to_string(kMostWorkFiles) + " work files");
-  }
   output_.close();
   table_.set_work_file_line_count(progress_.work_file,
                                   static_cast<int>(progress_.lines_in_work_file));
+  // The next number would give a name in use already, or one a reuse could not tell apart.
+  if (progress_.work_file >= kMostWorkFiles) {
+    throw Failure('F', chosen_.data_file_name + " needs more than " +
+                           std::to_string(kMostWorkFiles) +
+                           " work files, and their names have only three digits");
+  }
   ++progress_.work_file;
   output_.create(work_file_name(chosen_, progress_.work_file));
   progress_.lines_in_work_file = 0;
@@ -91,8 +97,13 @@ void Conversion::handle_other_line(std::string_view line, DataLineKind kind, lon
     } else {
       progress_.summary_buffer += ' ';
       progress_.summary_buffer += line;
+      if (progress_.summary_buffer.size() > kSummaryCollectBytes) {
+        progress_.collecting = false;
+        // The text of a question without answer marker is carried into the next summary; kept
+        // whole, each such question would add a line to every later summary.
+        progress_.summary_buffer.resize(kSummaryKeptBytes);
+      }
       table_.entry(progress_.questions_begun).summary = progress_.summary_buffer;
-      if (progress_.summary_buffer.size() > kSummaryCollectBytes) progress_.collecting = false;
     }
   }
   if (kind != DataLineKind::answer_marker) return;

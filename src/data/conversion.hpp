@@ -24,7 +24,7 @@ struct ConversionProgress {
   long lines_in_work_file = 0;    // lines written to it, as the file counts them
   int questions_begun = 0;        // question marker lines read
   bool collecting = false;        // question text still goes into the summary
-  std::string summary_buffer;     // the current question's summary so far
+  std::string summary_buffer;     // the current question's summary so far, its first 91 bytes
   long lines_at_last_answer = 0;  // lines_read when the latest answer marker was handled
 };
 
@@ -65,6 +65,7 @@ class Conversion {
   ChosenDataFile chosen_;
   ConversionProgress progress_;
   std::uint64_t data_position_ = 0;
+  std::string line_;  // the DATA line being handled
 };
 
 }  // namespace memora

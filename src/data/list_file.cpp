@@ -52,8 +52,12 @@ std::optional<Question> parse_list_file_question_line(std::string_view line) {
   return question;
 }
 
-bool is_line_count_line(std::string_view line) { return !line.empty() && line.front() == 'F'; }
+bool is_line_count_line(std::string_view line) {
+  return !line.empty() && line.front() == 'F';
+}
 
-int parse_line_count(std::string_view line) { return text_to_number(line.substr(1, 4)); }
+int parse_line_count(std::string_view line) {
+  return text_to_number(line.substr(1, 4));
+}
 
 }  // namespace memora

@@ -18,8 +18,8 @@ std::string list_file_header(std::string_view data_file_name);
 std::string list_file_question_line(int work_file, int question_start, int answer_start,
                                     std::string_view question_number, std::string_view summary);
 
-// "F412    ←第 1番目の作業ファイルの行数". A count of 1000 or more is written whole (four digits fit
-// the four bytes a reader takes), since three digits would make a reuse see a wrong count.
+// "F412    ←第 1番目の作業ファイルの行数". A count of 1000 or more is written whole (four digits
+// fit the four bytes a reader takes), since three digits would make a reuse see a wrong count.
 std::string list_file_line_count_line(int work_file, int line_count);
 
 // A question line read back: its fields, or nothing when its fourth comma is not among its first

@@ -11,7 +11,7 @@ struct Question {
   int question_start = 0;  // the line after the question marker line
   int answer_start = 0;    // the line after the answer marker line; 0 while none has been read
   std::string number;      // from the question marker line, shown in the list
-  std::string summary;     // the first question text lines, each after one blank
+  std::string summary;     // the first question text lines, each after one blank (a conversion keeps 91 bytes)
   std::string list_line;   // the question's line of the list file; set by the conversion
 };
 

@@ -11,48 +11,84 @@ namespace {
 
 Step run_step(Program& p, Step step) {
   switch (step) {
-    case Step::read_index_file: return read_index_file(p);
-    case Step::show_index_missing: return show_index_missing(p);
-    case Step::show_index_malformed: return show_index_malformed(p);
-    case Step::enter_file_selection: return enter_file_selection(p);
-    case Step::show_file_selection: return show_file_selection(p);
-    case Step::file_selection_key_wait: return file_selection_key_wait(p);
-    case Step::file_selection_invalid_input: return file_selection_invalid_input(p);
-    case Step::show_reuse_prompt: return show_reuse_prompt(p);
-    case Step::reuse_prompt_key_wait: return reuse_prompt_key_wait(p);
-    case Step::read_list_file: return read_list_file(p);
-    case Step::reject_list_file: return reject_list_file(p);
-    case Step::start_conversion: return start_conversion(p);
-    case Step::convert_lines: return convert_lines(p);
-    case Step::write_list_file: return write_list_file(p);
-    case Step::resume_loading: return resume_loading(p);
-    case Step::show_question_list: return show_question_list(p);
-    case Step::question_list_key_wait: return question_list_key_wait(p);
-    case Step::question_list_key: return question_list_key(p);
-    case Step::question_list_invalid_input: return question_list_invalid_input(p);
-    case Step::leave_for_file_selection: return leave_for_file_selection(p);
-    case Step::open_question: return open_question(p);
-    case Step::show_viewer_cleared: return show_viewer(p, true);
-    case Step::show_viewer: return show_viewer(p, false);
-    case Step::show_answer_part: return show_answer_part(p);
-    case Step::viewer_key_wait: return viewer_key_wait(p);
-    case Step::viewer_key: return viewer_key(p);
-    case Step::viewer_invalid_input: return viewer_invalid_input(p);
-    case Step::confirm_exit: return confirm_exit(p);
-    case Step::show_error_screen: return show_error_screen(p);
-    case Step::end_program: return end_program(p);
-    case Step::keyboard_ended: return keyboard_ended(p);
-    case Step::terminated: return terminated(p);
-    case Step::finished: return Step::finished;
+    case Step::read_index_file:
+      return read_index_file(p);
+    case Step::show_index_missing:
+      return show_index_missing(p);
+    case Step::show_index_malformed:
+      return show_index_malformed(p);
+    case Step::enter_file_selection:
+      return enter_file_selection(p);
+    case Step::show_file_selection:
+      return show_file_selection(p);
+    case Step::file_selection_key_wait:
+      return file_selection_key_wait(p);
+    case Step::file_selection_invalid_input:
+      return file_selection_invalid_input(p);
+    case Step::show_reuse_prompt:
+      return show_reuse_prompt(p);
+    case Step::reuse_prompt_key_wait:
+      return reuse_prompt_key_wait(p);
+    case Step::read_list_file:
+      return read_list_file(p);
+    case Step::reject_list_file:
+      return reject_list_file(p);
+    case Step::start_conversion:
+      return start_conversion(p);
+    case Step::convert_lines:
+      return convert_lines(p);
+    case Step::write_list_file:
+      return write_list_file(p);
+    case Step::resume_loading:
+      return resume_loading(p);
+    case Step::show_question_list:
+      return show_question_list(p);
+    case Step::question_list_key_wait:
+      return question_list_key_wait(p);
+    case Step::question_list_key:
+      return question_list_key(p);
+    case Step::question_list_invalid_input:
+      return question_list_invalid_input(p);
+    case Step::leave_for_file_selection:
+      return leave_for_file_selection(p);
+    case Step::open_question:
+      return open_question(p);
+    case Step::show_viewer_cleared:
+      return show_viewer(p, true);
+    case Step::show_viewer:
+      return show_viewer(p, false);
+    case Step::show_answer_part:
+      return show_answer_part(p);
+    case Step::viewer_key_wait:
+      return viewer_key_wait(p);
+    case Step::viewer_key:
+      return viewer_key(p);
+    case Step::viewer_invalid_input:
+      return viewer_invalid_input(p);
+    case Step::confirm_exit:
+      return confirm_exit(p);
+    case Step::show_error_screen:
+      return show_error_screen(p);
+    case Step::end_program:
+      return end_program(p);
+    case Step::keyboard_ended:
+      return keyboard_ended(p);
+    case Step::terminated:
+      return terminated(p);
+    case Step::finished:
+      return Step::finished;
   }
   return Step::finished;
 }
 
 Step failure_handler_step(FailureHandler handler) {
   switch (handler) {
-    case FailureHandler::index_missing: return Step::show_index_missing;
-    case FailureHandler::reject_list_file: return Step::reject_list_file;
-    case FailureHandler::error_screen: return Step::show_error_screen;
+    case FailureHandler::index_missing:
+      return Step::show_index_missing;
+    case FailureHandler::reject_list_file:
+      return Step::reject_list_file;
+    case FailureHandler::error_screen:
+      return Step::show_error_screen;
   }
   return Step::show_error_screen;
 }

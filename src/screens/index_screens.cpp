@@ -65,13 +65,13 @@ Step read_index_file(Program& p) {
 
 Step show_index_missing(Program& p) {
   p.closing_note = p.failure_note;
-  return end_with_message(p, {&texts().index_missing_1, &texts().index_missing_2,
-                              &texts().press_any_key});
+  return end_with_message(
+      p, {&texts().index_missing_1, &texts().index_missing_2, &texts().press_any_key});
 }
 
 Step show_index_malformed(Program& p) {
-  return end_with_message(p, {&texts().index_malformed_1, &texts().index_malformed_2,
-                              &texts().press_any_key});
+  return end_with_message(
+      p, {&texts().index_malformed_1, &texts().index_malformed_2, &texts().press_any_key});
 }
 
 }  // namespace memora

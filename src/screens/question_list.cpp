@@ -66,9 +66,9 @@ Step show_question_list(Program& p) {
   if (top > 1) p.out.print_at(page + 1, 8, t.hint_previous_page);
   if (count > top + page - 1) p.out.print_at(page + 1, 63, t.hint_next_page);
   p.out.print_at(page + 2, 3, t.list_screen_prompt);
-  p.out.print_at(page + 2, 45,
-                 indicator_field(p.loading, p.chosen.expected_line_count,
-                                 IndicatorWidth::short_text));
+  p.out.print_at(
+      page + 2, 45,
+      indicator_field(p.loading, p.chosen.expected_line_count, IndicatorWidth::short_text));
   return Step::resume_loading;
 }
 

@@ -61,7 +61,8 @@ void draw_pane_row(Program& p, int row, const std::vector<std::string>& lines, i
 
 void draw_scroll_hints(Program& p, int row, int top, int line_count, int rows) {
   if (top > 1) p.out.print_at(row, kBackwardHintColumn, texts().pane_backward_hint);
-  if (top < line_count - rows + 1) p.out.print_at(row, kForwardHintColumn, texts().pane_forward_hint);
+  if (top < line_count - rows + 1)
+    p.out.print_at(row, kForwardHintColumn, texts().pane_forward_hint);
 }
 
 }  // namespace
@@ -131,12 +132,13 @@ Step show_answer_part(Program& p) {
     }
   }
   p.out.print_at(screen_height - 3, 0, t.command_bar);
-  p.out.print_at(screen_height - 3, 9, viewer.answer_shown ? t.enter_label_hide : t.enter_label_show);
+  p.out.print_at(screen_height - 3, 9,
+                 viewer.answer_shown ? t.enter_label_hide : t.enter_label_show);
   p.out.print_at(screen_height - 1, 0, t.title_bar);
   p.out.print_at(screen_height - 2, 0, t.viewer_prompt);
-  p.out.print_at(screen_height - 2, kIndicatorColumn,
-                 indicator_field(p.loading, p.chosen.expected_line_count,
-                                 IndicatorWidth::whole_field));
+  p.out.print_at(
+      screen_height - 2, kIndicatorColumn,
+      indicator_field(p.loading, p.chosen.expected_line_count, IndicatorWidth::whole_field));
   p.out.print_at(screen_height - 2, kRightEdge, "|");
   return Step::resume_loading;
 }

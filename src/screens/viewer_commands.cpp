@@ -88,7 +88,8 @@ Step viewer_key(Program& p) {
       return Step::show_viewer;
     case KeyName::tab:
       if (!v.answer_shown) return Step::viewer_invalid_input;
-      v.active_pane = v.active_pane == ViewerPane::answer ? ViewerPane::question : ViewerPane::answer;
+      v.active_pane =
+          v.active_pane == ViewerPane::answer ? ViewerPane::question : ViewerPane::answer;
       return Step::show_viewer;
     case KeyName::j:
       discard_lines(v);

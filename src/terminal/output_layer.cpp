@@ -1,5 +1,6 @@
 #include "terminal/output_layer.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace memora {
@@ -8,11 +9,23 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
+// True when every byte of text counts as a column: no CR, BS or other control byte. Written as a
+// minimum over all bytes, without an early exit, so the compiler can take many bytes at a time.
+bool only_column_bytes(std::string_view text) {
+  unsigned char lowest = 0xFF;
+  for (char c : text) lowest = std::min(lowest, static_cast<unsigned char>(c));
+  return lowest >= 0x20;
+}
+
 }  // namespace
 
-OutputLayer::OutputLayer(ByteSink& console) { console_.sink = &console; }
+OutputLayer::OutputLayer(ByteSink& console) {
+  console_.sink = &console;
+}
 
-int OutputLayer::column(Device device) const { return state(device).column; }
+int OutputLayer::column(Device device) const {
+  return state(device).column;
+}
 
 void OutputLayer::clear_screen() {
   console_.sink->write("\x1b[2J");
@@ -21,14 +34,20 @@ void OutputLayer::clear_screen() {
 
 void OutputLayer::locate(int row, int column) {
   // Decimal without leading zeros: ESC [ 1 ; 1 H for the top-left corner.
-  std::string sequence =
-      "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+  std::string sequence = "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
   console_.sink->write(sequence);
   console_.column = column;
 }
 
 int OutputLayer::print(std::string_view text) {
   DeviceState& device = state(selected_);
+  // Nearly every text ends before the width and holds no control byte: it goes out whole. Every
+  // DATA line passes here on its way to a work file, so this path sets the conversion's speed.
+  if (std::ssize(text) < device.width - device.column && only_column_bytes(text)) {
+    device.sink->write(text);
+    device.column += static_cast<int>(text.size());
+    return 0;
+  }
   int breaks = 0;
   // Runs of bytes that need no line break are written in one piece; the counter rules are applied
   // byte by byte.

@@ -9,6 +9,16 @@
 
 namespace memora {
 
+namespace {
+
+// Asking the system whether a key has come costs more than converting a DATA line. Once it has
+// found the stream idle, this many further tests answer from what has been read, so a key typed
+// meanwhile is seen a few dozen lines later, microseconds of delay. A stream that has bytes or
+// has ended (keys from a file) is asked every time, so runs on a key file stay repeatable.
+constexpr int kTestsAfterAnIdleAsk = 63;
+
+}  // namespace
+
 void StreamKeyboard::read_available(int timeout_ms) {
   if (ended_) return;
   pollfd request{descriptor_, POLLIN, 0};
@@ -26,16 +36,28 @@ void StreamKeyboard::read_available(int timeout_ms) {
     next_ = 0;
   }
   pending_.append(buffer, static_cast<std::size_t>(got));
+  tests_before_asking_ = 0;
 }
 
 bool StreamKeyboard::key_waiting() {
+  if (next_ < pending_.size()) return true;
+  if (tests_before_asking_ > 0) {
+    --tests_before_asking_;
+    return false;
+  }
+  if (read_waiting()) return true;
+  if (!ended_) tests_before_asking_ = kTestsAfterAnIdleAsk;
+  return false;
+}
+
+bool StreamKeyboard::read_waiting() {
   if (next_ < pending_.size()) return true;
   read_available(0);
   return next_ < pending_.size();
 }
 
 std::optional<unsigned char> StreamKeyboard::take_byte() {
-  if (!key_waiting()) return std::nullopt;
+  if (!read_waiting()) return std::nullopt;
   return static_cast<unsigned char>(pending_[next_++]);
 }
 

@@ -22,12 +22,16 @@ class StreamKeyboard : public Keyboard {
  private:
   // Reads what the stream has, waiting up to timeout_ms (-1: without limit).
   void read_available(int timeout_ms);
+  // Whether a byte is waiting, asking the stream when none has been read yet.
+  bool read_waiting();
 
   int descriptor_;
   FdSink& console_;
   std::string pending_;
   std::size_t next_ = 0;
   bool ended_ = false;
+  // Key tests still answered without asking the stream, after it was found idle.
+  int tests_before_asking_ = 0;
 };
 
 }  // namespace memora

@@ -9,13 +9,19 @@ namespace {
 
 volatile std::sig_atomic_t g_requested_signal = 0;
 
-void record_signal(int signal_number) { g_requested_signal = signal_number; }
+void record_signal(int signal_number) {
+  g_requested_signal = signal_number;
+}
 
 }  // namespace
 
-void request_termination(int signal_number) { g_requested_signal = signal_number; }
+void request_termination(int signal_number) {
+  g_requested_signal = signal_number;
+}
 
-int termination_requested() { return g_requested_signal; }
+int termination_requested() {
+  return g_requested_signal;
+}
 
 void install_termination_handlers() {
   struct sigaction action {};

@@ -19,6 +19,29 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 
 std::string reason() { return std::strerror(errno); }
 
+// CR, LF and NUL end a line or the file.
+bool ends_line(char c) { return c == '\r' || c == '\n' || c == '\0'; }
+
+// Whether one of the eight bytes of word is below 14, that is at or below CR: the classic test
+// for a byte less than n, exact in telling whether there is one at all.
+bool has_byte_below_14(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  return ((word - kOnes * 14) & ~word & kHighBits) != 0;
+}
+
+// How many bytes from the start of bytes end no line: eight at a time while none of them can be
+// CR, LF or NUL, then one by one.
+std::size_t plain_bytes(const char* bytes, std::size_t available) {
+  std::size_t plain = 0;
+  for (std::uint64_t word; plain + sizeof word <= available; plain += sizeof word) {
+    std::memcpy(&word, bytes + plain, sizeof word);
+    if (has_byte_below_14(word)) break;
+  }
+  while (plain < available && !ends_line(bytes[plain])) ++plain;
+  return plain;
+}
+
 }  // namespace
 
 InputFile::~InputFile() { close(); }
@@ -66,19 +89,21 @@ unsigned char InputFile::next_byte() {
 }
 
 std::optional<std::string> InputFile::read_line() {
-  if (!is_open()) return std::nullopt;
   std::string line;
+  if (!read_line_into(line)) return std::nullopt;
+  return line;
+}
+
+bool InputFile::read_line_into(std::string& line) {
+  line.clear();
+  if (!is_open()) return false;
   std::uint64_t taken = 0;
   for (;;) {
     // Copy the plain bytes of the block in one piece up to the next CR, LF or NUL.
     if (fill()) {
       const char* start = block_.data() + block_used_;
       std::size_t available = block_read_ - block_used_;
-      std::size_t plain = 0;
-      while (plain < available && start[plain] != '\r' && start[plain] != '\n' &&
-             start[plain] != '\0') {
-        ++plain;
-      }
+      std::size_t plain = plain_bytes(start, available);
       line.append(start, plain);
       block_used_ += plain;
       taken += plain;
@@ -89,14 +114,14 @@ std::optional<std::string> InputFile::read_line() {
     if (byte == 0) {
       ended_ = true;
       close();
-      return std::nullopt;
+      return false;
     }
     if (byte == '\r' && fill() && block_[block_used_] == '\n') {
       ++block_used_;
       ++taken;
     }
     position_ += taken;
-    return line;
+    return true;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "textfile/numbers.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "textfile/failure.hpp"
@@ -45,13 +46,18 @@ int text_to_number(std::string_view text) {
 }
 
 std::string number_to_text(long value) {
-  if (value < 0) return "-" + std::to_string(-value);
-  return " " + std::to_string(value);
+  // The sign goes in front of the digits; appending the digits to it keeps GCC 12 at -O3 from a
+  // false -Wrestrict warning that prepending to a temporary string raises.
+  std::string text(1, value < 0 ? '-' : ' ');
+  text += std::to_string(value < 0 ? -value : value);
+  return text;
 }
 
 std::string three_digits(long value) {
   std::string text = std::to_string(value + 1000);
-  return text.substr(text.size() - 3);
+  // A number read from a damaged list file can give fewer than three characters (-995 gives "5");
+  // all of them then make a name that matches no work file.
+  return text.substr(text.size() - std::min<std::size_t>(3, text.size()));
 }
 
 }  // namespace memora

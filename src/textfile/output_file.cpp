@@ -16,7 +16,9 @@ namespace {
 // Far larger than the 128-byte blocks of the format's origin; the file's content is the same.
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-std::string reason() { return std::strerror(errno); }
+std::string reason() {
+  return std::strerror(errno);
+}
 
 // Sets the console back as the selected device when a line has been written, also when writing
 // it failed.

@@ -27,7 +27,8 @@ SystemTexts make_texts() {
   s.list_rejected_before_name = t("既存の一覧ファイル(");
   s.list_rejected_after_name = t(")が、");
   s.list_rejected_2 = t("存在しないか、書式に誤りがあります。");
-  s.list_rejected_3 = t("既存の一覧ファイル･作業ファイルを使用せず、DATAファイルから読み込みます。");
+  s.list_rejected_3 =
+      t("既存の一覧ファイル･作業ファイルを使用せず、DATAファイルから読み込みます。");
 
   s.indicator_plain_padded = t("(DATA ファイル読込中)          ");
   s.indicator_percent_room = t("(DATA ファイル読込中          )");

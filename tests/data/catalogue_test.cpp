@@ -9,7 +9,7 @@ TEST(Catalogue, ScreenHeightComesFromBytes16And17) {
   EXPECT_EQ(screen_height_from_header("screen height: 25"), 25);
   EXPECT_EQ(screen_height_from_header("screen height:  8 rows"), 8);
   EXPECT_EQ(screen_height_from_header("screen height: 2x"), 2);
-  EXPECT_EQ(screen_height_from_header("screen height: "), 0);  // 15 bytes
+  EXPECT_EQ(screen_height_from_header("screen height: "), 0);   // 15 bytes
   EXPECT_EQ(screen_height_from_header("screen height: 7"), 7);  // byte 17 absent
 }
 

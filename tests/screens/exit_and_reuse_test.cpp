@@ -7,7 +7,8 @@ namespace memora::testing {
 namespace {
 
 const char* const kExitQuestion = "メモラ手帖 MEMORA を終了します。よろしいですか？";
-const char* const kReuseQuestion = "既存の一覧ファイル･作業ファイルを使用しますか？ 選択して下さい。";
+const char* const kReuseQuestion =
+    "既存の一覧ファイル･作業ファイルを使用しますか？ 選択して下さい。";
 
 void write_two_decks(Scenario& s) {
   s.write_index(25, {"#0001 one.dat  One", "#0002 two.dat  Two"});
@@ -101,7 +102,8 @@ TEST(ReusePrompt, OtherKeysChangeNothing) {
   Scenario s;
   write_two_decks(s);
   s.keys().type_at_wait("1");
-  for (const char* key : {"1", "9", "J", "\t", "\x08", "\x0c", "q", "0"}) s.keys().type_at_wait(key);
+  for (const char* key : {"1", "9", "J", "\t", "\x08", "\x0c", "q", "0"})
+    s.keys().type_at_wait(key);
   s.run();
   const auto& screens = s.keys().screens_at_waits();
   for (std::size_t n = 2; n < screens.size(); ++n) {
@@ -118,9 +120,9 @@ TEST(ReusePrompt, FGoesBackToTheSamePageAndEscAsksToExit) {
   s.write_index(25, entries);
   for (const char* key : {"M", "2", "F", "2", "e", "n"}) s.keys().type_at_wait(key);
   s.run();
-  EXPECT_EQ(s.rows_at_wait(3, 14), s.rows_at_wait(1, 14));      // F: the page it came from
-  EXPECT_EQ(s.row_at_wait(5, 0), kExitQuestion);                 // e on the prompt
-  EXPECT_EQ(s.rows_at_wait(6, 6), s.rows_at_wait(4, 6));         // declined: the prompt again
+  EXPECT_EQ(s.rows_at_wait(3, 14), s.rows_at_wait(1, 14));  // F: the page it came from
+  EXPECT_EQ(s.row_at_wait(5, 0), kExitQuestion);            // e on the prompt
+  EXPECT_EQ(s.rows_at_wait(6, 6), s.rows_at_wait(4, 6));    // declined: the prompt again
 }
 
 TEST(ErrorScreen, AFailureShowsItAndEndsAfterAKey) {
@@ -130,9 +132,10 @@ TEST(ErrorScreen, AFailureShowsItAndEndsAfterAKey) {
   s.keys().type_at_wait("N");
   s.keys().type_at_wait("x");
   ProgramOutcome outcome = s.run();
-  EXPECT_EQ(s.rows(3), "  エラーが発生しましたので、メモラ手帖 MEMORA を終了します。\n"
-                       "  何かキーを押して下さい。\n"
-                       "\n");
+  EXPECT_EQ(s.rows(3),
+            "  エラーが発生しましたので、メモラ手帖 MEMORA を終了します。\n"
+            "  何かキーを押して下さい。\n"
+            "\n");
   EXPECT_EQ(outcome.exit_status, 1);
   EXPECT_EQ(outcome.failure_note, "memora: cannot open ABSENT.DAT: No such file or directory");
   EXPECT_EQ(s.keys().waits(), 3);
@@ -147,7 +150,8 @@ TEST(ControlLoop, ThousandsOfKeysLeaveTheStackAndHeapFlat) {
   // Every screen before a conversion, round and round: page, choose, back, ask to exit, decline.
   const std::vector<std::string> round = {"M", "V", "1", "F", "2", "\x1b", "n", "q", "E", "N"};
   constexpr int kKeys = 100000;
-  for (int i = 0; i < kKeys; ++i) s.keys().type_at_wait(round[static_cast<std::size_t>(i) % round.size()]);
+  for (int i = 0; i < kKeys; ++i)
+    s.keys().type_at_wait(round[static_cast<std::size_t>(i) % round.size()]);
   std::uintptr_t spread_after_first_round = 0;
   std::size_t heap_early = 0;
   std::size_t heap_late = 0;

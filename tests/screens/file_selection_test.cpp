@@ -49,19 +49,20 @@ TEST(FileSelection, PagesToTheLimitsOfTheCatalogue) {
   Scenario s;
   s.write_index(25, numbered_entries(30));
   // → → → → (10, 19, 22, 22), ↓ at the end, ← three times, ↑ at the start, ↓ four times, ←.
-  for (const char* key : {"M", "\x0c", "m", "M", "N", "V", "\x08", "V", "B", "n", "\x0a", "N",
-                          "N", "v"}) {
+  for (const char* key :
+       {"M", "\x0c", "m", "M", "N", "V", "\x08", "V", "B", "n", "\x0a", "N", "N", "v"}) {
     s.keys().type_at_wait(key);
   }
   s.run();
-  std::vector<std::string> expected = {"0001", "0010", "0019", "0022", "0022", "0022", "0013", "0004",
-                                       "0001", "0001", "0002", "0003", "0004", "0005", "0001"};
+  std::vector<std::string> expected = {"0001", "0010", "0019", "0022", "0022",
+                                       "0022", "0013", "0004", "0001", "0001",
+                                       "0002", "0003", "0004", "0005", "0001"};
   for (std::size_t n = 0; n < expected.size(); ++n) {
     EXPECT_EQ(first_label_at_wait(s, n), expected[n]) << "wait " << n;
   }
   // On the last page only the backward hint is shown, on a middle page both.
-  EXPECT_EQ(s.row_at_wait(3, 10), std::string(8, '*') + " ←/V=前の頁へ **↑/B=前の行へ " +
-                                      std::string(41, '*'));
+  EXPECT_EQ(s.row_at_wait(3, 10),
+            std::string(8, '*') + " ←/V=前の頁へ **↑/B=前の行へ " + std::string(41, '*'));
   EXPECT_EQ(s.row_at_wait(1, 10), std::string(8, '*') + " ←/V=前の頁へ **↑/B=前の行へ " +
                                       "**↓/N=次の行へ ** →/M=次の頁へ " + std::string(8, '*'));
 }
@@ -132,13 +133,12 @@ TEST(FileSelection, BaseNamesOfDataFileNames) {
     const char* data_file;
     const char* base;
   };
-  for (const Case& c : {Case{"eigo1.dat", "eigo1.dat", "eigo1"},
-                        Case{"data\\eigo1.dat  title", "data\\eigo1.dat", "eigo1"},
-                        Case{"data/eigo1.dat", "data/eigo1.dat", "eigo1"},
-                        Case{"a.b\\c.dat", "a.b\\c.dat", "a"},
-                        Case{"x\\y\\noext", "x\\y\\noext", "noext"},
-                        Case{"..\\..\\up.dat", "..\\..\\up.dat", ""},
-                        Case{" leading-blank", "", ""}}) {
+  for (const Case& c :
+       {Case{"eigo1.dat", "eigo1.dat", "eigo1"},
+        Case{"data\\eigo1.dat  title", "data\\eigo1.dat", "eigo1"},
+        Case{"data/eigo1.dat", "data/eigo1.dat", "eigo1"}, Case{"a.b\\c.dat", "a.b\\c.dat", "a"},
+        Case{"x\\y\\noext", "x\\y\\noext", "noext"}, Case{"..\\..\\up.dat", "..\\..\\up.dat", ""},
+        Case{" leading-blank", "", ""}}) {
     ChosenDataFile chosen = choose_data_file({"0001", "", c.field, 0});
     EXPECT_EQ(chosen.data_file_name, c.data_file) << c.field;
     EXPECT_EQ(chosen.base_name, c.base) << c.field;
@@ -156,6 +156,23 @@ TEST(FileSelection, ALaterShorterCatalogueMovesTheTopEntryBack) {
   EXPECT_EQ(enter_file_selection(p), Step::show_file_selection);
   EXPECT_EQ(p.selection.row_count, 5);
   EXPECT_EQ(p.selection.top_entry, 1);
+}
+
+}  // namespace
+}  // namespace memora::testing
+
+namespace memora::testing {
+namespace {
+
+TEST(FileSelection, ACatalogueOfMoreThan299EntriesIsReadWhole) {
+  Scenario s;
+  s.write_index(25, numbered_entries(320));
+  for (int i = 0; i < 40; ++i) s.keys().type_at_wait("M");
+  s.keys().type_at_wait("9");
+  s.run();
+  EXPECT_EQ(s.program().catalogue.entry_count(), 320);
+  EXPECT_EQ(s.program().selection.top_entry, 312);
+  EXPECT_EQ(s.program().chosen.data_file_name, "deck320.dat");
 }
 
 }  // namespace

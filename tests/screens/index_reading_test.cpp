@@ -31,9 +31,9 @@ TEST(IndexReading, MissingFileShowsTheMissingMessageAndEndsAfterAKey) {
 }
 
 TEST(IndexReading, FileEndingBeforeTheSecondHeaderIsMissingToo) {
-  for (const std::string& content : {std::string(""), std::string(";c\r\n;d\r\n"),
-                                     std::string("header only\r\n"),
-                                     std::string("h1\r\nh2 without line end")}) {
+  for (const std::string& content :
+       {std::string(""), std::string(";c\r\n;d\r\n"), std::string("header only\r\n"),
+        std::string("h1\r\nh2 without line end")}) {
     Scenario s;
     s.write_bytes("index.dat", content);
     ProgramOutcome outcome = s.run();
@@ -43,8 +43,8 @@ TEST(IndexReading, FileEndingBeforeTheSecondHeaderIsMissingToo) {
 }
 
 TEST(IndexReading, MalformedEntryLinesEndTheProgram) {
-  for (const std::string& bad : {std::string(""), std::string(" #0001 a.dat"),
-                                 std::string("?0001 a.dat")}) {
+  for (const std::string& bad :
+       {std::string(""), std::string(" #0001 a.dat"), std::string("?0001 a.dat")}) {
     Scenario s;
     s.write_index(25, {"#0001 a.dat", bad, "#0003 c.dat"});
     ProgramOutcome outcome = s.run();
@@ -74,7 +74,8 @@ TEST(IndexReading, CommentsAnywhereAreSkippedAndNotCounted) {
   EXPECT_EQ(s.program().catalogue.screen_height, 25);
   ASSERT_EQ(s.program().catalogue.entry_count(), 2);
   EXPECT_EQ(s.program().catalogue.entry(2).expected_line_count, 100);
-  EXPECT_EQ(s.row(1), "* 1#0001 a.dat  A                                                              *");
+  EXPECT_EQ(s.row(1),
+            "* 1#0001 a.dat  A                                                              *");
 }
 
 TEST(IndexReading, EmptyFirstHeaderAndNoEntriesGiveAnEmptyPage) {

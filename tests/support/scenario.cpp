@@ -10,7 +10,9 @@
 
 namespace memora::testing {
 
-std::string sjis(const std::string& utf8) { return utf8_to_cp932(utf8); }
+std::string sjis(const std::string& utf8) {
+  return utf8_to_cp932(utf8);
+}
 
 Scenario::Scenario() : keyboard_(screen_), program_(screen_, keyboard_) {
   std::string pattern = (std::filesystem::temp_directory_path() / "memora-XXXXXX").string();
@@ -53,7 +55,9 @@ void Scenario::write_data(const std::string& name, const std::vector<std::string
   write_file(name, text);
 }
 
-ProgramOutcome Scenario::run() { return memora::run(program_); }
+ProgramOutcome Scenario::run() {
+  return memora::run(program_);
+}
 
 std::string Scenario::rows(int count) const {
   std::string text;

@@ -38,6 +38,8 @@ class ScriptedKeyboard : public Keyboard {
   int waits() const { return waits_; }
   // How far apart the deepest and shallowest stack were over all waits, in bytes.
   std::uintptr_t stack_spread() const { return deepest_ == 0 ? 0 : shallowest_ - deepest_; }
+  // Key bytes the program has taken so far.
+  std::size_t keys_taken() const { return next_; }
   bool script_finished() const { return events_.empty() && next_ == pending_.size(); }
 
  private:

@@ -45,6 +45,14 @@ TEST_F(OutputLayerTest, TextReachingTheWidthAfterLocateBreaksAfterItsLastByte) {
   EXPECT_EQ(console.bytes, "\x1b[6;71H" + std::string(10, 'x') + "\r\n");
 }
 
+TEST_F(OutputLayerTest, TextEndingOneShortOfTheWidthLeavesTheNextByteToBreak) {
+  layer.locate(5, 70);
+  EXPECT_EQ(layer.print(std::string(9, 'x')), 0);
+  EXPECT_EQ(layer.column(OutputLayer::Device::console), 79);
+  EXPECT_EQ(layer.print("y"), 1);
+  EXPECT_EQ(console.bytes, "\x1b[6;71H" + std::string(9, 'x') + "y\r\n");
+}
+
 TEST_F(OutputLayerTest, OneBytePastColumnEightyBreaksAtOnce) {
   layer.locate(2, 80);
   layer.print_line("*");

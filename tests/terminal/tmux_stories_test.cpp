@@ -86,8 +86,8 @@ class TmuxWindow {
  public:
   TmuxWindow(const Collection& collection, int columns, int rows)
       : server_("memora-test-" + std::to_string(getpid()) + "-" + std::to_string(counter_++)) {
-    std::string script = "cd " + shell_quoted(collection.directory().string()) + " && LANG=C.UTF-8 " +
-                         shell_quoted(MEMORA_BINARY) +
+    std::string script = "cd " + shell_quoted(collection.directory().string()) +
+                         " && LANG=C.UTF-8 " + shell_quoted(MEMORA_BINARY) +
                          "; echo \"exit=$?\"; stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e "
                          "-icanon -e echo -e -echo | tr '\\n' ' '; echo; exec sleep 600";
     tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +

@@ -33,12 +33,27 @@ TEST(InputFile, SplitsLinesAtCrLfCrAndLf) {
            Case{"a\r\nb\rc\nd\r\n", {"a", "b", "c", "d"}},
            Case{"a\n\rb\r\n", {"a", "", "b"}},  // LF CR is two line ends
            Case{"a\r\nlast without end", {"a"}},
-           Case{"a\r\nb\0c\r\nd\r\n", {"a"}},   // a NUL ends the file
+           Case{"a\r\nb\0c\r\nd\r\n", {"a"}},  // a NUL ends the file
            Case{"", {}},
            Case{"\r\n\r\n", {"", ""}},
            Case{block_of_128, {std::string(126, 'x')}},
+           // Control bytes and double-byte characters (0x5C second byte) are line content.
+           Case{"tab\there, escape \x1b[2J and form feed \x0c stay\r\n",
+                {"tab\there, escape \x1b[2J and form feed \x0c stay"}},
+           Case{"\x95\x5c\x8e\xa6\n", {"\x95\x5c\x8e\xa6"}},
        }) {
     EXPECT_EQ(read_all(c.bytes), c.lines);
+  }
+}
+
+// Line ends are searched for eight bytes at a time: one at every offset of a word must be seen.
+TEST(InputFile, LineEndAtEveryPositionOfALongLine) {
+  for (std::size_t length = 0; length < 20; ++length) {
+    for (const char* end : {"\r", "\n", "\r\n"}) {
+      const std::string line(length, '\x88');
+      EXPECT_EQ(read_all(line + end + "next" + end), (Lines{line, "next"}))
+          << length << " bytes, end " << static_cast<int>(end[0]);
+    }
   }
 }
 

@@ -12,11 +12,11 @@ TEST(TextToNumber, ReadsFieldsTheWayTheFilesWriteThem) {
     const char* text;
     int value;
   };
-  for (const Case& c : {Case{" 12ab", 12}, Case{"", 0}, Case{"-5", -5}, Case{"+7", 7},
-                        Case{"  25", 25}, Case{"2x", 2}, Case{"abcd", 0}, Case{" 8", 8},
-                        Case{"412    ", 412}, Case{"65535", -1}, Case{"32768", -32768},
-                        Case{"32767", 32767}, Case{"&1F", 31}, Case{"&ff", 255},
-                        Case{"&", 0}, Case{"0012", 12}, Case{"- 3", 0}}) {
+  for (const Case& c :
+       {Case{" 12ab", 12}, Case{"", 0}, Case{"-5", -5}, Case{"+7", 7}, Case{"  25", 25},
+        Case{"2x", 2}, Case{"abcd", 0}, Case{" 8", 8}, Case{"412    ", 412}, Case{"65535", -1},
+        Case{"32768", -32768}, Case{"32767", 32767}, Case{"&1F", 31}, Case{"&ff", 255},
+        Case{"&", 0}, Case{"0012", 12}, Case{"- 3", 0}}) {
     EXPECT_EQ(text_to_number(c.text), c.value) << '"' << c.text << '"';
   }
 }
@@ -44,6 +44,12 @@ TEST(ThreeDigits, AreTheLastThreeOfValuePlus1000) {
   EXPECT_EQ(three_digits(412), "412");
   EXPECT_EQ(three_digits(0), "000");
   EXPECT_EQ(three_digits(1234), "234");
+}
+
+TEST(ThreeDigits, ValuesThatGiveFewerCharactersGiveThemAll) {
+  EXPECT_EQ(three_digits(-995), "5");
+  EXPECT_EQ(three_digits(-1005), "-5");
+  EXPECT_EQ(three_digits(-2000), "000");
 }
 
 }  // namespace

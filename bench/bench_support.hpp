@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "data_set.hpp"
+#include "screens/program.hpp"
+#include "terminal/byte_sink.hpp"
+#include "terminal/keyboard.hpp"
+
+namespace memora::bench {
+
+// A console that keeps nothing but the count of bytes sent to it.
+class CountingSink : public ByteSink {
+ public:
+  void write(std::string_view bytes) override { bytes_ += bytes.size(); }
+  std::size_t bytes() const { return bytes_; }
+
+ private:
+  std::size_t bytes_ = 0;
+};
+
+// A keyboard nobody types on: the key test always finds nothing.
+class IdleKeyboard : public Keyboard {
+ public:
+  bool key_waiting() override { return false; }
+  std::optional<unsigned char> take_byte() override { return std::nullopt; }
+  bool wait_for_key() override { return false; }
+};
+
+// The working directory of every benchmark: a fresh directory holding the largest data set, made
+// on first use and removed when the process ends.
+const std::filesystem::path& largest_data_set_directory();
+
+// A program on a counting console and an idle keyboard, with the largest data set's DATA file
+// chosen, run in largest_data_set_directory().
+struct BenchProgram {
+  BenchProgram();
+
+  CountingSink console;
+  IdleKeyboard keyboard;
+  Program program;
+};
+
+// Converts the chosen DATA file to its end, as the program does while the question list is
+// shown: the loading indicator is updated and the keyboard tested after every line.
+void convert_whole_file(Program& p);
+
+// A program whose conversion of the largest data set has ended, so its question table is full;
+// the same one for every benchmark of the process.
+Program& converted_program();
+
+}  // namespace memora::bench

@@ -1,0 +1,135 @@
+// Fuzzes the conversion of a DATA file through the whole program: the file is converted while
+// fuzzed keys browse the question list and the viewer beside it. Afterwards the work files must
+// hold every line the DATA file delivers, in order and nothing else; the list file must name each
+// question and each work file's true line count; and every question must point at its markers.
+
+#include <algorithm>
+
+#include "data/conversion.hpp"
+#include "data/list_file.hpp"
+#include "fuzz_support.hpp"
+#include "terminal/key_names.hpp"
+#include "terminal/output_layer.hpp"
+#include "textfile/numbers.hpp"
+
+namespace memora::fuzzing {
+namespace {
+
+// Big enough to cross the input file's 64 KiB read blocks and to make several work files, so
+// that the question list and the viewer run while the conversion goes on.
+constexpr std::size_t kRepeatedSize = 70 * 1024;
+
+struct StringSink : ByteSink {
+  std::string bytes;
+  void write(std::string_view more) override { bytes.append(more); }
+};
+
+// The work files' bytes for the delivered lines: each through the output file's width of 120.
+std::string expected_work_bytes(const std::vector<std::string>& lines) {
+  StringSink sink;
+  OutputLayer layer(sink);
+  layer.attach_output_file(&sink);
+  layer.set_line_width(OutputLayer::Device::output_file, 120);
+  layer.select(OutputLayer::Device::output_file);
+  for (const std::string& line : lines) layer.print_line(line);
+  return sink.bytes;
+}
+
+// Only keys the screens act on, and none that leaves the conversion (back to the selection, the
+// exit confirmation), so that the conversion always runs to its end: an unrecognised key would make
+// the key reader wait for another, and the scripted keyboard would end there.
+std::string browsing_keys(std::string keys) {
+  std::erase_if(keys, [](char c) {
+    std::optional<KeyName> name = look_up_key(static_cast<unsigned char>(c));
+    return c == '\0' || !name || *name == KeyName::f || *name == KeyName::esc;
+  });
+  return keys;
+}
+
+std::size_t count_lines(const std::string& bytes) {
+  std::size_t lines = 0;
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+    lines += bytes[i] == '\r' && bytes[i + 1] == '\n';
+  return lines;
+}
+
+void check_results(testing::Scenario& s, const std::vector<std::string>& data_lines) {
+  const QuestionTable& table = s.program().table;
+  std::string work_bytes;
+  std::vector<std::vector<std::string>> work_lines(1);
+  for (int k = 1; k <= table.work_file_count; ++k) {
+    std::string name = "temp/DECK." + three_digits(k);
+    require(s.exists(name), name + " missing");
+    std::string bytes = s.read_bytes(name);
+    work_bytes += bytes;
+    work_lines.push_back(delivered_lines(bytes));
+    require(table.work_file_line_count(k) == static_cast<int>(count_lines(bytes)),
+            name + " has another line count than the table says");
+  }
+  require(!s.exists("temp/DECK." + three_digits(table.work_file_count + 1)), "extra work file");
+  require(work_bytes == expected_work_bytes(data_lines), "work files differ from the DATA lines");
+
+  std::vector<std::string> list = delivered_lines(s.read_bytes("temp/DECK.TMP"));
+  const auto questions = static_cast<std::size_t>(table.question_count);
+  require(list.size() == 1 + questions + static_cast<std::size_t>(table.work_file_count),
+          "list file line count");
+  require(list[0] == list_file_header("deck.dat"), "list file header");
+  for (std::size_t q = 1; q <= questions; ++q) {
+    require(list[q] == table.entry(static_cast<int>(q)).list_line, "list file question line");
+  }
+  // A count of 10,000 lines or more does not fit the four bytes the reader takes (see
+  // docs/decisions.md); smaller ones must read back exactly.
+  for (int k = 1; k <= table.work_file_count; ++k) {
+    if (table.work_file_line_count(k) > 9999) continue;
+    require(parse_line_count(list[questions + static_cast<std::size_t>(k)]) ==
+                table.work_file_line_count(k),
+            "list file line count line");
+  }
+
+  // With lines that are never broken, file lines and DATA lines correspond one to one.
+  bool unbroken = std::all_of(data_lines.begin(), data_lines.end(),
+                              [](const std::string& line) { return line.size() < 120; });
+  for (int q = 1; unbroken && q <= table.question_count; ++q) {
+    const Question& question = table.entry(q);
+    const auto& lines = work_lines.at(static_cast<std::size_t>(question.work_file));
+    auto line = [&](int n) -> const std::string& {
+      return lines.at(static_cast<std::size_t>(n - 1));
+    };
+    require(classify_data_line(line(question.question_start - 1)) == DataLineKind::question_marker,
+            "question start line does not follow a question marker");
+    if (question.answer_start > 0) {
+      require(classify_data_line(line(question.answer_start - 1)) == DataLineKind::answer_marker,
+              "answer start line does not follow an answer marker");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace memora::fuzzing
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace memora::fuzzing;
+  KeysAndFile input = split_keys_and_file(data, size);
+  const bool repeat = size > 0 && (data[0] & 0x40) && !input.file.empty();
+  const int screen_height = size > 0 && (data[0] & 0x80) ? 7 : 25;
+  std::string data_file = input.file;
+  while (repeat && data_file.size() < kRepeatedSize) data_file += input.file;
+
+  memora::testing::Scenario s;
+  s.keys().keep_screens_at_waits(false);
+  const std::string index =
+      "MEMORA\r\nscreen height: " + std::to_string(screen_height + 100).substr(1) +
+      "\r\n#0001 deck.dat\r\n";
+  s.write_bytes("index.dat", index);
+  s.write_bytes("deck.dat", data_file);
+  s.keys().type_ahead("1N");
+  std::string keys = browsing_keys(input.keys);
+  // The keys come in halves: one from the first line on, the rest after many more lines.
+  s.keys().type_after_lines(1, keys.substr(0, keys.size() / 2));
+  s.keys().type_after_lines(3000, keys.substr(keys.size() / 2));
+  memora::ProgramOutcome outcome = s.run();
+  require(outcome.exit_status == 2, "the conversion ended otherwise than by the keyboard");
+  check_results(s, delivered_lines(data_file));
+  require_only_inputs_outside_temp(s, {{"index.dat", index}, {"deck.dat", data_file}});
+  return 0;
+}

@@ -1,0 +1,38 @@
+#include "fuzz_support.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace memora::fuzzing {
+
+KeysAndFile split_keys_and_file(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return {};
+  const char* bytes = reinterpret_cast<const char*>(data);
+  std::size_t key_count = std::min<std::size_t>(data[0] % 64, size - 1);
+  return {std::string(bytes + 1, key_count),
+          std::string(bytes + 1 + key_count, size - 1 - key_count)};
+}
+
+void fail(const std::string& what) {
+  std::fprintf(stderr, "property broken: %s\n", what.c_str());
+  std::abort();
+}
+
+void require_only_inputs_outside_temp(
+    const testing::Scenario& scenario,
+    const std::vector<std::pair<std::string, std::string>>& inputs) {
+  std::vector<std::string> expected;
+  for (const auto& [name, bytes] : inputs) {
+    expected.push_back(name);
+    require(scenario.read_bytes(name) == bytes, name + " was changed");
+  }
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> found = testing::files_outside_temp(scenario.directory());
+  for (const std::string& name : found) {
+    require(std::find(expected.begin(), expected.end(), name) != expected.end(),
+            "a file was written outside temp/: " + name);
+  }
+}
+
+}  // namespace memora::fuzzing

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/scenario.hpp"
+#include "support/workspace.hpp"
+
+namespace memora::fuzzing {
+
+// The whole-program targets read their input as: one byte n, then n % 64 key bytes, then the
+// bytes of the file under test. Mutations then change keys and file alike.
+struct KeysAndFile {
+  std::string keys;
+  std::string file;
+};
+KeysAndFile split_keys_and_file(const std::uint8_t* data, std::size_t size);
+
+// Reports a broken property and aborts, so that libFuzzer keeps the input that broke it.
+[[noreturn]] void fail(const std::string& what);
+inline void require(bool holds, const std::string& what) {
+  if (!holds) fail(what);
+}
+
+// Fails unless the working directory holds exactly the given files outside temp/ and each still
+// has the bytes it was written with.
+void require_only_inputs_outside_temp(
+    const testing::Scenario& scenario,
+    const std::vector<std::pair<std::string, std::string>>& inputs);
+
+using testing::delivered_lines;
+
+}  // namespace memora::fuzzing

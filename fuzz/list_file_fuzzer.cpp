@@ -1,0 +1,59 @@
+// Fuzzes the reuse of an earlier conversion: the list file's lines through the question-line and
+// line-count parsers, and the whole program reading the list file (or rejecting it and converting
+// the DATA file instead) and then browsing the questions it gives with fuzzed keys, so that the
+// viewer meets whatever numbers a damaged list file holds.
+
+#include "data/list_file.hpp"
+#include "fuzz_support.hpp"
+#include "textfile/failure.hpp"
+
+namespace memora::fuzzing {
+namespace {
+
+const std::string kIndex = "MEMORA\r\nscreen height: 25\r\n#0001 deck.dat\r\n";
+const std::string kDeck =
+    "Q#0001#\r\nfirst question\r\nA#\r\nfirst answer\r\n"
+    "Q#0002#\r\nsecond question\r\nA#\r\nsecond answer\r\nmore answer\r\n";
+
+void check_lines(const std::string& file) {
+  std::vector<std::string> lines = delivered_lines(file);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (is_line_count_line(line)) {
+      parse_line_count(line);  // four bytes never exceed 65535
+      continue;
+    }
+    try {
+      std::optional<Question> question = parse_list_file_question_line(line);
+      if (!question) continue;
+      require(question->number.find(',') == std::string::npos, "question number holds a comma");
+      require(line.size() >= question->summary.size() &&
+                  line.compare(line.size() - question->summary.size(), std::string::npos,
+                               question->summary) == 0,
+              "the summary is not the rest of the line");
+    } catch (const memora::Failure& failure) {
+      require(failure.code() == 'I', "a question line failed otherwise than with a big number");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace memora::fuzzing
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace memora::fuzzing;
+  KeysAndFile input = split_keys_and_file(data, size);
+  check_lines(input.file);
+  memora::testing::Scenario s;
+  s.keys().keep_screens_at_waits(false);
+  s.write_bytes("index.dat", kIndex);
+  s.write_bytes("deck.dat", kDeck);
+  s.write_bytes("temp/DECK.001", kDeck);
+  s.write_bytes("temp/DECK.TMP", input.file);
+  s.keys().type_ahead("1Y");
+  s.keys().type_at_wait(input.keys);
+  memora::ProgramOutcome outcome = s.run();
+  require(outcome.exit_status >= 0 && outcome.exit_status <= 2, "unexpected exit status");
+  require_only_inputs_outside_temp(s, {{"index.dat", kIndex}, {"deck.dat", kDeck}});
+  return 0;
+}

@@ -1,0 +1,68 @@
+// Fuzzes the console model, both with raw bytes and with the calls the screens make through the
+// output layer (clear, locate anywhere, print, line end): the cursor stays on the grid and every
+// row keeps its 80 cells.
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "fuzz_support.hpp"
+#include "terminal/output_layer.hpp"
+#include "terminal/screen_model.hpp"
+
+namespace memora::fuzzing {
+namespace {
+
+// Plays input as output-layer calls: an operation byte, then its operands.
+void play_calls(OutputLayer& out, const std::uint8_t* data, std::size_t size) {
+  std::size_t i = 0;
+  auto next = [&]() -> std::uint8_t { return i < size ? data[i++] : 0; };
+  while (i < size) {
+    switch (next() % 4) {
+      case 0:
+        out.clear_screen();
+        break;
+      case 1: {
+        int row = next() % 120;
+        int column = next() % 90;
+        out.locate(row, column);
+        break;
+      }
+      case 2: {
+        std::size_t length = std::min<std::size_t>(next() % 200, size - i);
+        out.print(std::string_view(reinterpret_cast<const char*>(data + i), length));
+        i += length;
+        break;
+      }
+      default:
+        out.new_line();
+        break;
+    }
+  }
+}
+
+void check(const ScreenModel& screen) {
+  require(screen.cursor_row() >= 0 && screen.cursor_row() < ScreenModel::kRows, "cursor row");
+  require(screen.cursor_column() >= 0 && screen.cursor_column() < ScreenModel::kColumns,
+          "cursor column");
+  for (int r = 0; r < ScreenModel::kRows; ++r) {
+    require(screen.row_bytes(r).size() == ScreenModel::kColumns, "row width");
+    screen.row_text(r);
+  }
+}
+
+}  // namespace
+}  // namespace memora::fuzzing
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace memora;
+  if (size == 0) return 0;
+  ScreenModel screen;
+  if (data[0] % 2 == 0) {
+    screen.write(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+  } else {
+    OutputLayer out(screen);
+    fuzzing::play_calls(out, data + 1, size - 1);
+  }
+  fuzzing::check(screen);
+  return 0;
+}

@@ -1,0 +1,136 @@
+#include "check/data_file_check.hpp"
+
+#include "data/conversion.hpp"
+
+namespace memora::check {
+
+namespace {
+
+// The conversion closes a work file at the first question marker line once it holds this many
+// lines, and breaks a line after this many bytes.
+constexpr long kWorkFileSplitLines = 400;
+constexpr std::size_t kWorkFileLineBytes = 120;
+// Work files are numbered in three digits; the list file records a line count in at most four
+// digits (a reuse reads four bytes).
+constexpr int kMostWorkFiles = 999;
+constexpr long kWorkFileLinesRecorded = 9999;
+// The list file's line numbers are read back as 16-bit unsigned numbers.
+constexpr long kLargestField = 65535;
+
+// How many lines of a work file a DATA line takes: the line is broken each time its printed
+// bytes (control bytes take no column) reach 120, then ended.
+long work_file_lines(const std::string& line) {
+  long printed = 0;
+  for (char c : line) printed += static_cast<unsigned char>(c) >= 0x20 ? 1 : 0;
+  return 1 + printed / static_cast<long>(kWorkFileLineBytes);
+}
+
+// Walks the lines as the conversion would, reporting what would go wrong.
+class StructureWalk {
+ public:
+  StructureWalk(const std::string& file, Diagnostics& diagnostics)
+      : file_(file), diagnostics_(diagnostics) {}
+
+  void line(long n, const std::string& text) {
+    DataLineKind kind = classify_data_line(text);
+    if (kind == DataLineKind::question_marker) question_marker(n, text);
+    if (kind == DataLineKind::answer_marker) answer_marker(n);
+    lines_in_work_file_ += work_file_lines(text);
+    check_work_file_size(n);
+  }
+
+  void end() {
+    if (question_line_ > 0 && answer_line_ == 0) {
+      diagnostics_.error(file_, question_line_,
+                         question_name() +
+                             " has no answer marker line (A#...#) before the end "
+                             "of the file");
+    }
+    if (questions_ == 0) {
+      diagnostics_.warning(file_, 0, "the file holds no question marker line (Q#nnnn#)");
+    }
+  }
+
+ private:
+  void question_marker(long n, const std::string& text) {
+    if (question_line_ > 0 && answer_line_ == 0) {
+      diagnostics_.error(file_, question_line_,
+                         question_name() +
+                             " has no answer marker line (A#...#) before the next "
+                             "question on line " +
+                             std::to_string(n));
+    }
+    if (lines_in_work_file_ >= kWorkFileSplitLines) begin_work_file(n);
+    ++questions_;
+    question_line_ = n;
+    answer_line_ = 0;
+    question_number_ = text.substr(2, 4);
+  }
+
+  void answer_marker(long n) {
+    if (question_line_ == 0) {
+      diagnostics_.error(file_, n, "answer marker line before the first question marker line");
+    } else if (answer_line_ > 0) {
+      diagnostics_.error(file_, n,
+                         "second answer marker line of " + question_name() +
+                             " (the first is on "
+                             "line " +
+                             std::to_string(answer_line_) + ")");
+    } else {
+      answer_line_ = n;
+    }
+  }
+
+  void begin_work_file(long n) {
+    ++work_file_;
+    lines_in_work_file_ = 0;
+    reported_lines_recorded_ = reported_largest_field_ = false;
+    if (work_file_ == kMostWorkFiles + 1) {
+      diagnostics_.error(file_, n,
+                         "this question would need work file 1000; work files are numbered 001 "
+                         "to 999, so split the file");
+    }
+  }
+
+  void check_work_file_size(long n) {
+    if (lines_in_work_file_ > kWorkFileLinesRecorded && !reported_lines_recorded_) {
+      reported_lines_recorded_ = true;
+      diagnostics_.error(
+          file_, n,
+          "work file " + std::to_string(work_file_) +
+              " reaches 10000 lines here, "
+              "more than the list file can record; start a question before this line");
+    }
+    if (lines_in_work_file_ > kLargestField && !reported_largest_field_) {
+      reported_largest_field_ = true;
+      diagnostics_.error(file_, n,
+                         "line numbers of work file " + std::to_string(work_file_) +
+                             " pass 65535 here; a list file holding them cannot be read back");
+    }
+  }
+
+  std::string question_name() const { return "question " + question_number_; }
+
+  const std::string& file_;
+  Diagnostics& diagnostics_;
+  int work_file_ = 1;
+  long lines_in_work_file_ = 0;
+  int questions_ = 0;
+  long question_line_ = 0;  // the marker line of the current question, 0 in the preamble
+  long answer_line_ = 0;    // its answer marker line, 0 while none has been read
+  std::string question_number_;
+  bool reported_lines_recorded_ = false;
+  bool reported_largest_field_ = false;
+};
+
+}  // namespace
+
+void check_data_structure(const std::string& file, const FileLines& text,
+                          Diagnostics& diagnostics) {
+  StructureWalk walk(file, diagnostics);
+  for (std::size_t i = 0; i < text.lines.size(); ++i)
+    walk.line(static_cast<long>(i + 1), text.lines[i]);
+  walk.end();
+}
+
+}  // namespace memora::check

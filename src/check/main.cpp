@@ -1,0 +1,44 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "check/collection_check.hpp"
+
+namespace {
+
+constexpr int kUsageError = 64;
+
+const char* const kUsage = "usage: memora-check [DIRECTORY]";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string directory;
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::cout << kUsage << "\n"
+              << "Checks index.dat in DIRECTORY (default: the current directory) and the DATA\n"
+              << "files it lists, changing nothing. See memora-check(1).\n";
+    return 0;
+  }
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+    std::cerr << kUsage << "\n";
+    return kUsageError;
+  }
+  if (argc == 2) {
+    directory = argv[1];
+    if (::chdir(directory.c_str()) != 0) {
+      std::cerr << "memora-check: " << directory << ": " << std::strerror(errno) << "\n";
+      return 1;
+    }
+    if (directory.back() != '/') directory += '/';
+  }
+  memora::check::Diagnostics diagnostics;
+  memora::check::check_collection(diagnostics);
+  for (const memora::check::Diagnostic& diagnostic : diagnostics.all()) {
+    std::cerr << memora::check::format_diagnostic(diagnostic, directory) << "\n";
+  }
+  return diagnostics.has_errors() ? 1 : 0;
+}

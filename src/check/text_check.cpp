@@ -1,0 +1,78 @@
+#include "check/text_check.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "check/encoding.hpp"
+
+namespace memora::check {
+
+namespace {
+
+constexpr std::size_t kLongestDataLine = 119;
+
+bool is_ascii(const std::string& line) {
+  return std::all_of(line.begin(), line.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The line (from 1) of a file saved as UTF-8: every line beyond ASCII is UTF-8 and one at least
+// holds a multi-byte character. 0 for any other file.
+long first_utf8_line(const FileLines& text) {
+  long first = 0;
+  for (std::size_t i = 0; i < text.lines.size(); ++i) {
+    const std::string& line = text.lines[i];
+    if (is_ascii(line)) continue;
+    if (!looks_like_utf8(line)) return 0;
+    if (first == 0) first = static_cast<long>(i + 1);
+  }
+  return first;
+}
+
+std::string hex_byte(unsigned char byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", byte);
+  return text;
+}
+
+}  // namespace
+
+void check_text(const std::string& file, const FileLines& text, Diagnostics& diagnostics) {
+  if (long line = first_utf8_line(text); line > 0) {
+    diagnostics.error(file, line,
+                      "the file looks like UTF-8, but MEMORA reads CP932 (Shift-JIS); convert it "
+                      "with: iconv -f UTF-8 -t CP932");
+  } else {
+    for (std::size_t i = 0; i < text.lines.size(); ++i) {
+      const std::string& line = text.lines[i];
+      if (auto offset = first_non_cp932_byte(line)) {
+        diagnostics.error(file, static_cast<long>(i + 1),
+                          "byte " + hex_byte(static_cast<unsigned char>(line[*offset])) +
+                              " at column " + std::to_string(*offset + 1) +
+                              " is not CP932 (Shift-JIS) text");
+      }
+    }
+  }
+  if (text.unread_bytes > 0) {
+    long after_last = static_cast<long>(text.lines.size()) + 1;
+    diagnostics.warning(file, after_last,
+                        text.nul_ends_file
+                            ? "a NUL byte ends the file here; MEMORA never reads the " +
+                                  std::to_string(text.unread_bytes) + " bytes from this line on"
+                            : "the last line has no line end, so MEMORA never reads it");
+  }
+}
+
+void check_line_lengths(const std::string& file, const FileLines& text, Diagnostics& diagnostics) {
+  for (std::size_t i = 0; i < text.lines.size(); ++i) {
+    std::size_t bytes = text.lines[i].size();
+    if (bytes > kLongestDataLine) {
+      diagnostics.warning(file, static_cast<long>(i + 1),
+                          "line is " + std::to_string(bytes) +
+                              " bytes long; its work file breaks it after every 120 bytes, and "
+                              "the viewer shows the pieces as separate lines");
+    }
+  }
+}
+
+}  // namespace memora::check

@@ -1,0 +1,226 @@
+#include "check/collection_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/scenario.hpp"
+
+namespace memora::check {
+namespace {
+
+using memora::testing::Scenario;
+using memora::testing::sjis;
+
+// Each finding as "file:line: error: message", the form the command prints.
+std::vector<std::string> findings() {
+  Diagnostics diagnostics;
+  check_collection(diagnostics);
+  std::vector<std::string> lines;
+  for (const Diagnostic& d : diagnostics.all()) lines.push_back(format_diagnostic(d, ""));
+  return lines;
+}
+
+// The "file:line: severity" part of each finding.
+std::vector<std::string> locations() {
+  std::vector<std::string> result;
+  for (const std::string& finding : findings()) {
+    std::size_t severity_end = finding.find(": ", finding.find(": ") + 2);
+    result.push_back(finding.substr(0, severity_end));
+  }
+  return result;
+}
+
+using Locations = std::vector<std::string>;
+
+// A collection with one DATA file a.dat, listed on line 3 of index.dat.
+class CheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override { scenario_.write_index(25, {"#0001 a.dat  sample"}); }
+  void data(const std::vector<std::string>& lines) { scenario_.write_data("a.dat", lines); }
+
+  Scenario scenario_;
+};
+
+TEST(SampleCollection, HasNothingToReport) {
+  std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(MEMORA_EXAMPLES_DIR);
+  std::vector<std::string> found = findings();
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(found, std::vector<std::string>{});
+}
+
+TEST_F(CheckTest, SoundCollectionHasNothingToReport) {
+  data({"preamble", "Q#0001#", "question", "A#", "answer", "Q#0002#", "A#"});
+  EXPECT_EQ(locations(), Locations{});
+}
+
+struct DataCase {
+  const char* what;
+  std::vector<std::string> lines;
+  Locations expected;
+};
+
+class DataFileCases : public CheckTest, public ::testing::WithParamInterface<DataCase> {};
+
+TEST_P(DataFileCases, ReportsAtTheLineAtFault) {
+  data(GetParam().lines);
+  EXPECT_EQ(locations(), GetParam().expected) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Structure, DataFileCases,
+    ::testing::Values(
+        DataCase{"119 bytes fit", {"Q#0001#", std::string(119, 'x'), "A#"}, {}},
+        DataCase{
+            "120 bytes are broken", {"Q#0001#", std::string(120, 'x'), "A#"}, {"a.dat:2: warning"}},
+        DataCase{"no answer before the next question",
+                 {"Q#0001#", "q", "Q#0002#", "A#"},
+                 {"a.dat:1: error"}},
+        DataCase{"no answer before the end", {"Q#0001#", "A#", "Q#0002#", "q"}, {"a.dat:3: error"}},
+        DataCase{"answer marker in the preamble", {"A#", "Q#0001#", "A#"}, {"a.dat:1: error"}},
+        DataCase{"second answer marker", {"Q#0001#", "A#", "a", "A#x#"}, {"a.dat:4: error"}},
+        DataCase{"a blank after the marker makes a text line",
+                 {"Q#0001# ", "A#"},
+                 {"a.dat: warning", "a.dat:2: error"}},
+        DataCase{"no questions at all", {"just text"}, {"a.dat: warning"}}));
+
+// A question of the given number of lines: marker, one text line, answer marker, answer lines.
+std::vector<std::string> question_of(int lines) {
+  std::vector<std::string> question = {"Q#0001#", "q", "A#"};
+  question.resize(static_cast<std::size_t>(lines), "a");
+  return question;
+}
+
+TEST_F(CheckTest, WorkFileOfTenThousandLinesAndLineNumbersAbove65535) {
+  data(question_of(9999));
+  EXPECT_EQ(locations(), Locations{});
+  data(question_of(65536));
+  EXPECT_EQ(locations(), (Locations{"a.dat:10000: error", "a.dat:65536: error"}));
+}
+
+TEST_F(CheckTest, MoreThan999WorkFiles) {
+  // Questions of 400 lines each: every question after the first begins a work file.
+  std::vector<std::string> lines;
+  for (int q = 0; q < 1000; ++q) {
+    std::vector<std::string> question = question_of(400);
+    lines.insert(lines.end(), question.begin(), question.end());
+  }
+  data(lines);
+  EXPECT_EQ(locations(), Locations{"a.dat:399601: error"});
+  lines.resize(lines.size() - 400);
+  data(lines);
+  EXPECT_EQ(locations(), Locations{});
+}
+
+struct BytesCase {
+  const char* what;
+  std::string bytes;
+  Locations expected;
+};
+
+class DataFileBytes : public CheckTest, public ::testing::WithParamInterface<BytesCase> {};
+
+TEST_P(DataFileBytes, ReportsWhatTheProgramCannotRead) {
+  scenario_.write_bytes("a.dat", GetParam().bytes);
+  EXPECT_EQ(locations(), GetParam().expected) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encoding, DataFileBytes,
+    ::testing::Values(
+        BytesCase{"CP932 and half-width katakana", sjis("Q#0001#\r\n漢字ｶﾅ\r\nA#\r\n"), {}},
+        BytesCase{"undefined single byte", "Q#0001#\r\nx\x80y\r\nA#\r\n", {"a.dat:2: error"}},
+        BytesCase{"byte 0xFF", "Q#0001#\r\n\xFF\r\nA#\r\n", {"a.dat:2: error"}},
+        BytesCase{
+            "lead byte that ends the line", "Q#0001#\r\nab\x88\r\nA#\r\n", {"a.dat:2: error"}},
+        BytesCase{"lead byte with an invalid second byte",
+                  "Q#0001#\r\n\x88\x20\r\nA#\r\n",
+                  {"a.dat:2: error"}},
+        BytesCase{"a UTF-8 file is one finding, at its first such line",
+                  "Q#0001#\r\n\xE6\xBC\xA2\xE5\xAD\x97\r\n\xE3\x81\x82\r\nA#\r\n",
+                  {"a.dat:2: error"}},
+        BytesCase{"a last line without a line end", "Q#0001#\r\nA#\r\nlost", {"a.dat:3: warning"}},
+        BytesCase{"a NUL byte ends the file",
+                  "Q#0001#\r\nA#\r\nx\0y\r\nmore\r\n",
+                  {"a.dat:3: warning"}}));
+
+TEST_F(CheckTest, MissingDataFileIsReportedAtItsEntry) {
+  EXPECT_EQ(findings(), std::vector<std::string>{"index.dat:3: error: DATA file a.dat cannot be "
+                                                 "read: cannot open A.DAT: No such file or "
+                                                 "directory"});
+}
+
+TEST_F(CheckTest, MissingTempDirectory) {
+  data({"Q#0001#", "A#"});
+  std::filesystem::remove(scenario_.directory() / "temp");
+  EXPECT_EQ(locations(), Locations{"temp/: error"});
+}
+
+TEST_F(CheckTest, ExpectedLineCountThatDiffers) {
+  data({"Q#0001#", "A#", "a"});
+  scenario_.write_index(25, {"L0003  0001 a.dat"});
+  EXPECT_EQ(locations(), Locations{});
+  scenario_.write_index(25, {"L0004  0001 a.dat"});
+  EXPECT_EQ(findings(), std::vector<std::string>{"index.dat:3: warning: expected line count 4, "
+                                                 "but a.dat has 3 lines; the loading indicator "
+                                                 "will be off"});
+}
+
+TEST_F(CheckTest, DataFilesSharingTheirWorkFiles) {
+  data({"Q#0001#", "A#"});
+  scenario_.write_data("sub/a.dat", {"Q#0001#", "A#"});
+  scenario_.write_index(25, {"#0001 a.dat", "#0002 a.dat again", "#0003 sub/a.dat"});
+  EXPECT_EQ(locations(), Locations{"index.dat:5: warning"});
+}
+
+struct IndexCase {
+  const char* what;
+  std::string text;
+  Locations expected;
+};
+
+class IndexCases : public CheckTest, public ::testing::WithParamInterface<IndexCase> {};
+
+TEST_P(IndexCases, ReportsWhatTheProgramRefuses) {
+  data({"Q#0001#", "A#"});
+  scenario_.write_bytes("index.dat", GetParam().text);
+  EXPECT_EQ(locations(), GetParam().expected) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Index, IndexCases,
+    ::testing::Values(
+        IndexCase{
+            "comments anywhere", ";c\r\nh\r\n;c\r\nscreen height: 25\r\n;c\r\n#0001 a.dat\r\n", {}},
+        IndexCase{"smallest height", "h\r\nscreen height:  7\r\n", {}},
+        IndexCase{"largest height", "h\r\nscreen height: 99\r\n", {}},
+        IndexCase{"height 6", "h\r\nscreen height:  6\r\n", {"index.dat:2: error"}},
+        IndexCase{"no height", "h\r\nshort\r\n", {"index.dat:2: error"}},
+        IndexCase{"no second header line", ";c\r\nh\r\n", {"index.dat: error"}},
+        IndexCase{"empty entry line", "h\r\nscreen height: 25\r\n\r\n", {"index.dat:3: error"}},
+        IndexCase{"entry line of another kind",
+                  "h\r\nscreen height: 25\r\n x\r\n",
+                  {"index.dat:3: error"}},
+        IndexCase{"entry without a file name",
+                  "h\r\nscreen height: 25\r\n#0001  a.dat\r\n",
+                  {"index.dat:3: error"}},
+        IndexCase{"index saved as UTF-8",
+                  "h\r\nscreen height: 25\r\n#0001 a.dat \xE4\xB8\x80\r\n",
+                  {"index.dat:3: error"}}));
+
+TEST_F(CheckTest, MissingIndexFile) {
+  std::filesystem::remove(scenario_.directory() / "index.dat");
+  EXPECT_EQ(locations(), Locations{"index.dat: error"});
+}
+
+TEST(DiagnosticFormat, GnuStyle) {
+  EXPECT_EQ(format_diagnostic({"a.dat", 12, Severity::error, "m"}, ""), "a.dat:12: error: m");
+  EXPECT_EQ(format_diagnostic({"temp/", 0, Severity::warning, "m"}, "dir/"),
+            "dir/temp/: warning: m");
+}
+
+}  // namespace
+}  // namespace memora::check

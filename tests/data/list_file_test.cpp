@@ -1,0 +1,89 @@
+#include "data/list_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include "textfile/failure.hpp"
+#include "textfile/texts.hpp"
+
+namespace memora {
+namespace {
+
+char failure_code(std::string_view line) {
+  try {
+    parse_list_file_question_line(line);
+  } catch (const Failure& failure) {
+    return failure.code();
+  }
+  return 0;
+}
+
+TEST(ListFileQuestionLine, FieldsAreSplitAtTheFirstFourCommas) {
+  std::optional<Question> q = parse_list_file_question_line("003, 2, 5,0012, a, b,, c");
+  ASSERT_TRUE(q);
+  EXPECT_EQ(q->work_file, 3);
+  EXPECT_EQ(q->question_start, 2);
+  EXPECT_EQ(q->answer_start, 5);
+  EXPECT_EQ(q->number, "0012");
+  EXPECT_EQ(q->summary, " a, b,, c");
+  EXPECT_EQ(q->list_line, "");
+
+  // Field 4 is kept as it stands, blanks and all; a first field without digits gives 0.
+  q = parse_list_file_question_line("abc,7,8, 12#,");
+  ASSERT_TRUE(q);
+  EXPECT_EQ(q->work_file, 0);
+  EXPECT_EQ(q->question_start, 7);
+  EXPECT_EQ(q->answer_start, 8);
+  EXPECT_EQ(q->number, " 12#");
+  EXPECT_EQ(q->summary, "");
+}
+
+TEST(ListFileQuestionLine, TheFourthCommaMustBeAmongTheFirstSixtyBytes) {
+  // "001, 2, 5," takes bytes 1 to 10; field 4 then ends at byte 59 or 60.
+  const std::string head = "001, 2, 5,";
+  EXPECT_TRUE(parse_list_file_question_line(head + std::string(49, 'n') + ", rest"));
+  EXPECT_FALSE(parse_list_file_question_line(head + std::string(50, 'n') + ", rest"));
+  EXPECT_FALSE(parse_list_file_question_line(head + std::string(50, 'n') + ","));
+  EXPECT_FALSE(parse_list_file_question_line(""));
+  EXPECT_FALSE(parse_list_file_question_line("001, 2, 5"));
+  EXPECT_FALSE(parse_list_file_question_line("f412    x"));
+}
+
+TEST(ListFileQuestionLine, NumbersAboveSixteenBitsAreFailures) {
+  EXPECT_EQ(failure_code("65536, 2, 5,0001, s"), 'I');
+  EXPECT_EQ(failure_code("001, 70000, 5,0001, s"), 'I');
+  EXPECT_EQ(failure_code("001, 2, 99999,0001, s"), 'I');
+  // The question number and the summary are texts, never numbers.
+  EXPECT_EQ(failure_code("001, 2, 5,99999, 99999"), 0);
+  EXPECT_EQ(failure_code("001, 2, 65535,0001, s"), 0);
+}
+
+TEST(ListFileQuestionLine, ReadsBackWhatTheConversionWrites) {
+  const std::string summary = " 甲, 乙" + std::string(100, 's');
+  const std::string line = list_file_question_line(12, 401, 65, "0042", summary);
+  std::optional<Question> q = parse_list_file_question_line(line);
+  ASSERT_TRUE(q);
+  EXPECT_EQ(q->work_file, 12);
+  EXPECT_EQ(q->question_start, 401);
+  EXPECT_EQ(q->answer_start, 65);
+  EXPECT_EQ(q->number, "0042");
+  // The line holds 100 bytes, 18 of them before the summary.
+  EXPECT_EQ(q->summary, summary.substr(0, 82));
+}
+
+TEST(ListFileLineCountLine, CountsAreTheFourBytesAfterTheF) {
+  const std::string written = list_file_line_count_line(1, 412);
+  ASSERT_TRUE(is_line_count_line(written));
+  EXPECT_EQ(parse_line_count(written), 412);
+  EXPECT_EQ(written.substr(0, 5), "F412 ");
+  EXPECT_TRUE(is_line_count_line("F"));
+  EXPECT_EQ(parse_line_count("F"), 0);
+  EXPECT_EQ(parse_line_count("F007"), 7);
+  EXPECT_EQ(parse_line_count("F 12"), 12);
+  EXPECT_EQ(parse_line_count("F99999"), 9999);
+  EXPECT_FALSE(is_line_count_line("f412    x"));
+  EXPECT_FALSE(is_line_count_line(""));
+  EXPECT_FALSE(is_line_count_line(" F412"));
+}
+
+}  // namespace
+}  // namespace memora

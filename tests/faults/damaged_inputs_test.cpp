@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "support/scenario.hpp"
+#include "support/workspace.hpp"
+
+namespace memora::testing {
+namespace {
+
+const std::string kDeck = "Q#0001#\r\nquestion\r\nA#\r\nanswer\r\n";
+
+TEST(DamagedListFile, AWorkFileNumberThatMakesNoThreeDigitNameEndsInTheErrorScreen) {
+  Scenario s;
+  s.write_index(25, {"#0001 deck.dat"});
+  s.write_bytes("deck.dat", kDeck);
+  s.write_bytes("temp/DECK.001", kDeck);
+  s.write_file("temp/DECK.TMP", "header\r\n-995, 2, 4,0001, question\r\nF004\r\n");
+  s.keys().type_ahead("1Y");
+  s.keys().type_at_wait("\r");
+  ProgramOutcome outcome = s.run();
+  EXPECT_EQ(outcome.exit_status, 1);
+  EXPECT_EQ(s.row(0), "  エラーが発生しましたので、メモラ手帖 MEMORA を終了します。");
+  EXPECT_EQ(outcome.failure_note.substr(0, 28), "memora: cannot open TEMP\\DEC");
+}
+
+// DATA file names that lead out of the working directory are read where they lead, but the work
+// files and the list file always go into temp/, under the base name between the last directory
+// separator and the first ".".
+TEST(LeavingNames, WorkFilesOfADataFileElsewhereStayInTemp) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "memora-outside-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path outside = pattern;
+  const std::string sibling = outside.filename().string();
+  std::ofstream(outside / "far.dat", std::ios::binary) << kDeck;
+  struct Case {
+    std::string name;
+    std::vector<std::string> work_files;  // in temp/; none when the DATA file is not found
+  };
+  for (const Case& c : {Case{outside.string() + "/far.dat", {"FAR.001", "FAR.TMP"}},
+                        Case{"../" + sibling + "/far.dat", {".001", ".TMP"}},
+                        Case{"..\\" + sibling + "\\far.dat", {".001", ".TMP"}},
+                        Case{"..\\..\\..\\x.dat", {}}, Case{"sub/../../x.dat", {}}}) {
+    SCOPED_TRACE(c.name);
+    Scenario s;
+    s.write_index(25, {"#0001 " + c.name});
+    s.keys().type_ahead("1N");
+    ProgramOutcome outcome = s.run();
+    EXPECT_EQ(outcome.exit_status, c.work_files.empty() ? 1 : 2);
+    std::vector<std::string> in_temp;
+    for (const auto& entry : std::filesystem::directory_iterator(s.directory() / "temp")) {
+      in_temp.push_back(entry.path().filename().string());
+    }
+    std::sort(in_temp.begin(), in_temp.end());
+    EXPECT_EQ(in_temp, c.work_files);
+    EXPECT_EQ(files_outside_temp(s.directory()), std::vector<std::string>{"index.dat"});
+    EXPECT_EQ(files_outside_temp(outside), std::vector<std::string>{"far.dat"});
+  }
+  std::filesystem::remove_all(outside);
+}
+
+}  // namespace
+}  // namespace memora::testing

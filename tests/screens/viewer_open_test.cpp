@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "screens/viewer_fixture.hpp"
+
+namespace memora::testing {
+namespace {
+
+const std::string kPlainQuestion =
+    "+--+ 問題文 +------------------------------------------------------------------+";
+const std::string kQuestionTab =
+    "+--+ 問題文 +---------------------------------+ Tab=問題文移動モードに変更 +---+";
+const std::string kPlainAnswer =
+    "+--+ 解答文 +------------------------------------------------------------------+";
+
+// A question without answer marker shows its text up to the line before the next question, or to
+// the end of its work file, and an empty answer; a question without question text shows an empty
+// question pane. None of them shows a scroll hint.
+TEST(ViewerOpening, QuestionsWithoutAnswerMarkerOrWithoutText) {
+  Scenario s;
+  write_deck(s, 25, deck_lines({{2, 0, false}, {0, 2}, {3, 0, false}}));
+  // Question 1, then question 2, then question 3, each with its answer shown.
+  type_at_waits(s.keys(), {"1", "N", "\r", "\r", "J", "N", "\r", "\r", "J", "N", "\r", "\r"});
+  s.run();
+  struct Expected {
+    std::size_t wait;
+    std::vector<std::string> question;
+    std::vector<std::string> answer;
+  };
+  const std::vector<Expected> shown = {{4, {"問題 1-1", "問題 1-2"}, {}},
+                                       {8, {}, {"解答 2-1", "解答 2-2"}},
+                                       {12, {"問題 3-1", "問題 3-2", "問題 3-3"}, {}}};
+  for (const Expected& e : shown) {
+    SCOPED_TRACE(e.wait);
+    EXPECT_EQ(row_at_wait(s, e.wait, 0), kQuestionTab);
+    EXPECT_EQ(row_at_wait(s, e.wait, 8), kPlainAnswer);
+    for (int r = 1; r <= 7; ++r) {
+      std::size_t i = static_cast<std::size_t>(r - 1);
+      EXPECT_EQ(row_at_wait(s, e.wait, r), i < e.question.size() ? e.question[i] : "") << r;
+    }
+    for (int r = 9; r <= 21; ++r) {
+      std::size_t i = static_cast<std::size_t>(r - 9);
+      EXPECT_EQ(row_at_wait(s, e.wait, r), i < e.answer.size() ? e.answer[i] : "") << r;
+    }
+    EXPECT_EQ(row_at_wait(s, e.wait - 1, 0), kPlainQuestion);
+  }
+}
+
+// The question table promises more lines than the work file holds (the files changed after the
+// list file was written): the viewer shows the lines there are and blank rows, and goes on.
+TEST(ViewerOpening, WorkFileShorterThanTheTableSays) {
+  Scenario s;
+  s.write_index(25, {kDeckEntry});
+  s.write_data("deck.dat", {});
+  s.write_bytes("temp/DECK.TMP", sjis("header\r\n001, 2, 9,0001, q a\r\nF020\r\n"));
+  s.write_bytes("temp/DECK.001", "Q#0001#\r\nq a\r\nq b\r\nq c\r\nq d\r\n");
+  type_at_waits(s.keys(), {"1", "Y", "\r", "\r", "N", "M"});
+  EXPECT_EQ(s.run().exit_status, 2);
+  EXPECT_EQ(s.program().screen_state, 3);
+  EXPECT_EQ(s.row(1), "q a");
+  EXPECT_EQ(s.row(4), "q d");
+  for (int r = 5; r <= 7; ++r) EXPECT_EQ(s.row(r), "") << r;
+  for (int r = 9; r <= 21; ++r) EXPECT_EQ(s.row(r), "") << r;
+  EXPECT_EQ(s.row(8), kPlainAnswer);
+  EXPECT_EQ(s.program().viewer.answer_top, 1);
+}
+
+// The question and answer lists take as many lines as the question has.
+TEST(ViewerOpening, LongQuestionsAndAnswersAreHeldWhole) {
+  Scenario s;
+  write_deck(s, 25, deck_lines({{320, 720}}));
+  type_into_viewer(s.keys());
+  type_at_waits(s.keys(), std::vector<std::string>(50, "M"));
+  s.keys().type_at_wait("\r");
+  type_at_waits(s.keys(), std::vector<std::string>(60, "M"));
+  s.run();
+  const ViewerState& v = s.program().viewer;
+  EXPECT_EQ(v.question_line_count(), 320);
+  EXPECT_EQ(v.answer_line_count(), 720);
+  EXPECT_EQ(v.question_top, 314);
+  EXPECT_EQ(v.answer_top, 708);
+  EXPECT_EQ(s.row(7), "問題 1-320");
+  EXPECT_EQ(s.row(21), "解答 1-720");
+}
+
+}  // namespace
+}  // namespace memora::testing

@@ -1,0 +1,60 @@
+#include "terminal/stream_keyboard.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace memora {
+namespace {
+
+struct Pipe {
+  Pipe() {
+    if (::pipe(ends) != 0) throw std::runtime_error("no pipe");
+  }
+  ~Pipe() {
+    ::close(ends[0]);
+    close_writer();
+  }
+  void close_writer() {
+    if (ends[1] >= 0) ::close(ends[1]);
+    ends[1] = -1;
+  }
+  int ends[2] = {-1, -1};
+};
+
+class StreamKeyboardTest : public ::testing::Test {
+ protected:
+  void type(const char* byte) { ASSERT_EQ(::write(keys.ends[1], byte, 1), 1); }
+
+  Pipe keys;
+  FdSink console{-1};
+  StreamKeyboard keyboard{keys.ends[0], console};
+};
+
+// An idle stream is not asked on every test, but a key typed meanwhile is seen within a few dozen
+// tests, and taking a byte always asks.
+TEST_F(StreamKeyboardTest, KeyTypedOnAnIdleStreamIsSeenSoon) {
+  EXPECT_FALSE(keyboard.key_waiting());
+  type("a");
+  int tests = 1;
+  while (!keyboard.key_waiting() && tests < 1000) ++tests;
+  EXPECT_LT(tests, 100);
+  EXPECT_EQ(keyboard.take_byte(), 'a');
+
+  EXPECT_FALSE(keyboard.key_waiting());
+  type("b");
+  EXPECT_EQ(keyboard.take_byte(), 'b');
+}
+
+TEST_F(StreamKeyboardTest, EndedStreamIsAskedEveryTime) {
+  type("x");
+  keys.close_writer();
+  EXPECT_TRUE(keyboard.key_waiting());
+  EXPECT_EQ(keyboard.take_byte(), 'x');
+  EXPECT_FALSE(keyboard.key_waiting());
+  EXPECT_FALSE(keyboard.wait_for_key());
+}
+
+}  // namespace
+}  // namespace memora

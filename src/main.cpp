@@ -7,6 +7,7 @@
 #include "screens/run_program.hpp"
 #include "terminal/fd_sink.hpp"
 #include "terminal/stream_keyboard.hpp"
+#include "terminal/terminal_session.hpp"
 #include "terminal/termination.hpp"
 
 namespace {
@@ -19,6 +20,15 @@ memora::ProgramOutcome run_on_streams() {
   memora::FdSink console(STDOUT_FILENO);
   memora::StreamKeyboard keyboard(STDIN_FILENO, console);
   return memora::run_program(console, keyboard);
+}
+
+// The session is gone, and the terminal restored, before main reports anything.
+memora::ProgramOutcome run() {
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    memora::TerminalSession session;
+    return memora::run_program(session.console(), session.keyboard());
+  }
+  return run_on_streams();
 }
 
 }  // namespace
@@ -39,7 +49,7 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   memora::install_termination_handlers();
-  memora::ProgramOutcome outcome = run_on_streams();
+  memora::ProgramOutcome outcome = run();
   if (!outcome.failure_note.empty()) std::cerr << outcome.failure_note << "\n";
   if (outcome.termination_signal != 0) {
     std::signal(outcome.termination_signal, SIG_DFL);

@@ -1,0 +1,123 @@
+#include "terminal/cell_glyphs.hpp"
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "textfile/cp932.hpp"
+
+namespace memora {
+
+namespace {
+
+// A neutral cell: a reverse-video question mark, plainly not part of the text, one cell wide on
+// every terminal.
+constexpr std::string_view kNeutralCell = "\x1b[7m?\x1b[27m";
+
+char32_t first_code_point(std::string_view utf8) {
+  auto byte = [&](std::size_t i) {
+    return static_cast<char32_t>(static_cast<unsigned char>(utf8[i]));
+  };
+  char32_t lead = byte(0);
+  if (lead < 0x80) return lead;
+  if (lead < 0xE0 && utf8.size() >= 2) return ((lead & 0x1F) << 6) | (byte(1) & 0x3F);
+  if (lead < 0xF0 && utf8.size() >= 3) {
+    return ((lead & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+  }
+  if (utf8.size() >= 4) {
+    return ((lead & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) |
+           (byte(3) & 0x3F);
+  }
+  return 0xFFFD;
+}
+
+struct Entry {
+  std::string text;  // empty: the bytes form no character
+  bool width_uncertain = false;
+};
+
+// Every single byte and every lead and trail pair of CP932, decoded once.
+class GlyphTable {
+ public:
+  explicit GlyphTable(TerminalCharset charset) {
+    for (int byte = 0; byte < 256; ++byte) {
+      auto value = static_cast<unsigned char>(byte);
+      // Only printable ASCII and the half-width katakana are characters of one cell; anything else
+      // alone (controls, DEL, 0x80, 0xA0, 0xFD to 0xFF) could upset the terminal or its widths.
+      bool printable = (value >= 0x20 && value <= 0x7E) || (value >= 0xA1 && value <= 0xDF);
+      if (!printable) continue;
+      std::string bytes(1, static_cast<char>(value));
+      std::optional<std::string> decoded = decode_cp932_character(bytes);
+      if (!decoded) continue;
+      single_[value].text = charset == TerminalCharset::utf8 ? *decoded : bytes;
+    }
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+      if (!is_cp932_lead_byte(static_cast<unsigned char>(lead))) continue;
+      for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
+        std::optional<std::string> decoded = decode_cp932_character(bytes);
+        if (!decoded) continue;
+        char32_t code_point = first_code_point(*decoded);
+        if (code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0)) continue;
+        Entry& entry = pairs_[static_cast<std::size_t>(lead * 256 + trail)];
+        if (charset == TerminalCharset::utf8) {
+          entry.text = *decoded;
+          entry.width_uncertain = !always_wide(code_point);
+        } else {
+          entry.text = bytes;
+        }
+      }
+    }
+  }
+
+  const Entry& single(unsigned char byte) const { return single_[byte]; }
+  const Entry& pair(unsigned char lead, unsigned char trail) const {
+    return pairs_[static_cast<std::size_t>(lead * 256 + trail)];
+  }
+
+ private:
+  std::array<Entry, 256> single_;
+  std::array<Entry, 256 * 256> pairs_;
+};
+
+const GlyphTable& table(TerminalCharset charset) {
+  static const GlyphTable utf8(TerminalCharset::utf8);
+  static const GlyphTable shift_jis(TerminalCharset::shift_jis);
+  return charset == TerminalCharset::utf8 ? utf8 : shift_jis;
+}
+
+}  // namespace
+
+bool always_wide(char32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+         (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF01 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6);
+}
+
+std::vector<Glyph> row_glyphs(std::string_view cells, TerminalCharset charset) {
+  const GlyphTable& glyphs = table(charset);
+  std::vector<Glyph> row;
+  row.reserve(cells.size());
+  std::size_t i = 0;
+  while (i < cells.size()) {
+    auto byte = static_cast<unsigned char>(cells[i]);
+    int column = static_cast<int>(i);
+    if (is_cp932_lead_byte(byte) && i + 1 < cells.size()) {
+      const Entry& pair = glyphs.pair(byte, static_cast<unsigned char>(cells[i + 1]));
+      if (!pair.text.empty()) {
+        row.push_back({column, 2, pair.text, pair.width_uncertain});
+        i += 2;
+        continue;
+      }
+    }
+    const Entry& single = glyphs.single(byte);
+    row.push_back({column, 1, single.text.empty() ? kNeutralCell : std::string_view(single.text)});
+    ++i;
+  }
+  return row;
+}
+
+}  // namespace memora

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+
+#include "terminal/byte_sink.hpp"
+#include "terminal/fd_sink.hpp"
+#include "terminal/frame.hpp"
+#include "terminal/keyboard.hpp"
+#include "terminal/renderer.hpp"
+#include "terminal/screen_model.hpp"
+#include "terminal/terminal_keyboard.hpp"
+#include "terminal/terminal_modes.hpp"
+#include "terminal/terminal_signals.hpp"
+
+namespace memora {
+
+// The program on an interactive terminal (standard input and output both terminals). The console
+// is a screen model; the renderer shows it, sending only what changed: a complete frame before
+// every wait for a key, and at most about 60 frames a second while the program works between
+// keys. The window size is followed (SIGWINCH), Ctrl-Z suspends with the terminal given back and
+// repaints on return, and when the session ends, however it ends, the terminal's modes, screen
+// and cursor are as they were before.
+class TerminalSession : private KeyboardHost {
+ public:
+  TerminalSession();
+  ~TerminalSession() override = default;
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  ByteSink& console() { return model_; }
+  Keyboard& keyboard() { return keyboard_; }
+
+ private:
+  void keyboard_idle(bool about_to_block) override;
+  void act_on_signals();
+  void present();
+  WindowSize query_window_size() const;
+
+  TerminalCharset charset_;
+  ScreenModel model_;
+  Renderer renderer_;
+  FdSink output_;
+  TerminalSignals signals_;
+  TerminalModes modes_;
+  TerminalKeyboard keyboard_;
+  WindowSize window_;
+  bool repaint_ = true;
+  unsigned long presented_generation_ = 0;
+  std::chrono::steady_clock::time_point last_frame_{};
+};
+
+}  // namespace memora

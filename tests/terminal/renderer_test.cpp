@@ -1,0 +1,177 @@
+#include "terminal/renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "terminal/output_layer.hpp"
+#include "terminal/screen_model.hpp"
+#include "terminal/terminal_emulator.hpp"
+#include "textfile/cp932.hpp"
+
+namespace memora {
+namespace {
+
+using testing::TerminalEmulator;
+
+constexpr WindowSize kWindow{25, 80};
+
+// A screen like the DATA file selection: frame lines, a right edge at column 80, and the
+// characters whose width terminals disagree on (arrows, stars, circled digits, Greek).
+void draw_sample_screen(ScreenModel& model) {
+  OutputLayer out(model);
+  out.clear_screen();
+  out.print_at(0, 0,
+               utf8_to_cp932("*************** データファイルを選択して、番号を入力して下さい。 "
+                             "***************"));
+  out.print_at(1, 1, utf8_to_cp932(" 1#0001 ★☆○● ①Ⅱ αβ ｶﾀｶﾅ･ 漢字"));
+  out.print_at(1, 0, "*");
+  out.print_at(1, 80, "*");
+  out.print_at(2, 0, std::string(80, '*'));
+  out.print_at(2, 8, utf8_to_cp932(" ←/V=前の頁へ **↑/B=前の行へ "));
+  out.print_at(2, 41, utf8_to_cp932("↓/N=次の行へ ** →/M=次の頁へ "));
+  out.print_at(3, 0, utf8_to_cp932("* ファイル番号 ＝ "));
+  out.print_at(3, 80, "*");
+  out.locate(3, 18);
+}
+
+// Checks that every character of the model starts in the terminal at the model's column.
+void expect_characters_in_their_columns(const ScreenModel& model, const TerminalEmulator& term,
+                                        int rows) {
+  for (int row = 0; row < rows; ++row) {
+    std::string_view cells = model.row_bytes(row);
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      std::optional<std::string> pair;
+      if (is_cp932_lead_byte(static_cast<unsigned char>(cells[c])) && c + 1 < cells.size()) {
+        pair = decode_cp932_character(cells.substr(c, 2));
+      }
+      auto byte = static_cast<unsigned char>(cells[c]);
+      bool printable = (byte >= 0x20 && byte < 0x7F) || (byte >= 0xA1 && byte <= 0xDF);
+      // A byte that forms no character shows as a neutral "?" of one cell.
+      std::string expected = pair        ? *pair
+                             : printable ? *decode_cp932_character(cells.substr(c, 1))
+                                         : "?";
+      EXPECT_EQ(term.cell(row, static_cast<int>(c)), expected) << "row " << row << " column " << c;
+      if (pair) ++c;
+    }
+  }
+}
+
+TEST(Renderer, KeepsEveryCharacterInItsColumnsWhateverWidthAmbiguousOnesGet) {
+  ScreenModel model;
+  draw_sample_screen(model);
+  for (int ambiguous_width : {1, 2}) {
+    Renderer renderer(TerminalCharset::utf8);
+    TerminalEmulator term(25, 80, ambiguous_width);
+    term.feed(renderer.draw(model, kWindow));
+    expect_characters_in_their_columns(model, term, 4);
+    EXPECT_EQ(term.cell(1, 79), "*") << ambiguous_width;
+    EXPECT_EQ(term.cursor_row(), 3);
+    EXPECT_EQ(term.cursor_column(), 18);
+    if (ambiguous_width == 2) {
+      for (int row = 0; row < 4; ++row) EXPECT_EQ(term.row_text(row), model.row_text(row));
+    }
+  }
+}
+
+TEST(Renderer, ShowsBytesThatFormNoCharacterAsNeutralCellsAndSendsNoRawControls) {
+  ScreenModel model;
+  // DEL, 0x80, 0xFF, a lead byte before a blank, and a lead byte cut off at the right edge.
+  model.write("A\x7f\x80\xff\x82 B\x07\x1b[1;80H\x88");
+  Renderer renderer(TerminalCharset::utf8);
+  std::string bytes = renderer.draw(model, kWindow);
+  for (char byte : bytes) {
+    if (static_cast<unsigned char>(byte) < 0x20) {
+      EXPECT_EQ(byte, '\x1b');
+    }
+  }
+  TerminalEmulator term(25, 80, 2);
+  term.feed(bytes);
+  EXPECT_EQ(term.stray_controls(), 0);
+  EXPECT_EQ(term.row_text(0).substr(0, 7), "A???? B");
+  EXPECT_EQ(term.cell(0, 6), "B");
+  EXPECT_EQ(term.cell(0, 79), "?");
+}
+
+TEST(Renderer, ChangesSentOneAfterAnotherShowWhatAFullPaintShows) {
+  const std::vector<std::string> pieces = {"plain text",
+                                           utf8_to_cp932("日本語の文"),
+                                           utf8_to_cp932("←↑↓→★"),
+                                           utf8_to_cp932("ｶﾀｶﾅ"),
+                                           "\x83",
+                                           "\x83\x65",
+                                           "\xff\x80",
+                                           "  ",
+                                           "*",
+                                           utf8_to_cp932("①ａ")};
+  for (int ambiguous_width : {1, 2}) {
+    std::mt19937 random(20240601);
+    ScreenModel model;
+    OutputLayer out(model);
+    Renderer renderer(TerminalCharset::utf8);
+    TerminalEmulator incremental(25, 80, ambiguous_width);
+    for (int step = 0; step < 400; ++step) {
+      if (random() % 50 == 0) out.clear_screen();
+      out.locate(static_cast<int>(random() % 25), static_cast<int>(random() % 81));
+      out.print(pieces[random() % pieces.size()]);
+      if (random() % 3 != 0) continue;  // several changes may make one frame
+      incremental.feed(renderer.draw(model, kWindow));
+      TerminalEmulator full(25, 80, ambiguous_width);
+      full.feed(frame_difference(std::nullopt, frame_of(model, kWindow), TerminalCharset::utf8));
+      ASSERT_TRUE(incremental == full) << "step " << step << " ambiguous width " << ambiguous_width;
+    }
+    incremental.feed(renderer.draw(model, kWindow));
+    expect_characters_in_their_columns(model, incremental, 25);
+  }
+}
+
+TEST(Renderer, SendsOnlyWhatChanged) {
+  ScreenModel model;
+  draw_sample_screen(model);
+  Renderer renderer(TerminalCharset::utf8);
+  renderer.draw(model, kWindow);
+  EXPECT_EQ(renderer.draw(model, kWindow), "");
+  model.write("\x1b[12;19H");
+  EXPECT_EQ(renderer.draw(model, kWindow), "\x1b[12;19H");
+  model.write("\x1b[2;4H7");
+  std::string one_digit = renderer.draw(model, kWindow);
+  EXPECT_LT(one_digit.size(), 50u) << one_digit;
+  EXPECT_NE(one_digit.find("\x1b[?2026h"), std::string::npos);
+}
+
+TEST(Renderer, SmallWindowShowsTheTopLeftPartAndANotice) {
+  ScreenModel model;
+  draw_sample_screen(model);
+  OutputLayer(model).print_at(24, 0, "bottom row");
+  Renderer renderer(TerminalCharset::utf8);
+  TerminalEmulator small(20, 60, 1);
+  small.feed(renderer.draw(model, {20, 60}));
+  EXPECT_EQ(small.row_text(0), "*************** データファイルを選択して、番号を入力して下さ");
+  EXPECT_NE(small.row_text(19).find("needs 80x25"), std::string::npos);
+  EXPECT_EQ(small.stray_controls(), 0);
+
+  TerminalEmulator large(40, 120, 1);
+  large.feed(renderer.draw(model, {40, 120}));
+  EXPECT_EQ(large.row_text(24), "bottom row");
+  EXPECT_EQ(large.row_text(39), "");
+  EXPECT_EQ(large.cell(1, 79), "*");
+}
+
+TEST(Renderer, PassesShiftJisThroughToAShiftJisTerminal) {
+  ScreenModel model;
+  draw_sample_screen(model);
+  Renderer renderer(TerminalCharset::shift_jis);
+  std::string bytes = renderer.draw(model, kWindow);
+  EXPECT_NE(bytes.find(utf8_to_cp932("データファイル")), std::string::npos);
+  TerminalEmulator term(25, 80, 2, TerminalEmulator::Charset::shift_jis);
+  term.feed(bytes);
+  for (int row = 0; row < 4; ++row) {
+    EXPECT_EQ(term.row_text(row),
+              std::string(model.row_bytes(row)).substr(0, term.row_text(row).size()));
+  }
+  EXPECT_EQ(term.cell(1, 79), "*");
+}
+
+}  // namespace
+}  // namespace memora

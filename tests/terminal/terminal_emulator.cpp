@@ -1,0 +1,160 @@
+#include "terminal/terminal_emulator.hpp"
+
+#include <algorithm>
+
+namespace memora::testing {
+
+namespace {
+
+const std::string kBlank = " ";
+
+std::size_t utf8_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  return 2;
+}
+
+char32_t decode_utf8(const std::string& text) {
+  auto b = [&](std::size_t i) {
+    return static_cast<char32_t>(static_cast<unsigned char>(text[i]));
+  };
+  switch (text.size()) {
+    case 1:
+      return b(0);
+    case 2:
+      return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    case 3:
+      return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    default:
+      return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+  }
+}
+
+bool sjis_lead(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0;
+}
+
+}  // namespace
+
+TerminalEmulator::TerminalEmulator(int rows, int columns, int ambiguous_width, Charset charset)
+    : rows_(rows),
+      columns_(columns),
+      ambiguous_width_(ambiguous_width),
+      charset_(charset),
+      cells_(static_cast<std::size_t>(rows), std::vector<std::string>(columns, kBlank)) {}
+
+int TerminalEmulator::width_of(char32_t c) const {
+  if (c < 0x7F || (c >= 0xFF61 && c <= 0xFF9F)) return 1;
+  bool wide = (c >= 0x3000 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
+              (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+              (c >= 0xFF01 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);
+  return wide ? 2 : ambiguous_width_;
+}
+
+void TerminalEmulator::feed(std::string_view bytes) {
+  for (char c : bytes) {
+    auto byte = static_cast<unsigned char>(c);
+    switch (state_) {
+      case State::escape:
+        state_ = byte == '[' ? State::csi : State::text;
+        parameters_.clear();
+        continue;
+      case State::csi:
+        if (byte >= 0x20 && byte <= 0x3F) {
+          parameters_ += c;
+        } else {
+          control_sequence(c);
+          state_ = State::text;
+        }
+        continue;
+      case State::text:
+        break;
+    }
+    if (pending_.empty()) {
+      if (byte == 0x1B) {
+        state_ = State::escape;
+        continue;
+      }
+      if (byte < 0x20 || byte == 0x7F) {
+        ++stray_controls_;
+        continue;
+      }
+    }
+    pending_ += c;
+    if (charset_ == Charset::utf8) {
+      if (pending_.size() < utf8_length(static_cast<unsigned char>(pending_[0]))) continue;
+      put_glyph(pending_, width_of(decode_utf8(pending_)));
+    } else {
+      if (pending_.size() == 1 && sjis_lead(byte)) continue;
+      put_glyph(pending_, static_cast<int>(pending_.size()));
+    }
+    pending_.clear();
+  }
+}
+
+void TerminalEmulator::erase_cell(int row, int column) {
+  auto& line = cells_[static_cast<std::size_t>(row)];
+  auto at = [&](int c) -> std::string& { return line[static_cast<std::size_t>(c)]; };
+  // Overwriting half of a wide glyph erases the other half, as terminals do.
+  if (at(column).empty() && column > 0) at(column - 1) = kBlank;
+  if (column + 1 < columns_ && at(column + 1).empty()) at(column + 1) = kBlank;
+  at(column) = kBlank;
+}
+
+void TerminalEmulator::put_glyph(const std::string& text, int width) {
+  if (cursor_column_ + width > columns_) return;
+  for (int c = cursor_column_; c < cursor_column_ + width; ++c) erase_cell(cursor_row_, c);
+  auto& line = cells_[static_cast<std::size_t>(cursor_row_)];
+  line[static_cast<std::size_t>(cursor_column_)] = text;
+  if (width == 2) line[static_cast<std::size_t>(cursor_column_ + 1)] = "";
+  cursor_column_ = std::min(cursor_column_ + width, columns_ - 1);
+}
+
+void TerminalEmulator::control_sequence(char final_byte) {
+  if (!parameters_.empty() && parameters_[0] == '?') return;  // private modes
+  std::vector<int> numbers{0};
+  for (char c : parameters_) {
+    if (c == ';') {
+      numbers.push_back(0);
+    } else {
+      numbers.back() = numbers.back() * 10 + (c - '0');
+    }
+  }
+  auto number = [&](std::size_t i) {
+    return i < numbers.size() && numbers[i] > 0 ? numbers[i] : 1;
+  };
+  switch (final_byte) {
+    case 'H':
+      cursor_row_ = std::min(number(0), rows_) - 1;
+      cursor_column_ = std::min(number(1), columns_) - 1;
+      break;
+    case 'J':
+      if (numbers[0] == 2) {
+        for (auto& line : cells_) std::fill(line.begin(), line.end(), kBlank);
+      }
+      break;
+    case 'K':
+      for (int c = 0; c < columns_; ++c) erase_cell(cursor_row_, c);
+      break;
+    case 'X':
+      for (int c = cursor_column_; c < std::min(cursor_column_ + number(0), columns_); ++c) {
+        erase_cell(cursor_row_, c);
+      }
+      break;
+    default:
+      break;  // attributes and the rest change no cell
+  }
+}
+
+const std::string& TerminalEmulator::cell(int row, int column) const {
+  return cells_.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column));
+}
+
+std::string TerminalEmulator::row_text(int row) const {
+  std::string text;
+  for (const std::string& glyph : cells_.at(static_cast<std::size_t>(row))) text += glyph;
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+}  // namespace memora::testing

@@ -1,3 +1,5 @@
+#include <csignal>
+
 #include "screens/steps.hpp"
 #include "terminal/termination.hpp"
 #include "textfile/texts.hpp"
@@ -65,8 +67,14 @@ Step keyboard_ended(Program& p) {
 
 Step terminated(Program& p) {
   close_conversion_files(p);
-  p.termination_signal = termination_requested();
-  p.exit_status = 128 + p.termination_signal;
+  const int signal_number = termination_requested();
+  if (signal_number == SIGHUP) {
+    // The terminal has gone: the keyboard has ended, as when standard input ends.
+    p.exit_status = 2;
+    return Step::finished;
+  }
+  p.termination_signal = signal_number;
+  p.exit_status = 128 + signal_number;
   return Step::finished;
 }
 

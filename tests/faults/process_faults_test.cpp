@@ -79,8 +79,14 @@ TEST(Termination, ASignalDuringAConversionLeavesTheLinesWrittenSoFar) {
     program.send(signal_number);
     int status = program.wait();
 
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), signal_number);
+    if (signal_number == SIGHUP) {
+      // A hang-up is the keyboard ending: status 2, as when standard input ends.
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 2);
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+      EXPECT_EQ(WTERMSIG(status), signal_number);
+    }
     ASSERT_FALSE(fs::exists(w.path() / "temp" / "DECK.TMP")) << "the conversion had ended";
     std::string written = w.work_files();
     EXPECT_EQ(data.compare(0, written.size(), written), 0) << "the work files are no prefix";

@@ -12,17 +12,8 @@ const std::string kBackwardOnly =
     "+--+ 問題文 +----+ ←=前頁に +--+↑=1行上に +" + std::string(34, '-') + "+";
 const std::string kBothHints =
     "+--+ 問題文 +----+ ←=前頁に +--+↑=1行上に +--+ ↓=1行下に +--+ →=次頁に +---+";
-const std::string kAnswerHidden =
-    "+------------------------------------------------------------------------------+";
 const std::string kAnswerPlain =
     "+--+ 解答文 +------------------------------------------------------------------+";
-const std::string kAnswerTab =
-    "+--+ 解答文 +---------------------------------+ Tab=解答文移動モードに変更 +---+";
-const std::string kQuestionTab =
-    "+--+ 問題文 +---------------------------------+ Tab=問題文移動モードに変更 +---+";
-const std::string kIdleStatus = "| 次の処理を入力して下さい。=" + std::string(50, ' ') + "|";
-const std::string kInvalidStatus =
-    "| 入力が不正です。正しく入力して下さい。=" + std::string(37, ' ') + "|";
 
 // The question pane of a 10-line question with HQ = 7 (25 rows): "N" moves it to 2, 3, 4 and then
 // leaves it at 4, where the forward hint is gone and the backward hint shown; "V" from 4 gives 1

@@ -46,6 +46,18 @@ inline std::vector<std::string> uniform_deck(int count) {
   return deck_lines(std::vector<DeckQuestion>(static_cast<std::size_t>(count), {3, 5}));
 }
 
+// Rows of the viewer that several tests compare against.
+inline const std::string kQuestionTab =
+    "+--+ 問題文 +---------------------------------+ Tab=問題文移動モードに変更 +---+";
+inline const std::string kAnswerTab =
+    "+--+ 解答文 +---------------------------------+ Tab=解答文移動モードに変更 +---+";
+inline const std::string kAnswerHidden =
+    "+------------------------------------------------------------------------------+";
+inline const std::string kIdleStatus =
+    "| 次の処理を入力して下さい。=" + std::string(50, ' ') + "|";
+inline const std::string kInvalidStatus =
+    "| 入力が不正です。正しく入力して下さい。=" + std::string(38, ' ') + "|";
+
 inline const char* const kDeckEntry = "#0001 deck.dat  Deck";
 
 // index.dat with one entry for deck.dat, and deck.dat itself.

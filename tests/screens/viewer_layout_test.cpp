@@ -7,7 +7,6 @@ namespace {
 
 // The status row as drawn with no conversion running: the prompt, a blank indicator, "|" at the
 // right edge (which the console shows in its last column).
-const std::string kIdleStatus = "| 次の処理を入力して下さい。=" + std::string(50, ' ') + "|";
 const std::string kTitle =
     "+----+ メモラ手帖 MEMORA Ver.3.00 ------------------- +-------+ Esc/E=終了 +---+";
 

@@ -8,21 +8,12 @@ namespace {
 
 const std::string kQuestionWithForwardHint =
     "+--+ 問題文 +----------------------------------+ ↓=1行下に +--+ →=次頁に +---+";
-const std::string kQuestionTab =
-    "+--+ 問題文 +---------------------------------+ Tab=問題文移動モードに変更 +---+";
-const std::string kAnswerHidden =
-    "+------------------------------------------------------------------------------+";
 const std::string kAnswerWithForwardHint =
     "+--+ 解答文 +----------------------------------+ ↓=1行下に +--+ →=次頁に +---+";
-const std::string kAnswerTab =
-    "+--+ 解答文 +---------------------------------+ Tab=解答文移動モードに変更 +---+";
 const std::string kShowLabel =
     "+--------+ Enter=解答文を表示 +-------+ J=問題選択画面 +--+ F=DATAﾌｧｲﾙ選択 +---+";
 const std::string kHideLabel =
     "+--------+ Enter=解答文を不表示 +-----+ J=問題選択画面 +--+ F=DATAﾌｧｲﾙ選択 +---+";
-const std::string kIdleStatus = "| 次の処理を入力して下さい。=" + std::string(50, ' ') + "|";
-const std::string kInvalidStatus =
-    "| 入力が不正です。正しく入力して下さい。=" + std::string(38, ' ') + "|";
 
 // A question of 10 question lines and 20 answer lines on 25 rows, walked through the three states:
 // hidden, answer active, question active.

@@ -47,7 +47,6 @@ class Conversion {
   // already converted.
   void close_data_file() { input_.close(); }
   void reopen_data_file();
-  bool data_file_open() const { return input_.is_open(); }
   // The user has left: whatever the conversion holds open is closed as it stands.
   void abandon();
 

@@ -32,14 +32,23 @@ void ScreenModel::write(std::string_view bytes) {
           state_ = ParseState::text;
         }
         break;
-      case ParseState::parameters:
-        if ((byte >= '0' && byte <= '9') || byte == ';') {
+      case ParseState::parameters: {
+        // A control sequence: parameter bytes 0x30-0x3F, intermediate bytes 0x20-0x2F, one final
+        // byte 0x40-0x7E. Only plain "2J" and "row;columnH" mean anything here; any other
+        // sequence a text may hold is swallowed whole, and a control byte inside one ends it.
+        auto value = static_cast<unsigned char>(byte);
+        if (value >= 0x20 && value <= 0x3F) {
           parameters_ += byte;
         } else {
-          control_sequence(byte);
           state_ = ParseState::text;
+          if (value >= 0x40 && value <= 0x7E) {
+            control_sequence(byte);
+          } else {
+            put_text_byte(byte);
+          }
         }
         break;
+      }
     }
   }
 }
@@ -59,6 +68,7 @@ void ScreenModel::put_text_byte(char byte) {
 }
 
 void ScreenModel::control_sequence(char final_byte) {
+  if (parameters_.find_first_not_of("0123456789;") != std::string::npos) return;
   if (final_byte == 'J') {
     if (parameters_ == "2") clear();
     return;

@@ -1,0 +1,61 @@
+#include "terminal/screen_model.hpp"
+
+#include <gtest/gtest.h>
+
+namespace memora {
+namespace {
+
+struct Case {
+  const char* what;
+  std::string stream;
+  int row;
+  std::string text;
+  int cursor_row;
+  int cursor_column;
+};
+
+TEST(ScreenModel, InterpretsTheConsoleStream) {
+  const std::string kanji = "\x8a\xbf";  // 漢
+  for (const Case& c : {
+           Case{"text at the cursor", "ab", 0, "ab", 0, 2},
+           Case{"locate is one-based", "\x1b[3;5Hx", 2, "    x", 2, 5},
+           Case{"CR LF", "ab\r\ncd", 1, "cd", 1, 2},
+           Case{"backspace", "abc\b\bX", 0, "aXc", 0, 2},
+           Case{"clear", "junk\x1b[2Jok", 0, "ok", 0, 2},
+           Case{"column 81 lands on the last column", "\x1b[1;81H|", 0,
+                std::string(79, ' ') + "|", 0, 79},
+           Case{"no wrap at the right edge", "\x1b[1;79Habc", 0, std::string(78, ' ') + "ac", 0,
+                79},
+           Case{"a double-byte character over two cells", kanji + "a", 0, "漢a", 0, 3},
+           Case{"half-width katakana and the middle dot", "\xcc\xa7\xb2\xd9\xa5", 0, "ﾌｧｲﾙ･", 0, 5},
+           Case{"other sequences are swallowed whole", "a\x1b[?25lb\x1b[1mc", 0, "abc", 0, 3},
+           Case{"a private locate moves nothing", "ab\x1b[?5;5Hc", 0, "abc", 0, 3},
+           Case{"a control byte ends a sequence", "a\x1b[12\nb", 1, " b", 1, 2},
+       }) {
+    ScreenModel model;
+    model.write(c.stream);
+    EXPECT_EQ(model.row_text(c.row), c.text) << c.what;
+    EXPECT_EQ(model.cursor_row(), c.cursor_row) << c.what;
+    EXPECT_EQ(model.cursor_column(), c.cursor_column) << c.what;
+  }
+}
+
+TEST(ScreenModel, LineEndsBelowTheLastRowNeverScroll) {
+  ScreenModel model;
+  model.write("top");
+  model.write("\x1b[100;1Hbottom\r\n\r\n\r\n");
+  EXPECT_EQ(model.row_text(0), "top");
+  EXPECT_EQ(model.row_text(ScreenModel::kRows - 1), "bottom");
+  EXPECT_EQ(model.cursor_row(), ScreenModel::kRows - 1);
+}
+
+TEST(ScreenModel, SequencesMaySpanWrites) {
+  ScreenModel model;
+  model.write("\x1b[");
+  model.write("2;");
+  model.write("3Hz");
+  EXPECT_EQ(model.row_text(1), "  z");
+}
+
+}  // namespace
+}  // namespace memora

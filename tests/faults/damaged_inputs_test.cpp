@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "support/scenario.hpp"
 #include "support/workspace.hpp"
@@ -59,6 +60,26 @@ TEST(LeavingNames, WorkFilesOfADataFileElsewhereStayInTemp) {
     EXPECT_EQ(files_outside_temp(s.directory()), std::vector<std::string>{"index.dat"});
     EXPECT_EQ(files_outside_temp(outside), std::vector<std::string>{"far.dat"});
   }
+  std::filesystem::remove_all(outside);
+}
+
+// Work files are replaced, never written through: a link left in temp/ under a work file's name
+// is removed, and the file it points to stays as it was.
+TEST(LeavingNames, ALinkInTempUnderAWorkFileNameIsReplacedNotWrittenThrough) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "memora-outside-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path outside = pattern;
+  std::ofstream(outside / "kept.txt", std::ios::binary) << "kept";
+  Scenario s;
+  s.write_index(25, {"#0001 deck.dat"});
+  s.write_bytes("deck.dat", kDeck);
+  std::filesystem::create_symlink(outside / "kept.txt", s.directory() / "temp" / "DECK.001");
+  s.keys().type_ahead("1N");
+  EXPECT_EQ(s.run().exit_status, 2);
+  EXPECT_FALSE(std::filesystem::is_symlink(s.directory() / "temp" / "DECK.001"));
+  EXPECT_NE(s.read_bytes("temp/DECK.001").find("question"), std::string::npos);
+  std::ifstream kept(outside / "kept.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
   std::filesystem::remove_all(outside);
 }
 

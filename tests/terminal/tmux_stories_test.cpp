@@ -2,136 +2,18 @@
 // with send-keys, screens read with capture-pane. Skipped where tmux is not installed.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <array>
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
-#include "textfile/cp932.hpp"
+#include "terminal/tmux_window.hpp"
 
 namespace memora {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string shell_quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// Runs a shell command and gives its standard output.
-std::string output_of(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 4096> buffer;
-  std::size_t got;
-  while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), got);
-  pclose(pipe);
-  return out;
-}
-
-bool tmux_installed() {
-  return std::system("tmux -V >/dev/null 2>&1") == 0;
-}
-
-// A working directory with index.dat and a DATA file of 40 questions.
-class Collection {
- public:
-  explicit Collection(int screen_height) {
-    directory_ = fs::temp_directory_path() /
-                 ("memora-tmux-" + std::to_string(getpid()) + "-" + std::to_string(counter_++));
-    fs::create_directories(directory_ / "temp");
-    std::string index =
-        "MEMORA catalogue\r\nscreen height: " + std::to_string(screen_height) + "\r\n";
-    for (int i = 1; i <= 30; ++i) {
-      char label[8];
-      std::snprintf(label, sizeof label, "%04d", i);
-      index += std::string("#") + label + " deck" + std::to_string(i) + ".dat  英単語の練習 " +
-               std::to_string(i) + "\r\n";
-    }
-    write("index.dat", index);
-    std::string data;
-    for (int q = 1; q <= 40; ++q) {
-      char number[8];
-      std::snprintf(number, sizeof number, "%04d", q);
-      data += std::string("Q#") + number + "#\r\n問題 " + std::to_string(q) + "\r\nA#" + number +
-              "#\r\n答え " + std::to_string(q) + "\r\n";
-    }
-    write("deck1.dat", data);
-  }
-  ~Collection() { fs::remove_all(directory_); }
-  const fs::path& directory() const { return directory_; }
-
- private:
-  void write(const std::string& name, const std::string& utf8) {
-    std::ofstream(directory_ / name, std::ios::binary) << utf8_to_cp932(utf8);
-  }
-  static inline int counter_ = 0;
-  fs::path directory_;
-};
-
-// The program running in a tmux window of its own server; after it ends, the shell prints its
-// exit status and whether the terminal is back in canonical mode with echo.
-class TmuxWindow {
- public:
-  TmuxWindow(const Collection& collection, int columns, int rows)
-      : server_("memora-test-" + std::to_string(getpid()) + "-" + std::to_string(counter_++)) {
-    std::string script = "cd " + shell_quoted(collection.directory().string()) +
-                         " && LANG=C.UTF-8 " + shell_quoted(MEMORA_BINARY) +
-                         "; echo \"exit=$?\"; stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e "
-                         "-icanon -e echo -e -echo | tr '\\n' ' '; echo; exec sleep 600";
-    tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-         " -s story " + shell_quoted("sh -c " + shell_quoted(script)));
-  }
-  ~TmuxWindow() { tmux("kill-server"); }
-
-  std::string tmux(const std::string& arguments) const {
-    return output_of("tmux -L " + server_ + " -f /dev/null " + arguments + " 2>/dev/null");
-  }
-  void keys(const std::string& key_names) const { tmux("send-keys -t story " + key_names); }
-  void resize(int columns, int rows) const {
-    tmux("resize-window -t story -x " + std::to_string(columns) + " -y " + std::to_string(rows));
-  }
-  std::vector<std::string> screen() const {
-    std::vector<std::string> rows;
-    std::istringstream lines(tmux("capture-pane -p -t story"));
-    for (std::string line; std::getline(lines, line);) rows.push_back(line);
-    return rows;
-  }
-  std::string row(std::size_t r) const {
-    std::vector<std::string> rows = screen();
-    return r < rows.size() ? rows[r] : "";
-  }
-  bool alternate_screen() const { return tmux("display -p -t story '#{alternate_on}'") == "1\n"; }
-
-  // Waits until the screen satisfies the test, up to a generous limit for slow machines.
-  bool wait_until(const std::function<bool(const std::vector<std::string>&)>& test) const {
-    for (int attempt = 0; attempt < 200; ++attempt) {
-      if (test(screen())) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
-  }
-  bool wait_for_row(std::size_t r, const std::string& text) const {
-    return wait_until([&](const std::vector<std::string>& rows) {
-      return r < rows.size() && rows[r].find(text) != std::string::npos;
-    });
-  }
-
- private:
-  static inline int counter_ = 0;
-  std::string server_;
-};
+using testing::Collection;
+using testing::TmuxWindow;
 
 // tmux draws East Asian ambiguous-width characters (the arrows) one cell wide; the renderer pads
 // each with a blank so that everything after stays in its column.
@@ -154,7 +36,7 @@ const std::vector<std::string> kFirstPage = {
 class TmuxStories : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    if (!testing::tmux_installed()) GTEST_SKIP() << "tmux is not installed";
   }
 };
 

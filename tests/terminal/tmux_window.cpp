@@ -1,0 +1,151 @@
+#include "terminal/tmux_window.hpp"
+
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "textfile/cp932.hpp"
+
+namespace memora::testing {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string shell_quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Runs a shell command and gives its standard output.
+std::string output_of(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  std::array<char, 4096> buffer;
+  std::size_t got;
+  while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), got);
+  pclose(pipe);
+  return out;
+}
+
+}  // namespace
+
+bool tmux_installed() {
+  return std::system("tmux -V >/dev/null 2>&1") == 0;
+}
+
+Collection::Collection(int screen_height) {
+  directory_ = fs::temp_directory_path() /
+               ("memora-tmux-" + std::to_string(getpid()) + "-" + std::to_string(counter_++));
+  fs::create_directories(directory_ / "temp");
+  std::string index =
+      "MEMORA catalogue\r\nscreen height: " + std::to_string(screen_height) + "\r\n";
+  for (int i = 1; i <= 30; ++i) {
+    char label[8];
+    std::snprintf(label, sizeof label, "%04d", i);
+    index += std::string("#") + label + " deck" + std::to_string(i) + ".dat  英単語の練習 " +
+             std::to_string(i) + "\r\n";
+  }
+  write("index.dat", index);
+  std::string data;
+  for (int q = 1; q <= 40; ++q) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%04d", q);
+    data += std::string("Q#") + number + "#\r\n問題 " + std::to_string(q) + "\r\nA#" + number +
+            "#\r\n答え " + std::to_string(q) + "\r\n";
+  }
+  write("deck1.dat", data);
+}
+
+Collection::~Collection() {
+  fs::remove_all(directory_);
+}
+
+void Collection::write(const std::string& name, const std::string& utf8) const {
+  std::ofstream(directory_ / name, std::ios::binary) << utf8_to_cp932(utf8);
+}
+
+TmuxWindow::TmuxWindow(const Collection& collection, int columns, int rows,
+                       const std::string& script)
+    : server_("memora-test-" + std::to_string(getpid()) + "-" + std::to_string(counter_++)) {
+  // The program is started through a shell that writes its own process id and then becomes the
+  // program, so that a test can send signals to exactly it.
+  std::string prelude =
+      "cd " + shell_quoted(collection.directory().string()) +
+      " || exit; export LANG=C.UTF-8; memora() { sh -c 'echo $$ >memora.pid; exec \"$0\"' " +
+      shell_quoted(MEMORA_BINARY) +
+      "; }; report() { echo \"$1=$?\"; stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e -icanon "
+      "-e echo -e -echo | tr '\\n' ' '; echo; }; ";
+  tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+       " -s story " + shell_quoted("sh -c " + shell_quoted(prelude + script + "; exec sleep 600")));
+}
+
+TmuxWindow::~TmuxWindow() {
+  tmux("kill-server");
+}
+
+std::string TmuxWindow::tmux(const std::string& arguments) const {
+  return output_of("tmux -L " + server_ + " -f /dev/null " + arguments + " 2>/dev/null");
+}
+
+void TmuxWindow::keys(const std::string& key_names) const {
+  tmux("send-keys -t story " + key_names);
+}
+
+void TmuxWindow::resize(int columns, int rows) const {
+  tmux("resize-window -t story -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
+std::vector<std::string> TmuxWindow::screen() const {
+  std::vector<std::string> rows;
+  std::istringstream lines(tmux("capture-pane -p -t story"));
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  return rows;
+}
+
+std::string TmuxWindow::row(std::size_t r) const {
+  std::vector<std::string> rows = screen();
+  return r < rows.size() ? rows[r] : "";
+}
+
+bool TmuxWindow::alternate_screen() const {
+  return tmux("display -p -t story '#{alternate_on}'") == "1\n";
+}
+
+std::string TmuxWindow::cursor() const {
+  return tmux("display -p -t story '#{cursor_y},#{cursor_x}'");
+}
+
+bool TmuxWindow::wait_until(
+    const std::function<bool(const std::vector<std::string>&)>& test) const {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    if (test(screen())) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return false;
+}
+
+bool TmuxWindow::wait_for_row(std::size_t r, const std::string& text) const {
+  return wait_until([&](const std::vector<std::string>& rows) {
+    return r < rows.size() && rows[r].find(text) != std::string::npos;
+  });
+}
+
+bool TmuxWindow::wait_for_text(const std::string& text) const {
+  return wait_until([&](const std::vector<std::string>& rows) {
+    for (const std::string& row : rows) {
+      if (row.find(text) != std::string::npos) return true;
+    }
+    return false;
+  });
+}
+
+}  // namespace memora::testing

@@ -39,19 +39,17 @@ TEST(ExitConfirmation, OnlyEscAndYEndTheProgram) {
 
 TEST(ExitConfirmation, ADosVArrowDeclinesAndThenTurnsThePage) {
   Scenario s;
-  std::vector<std::string> entries;
-  for (int i = 1; i <= 12; ++i) entries.push_back("#" + std::to_string(1000 + i) + " d.dat");
+  std::vector<std::string> entries = numbered_entries(12);
   s.write_index(25, entries);
   s.keys().type_at_wait("\x1b");
   s.keys().type_at_wait(std::string("\0M", 2));
   s.run();
   EXPECT_EQ(s.program().selection.top_entry, 4);  // the last page of 12 entries
-  EXPECT_EQ(s.row_at_wait(2, 1).substr(4, 4), "1004");
+  EXPECT_EQ(s.row_at_wait(2, 1).substr(4, 4), "0004");
 }
 
 TEST(ExitConfirmation, DecliningReturnsToTheSamePage) {
-  std::vector<std::string> entries;
-  for (int i = 1; i <= 20; ++i) entries.push_back("#" + std::to_string(1000 + i) + " d.dat");
+  std::vector<std::string> entries = numbered_entries(20);
   Scenario s;
   s.write_index(25, entries);
   for (const char* key : {"M", "\x1b", "N"}) s.keys().type_at_wait(key);
@@ -114,8 +112,7 @@ TEST(ReusePrompt, OtherKeysChangeNothing) {
 }
 
 TEST(ReusePrompt, FGoesBackToTheSamePageAndEscAsksToExit) {
-  std::vector<std::string> entries;
-  for (int i = 1; i <= 20; ++i) entries.push_back("#" + std::to_string(1000 + i) + " d.dat");
+  std::vector<std::string> entries = numbered_entries(20);
   Scenario s;
   s.write_index(25, entries);
   for (const char* key : {"M", "2", "F", "2", "e", "n"}) s.keys().type_at_wait(key);
@@ -143,8 +140,7 @@ TEST(ErrorScreen, AFailureShowsItAndEndsAfterAKey) {
 
 TEST(ControlLoop, ThousandsOfKeysLeaveTheStackAndHeapFlat) {
   Scenario s;
-  std::vector<std::string> entries;
-  for (int i = 1; i <= 30; ++i) entries.push_back("#" + std::to_string(1000 + i) + " d.dat");
+  std::vector<std::string> entries = numbered_entries(30);
   s.write_index(25, entries);
   s.keys().keep_screens_at_waits(false);
   // Every screen before a conversion, round and round: page, choose, back, ask to exit, decline.

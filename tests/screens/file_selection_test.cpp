@@ -6,17 +6,6 @@
 namespace memora::testing {
 namespace {
 
-std::vector<std::string> numbered_entries(int count) {
-  std::vector<std::string> lines;
-  for (int i = 1; i <= count; ++i) {
-    char label[16];
-    std::snprintf(label, sizeof label, "%04d", i);
-    lines.push_back(std::string("#") + label + " deck" + std::to_string(i) + ".dat  Deck " +
-                    std::to_string(i));
-  }
-  return lines;
-}
-
 // The label of the entry shown in page row 1 at the n-th wait.
 std::string first_label_at_wait(const Scenario& s, std::size_t n) {
   return s.row_at_wait(n, 1).substr(4, 4);

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -12,6 +13,16 @@ namespace memora::testing {
 
 std::string sjis(const std::string& utf8) {
   return utf8_to_cp932(utf8);
+}
+
+std::vector<std::string> numbered_entries(int count) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= count; ++i) {
+    std::string number = std::to_string(i);
+    std::string label = std::string(4 - std::min<std::size_t>(4, number.size()), '0') + number;
+    lines.push_back("#" + label + " deck" + number + ".dat  Deck " + number);
+  }
+  return lines;
 }
 
 Scenario::Scenario() : keyboard_(screen_), program_(screen_, keyboard_) {

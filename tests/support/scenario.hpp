@@ -14,6 +14,9 @@ namespace memora::testing {
 // CP932 bytes of a UTF-8 text, for fixtures written readably.
 std::string sjis(const std::string& utf8);
 
+// Entry lines "#0001 deck1.dat  Deck 1" to "#nnnn deckN.dat  Deck N" for index.dat.
+std::vector<std::string> numbered_entries(int count);
+
 // A whole run of the program in a fresh working directory of its own (with temp/), on a screen
 // model and a scripted keyboard: files in, keys in, screen rows and files out.
 class Scenario {

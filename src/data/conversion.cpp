@@ -111,8 +111,8 @@ void Conversion::handle_other_line(std::string_view line, DataLineKind kind, lon
     Question& question = table_.entry(progress_.questions_begun);
     question.answer_start = static_cast<int>(line_number + file_lines);
     question.list_line =
-        list_file_question_line(question.work_file, question.question_start,
-                                question.answer_start, question.number, progress_.summary_buffer);
+        list_file_question_line(question.work_file, question.question_start, question.answer_start,
+                                question.number, progress_.summary_buffer);
   }
   progress_.summary_buffer.clear();
   table_.question_count = progress_.questions_begun;
@@ -128,7 +128,9 @@ void Conversion::finish() {
   table_.question_count = progress_.questions_begun;
 }
 
-void Conversion::reopen_data_file() { input_.open_at(chosen_.data_file_name, data_position_); }
+void Conversion::reopen_data_file() {
+  input_.open_at(chosen_.data_file_name, data_position_);
+}
 
 void Conversion::abandon() {
   input_.close();

@@ -11,8 +11,9 @@ struct Question {
   int question_start = 0;  // the line after the question marker line
   int answer_start = 0;    // the line after the answer marker line; 0 while none has been read
   std::string number;      // from the question marker line, shown in the list
-  std::string summary;     // the first question text lines, each after one blank (a conversion keeps 91 bytes)
-  std::string list_line;   // the question's line of the list file; set by the conversion
+  std::string
+      summary;  // the first question text lines, each after one blank (a conversion keeps 91 bytes)
+  std::string list_line;  // the question's line of the list file; set by the conversion
 };
 
 // Every question of the current DATA file, and the line count of each work file. Both grow as a

@@ -17,10 +17,14 @@ namespace {
 // same for any block size.
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-std::string reason() { return std::strerror(errno); }
+std::string reason() {
+  return std::strerror(errno);
+}
 
 // CR, LF and NUL end a line or the file.
-bool ends_line(char c) { return c == '\r' || c == '\n' || c == '\0'; }
+bool ends_line(char c) {
+  return c == '\r' || c == '\n' || c == '\0';
+}
 
 // Whether one of the eight bytes of word is below 14, that is at or below CR: the classic test
 // for a byte less than n, exact in telling whether there is one at all.
@@ -44,9 +48,13 @@ std::size_t plain_bytes(const char* bytes, std::size_t available) {
 
 }  // namespace
 
-InputFile::~InputFile() { close(); }
+InputFile::~InputFile() {
+  close();
+}
 
-void InputFile::open(std::string_view name) { open_at(name, 0); }
+void InputFile::open(std::string_view name) {
+  open_at(name, 0);
+}
 
 void InputFile::open_at(std::string_view name, std::uint64_t offset) {
   close();

@@ -53,8 +53,7 @@ inline const std::string kAnswerTab =
     "+--+ 解答文 +---------------------------------+ Tab=解答文移動モードに変更 +---+";
 inline const std::string kAnswerHidden =
     "+------------------------------------------------------------------------------+";
-inline const std::string kIdleStatus =
-    "| 次の処理を入力して下さい。=" + std::string(50, ' ') + "|";
+inline const std::string kIdleStatus = "| 次の処理を入力して下さい。=" + std::string(50, ' ') + "|";
 inline const std::string kInvalidStatus =
     "| 入力が不正です。正しく入力して下さい。=" + std::string(38, ' ') + "|";
 

@@ -26,9 +26,18 @@ std::string list_file_temporary_name(std::string_view list_file_name) {
 
 std::string list_file_question_line(int work_file, int question_start, int answer_start,
                                     std::string_view question_number, std::string_view summary) {
-  std::string line = three_digits(work_file) + "," + number_to_text(question_start) + "," +
-                     number_to_text(answer_start) + "," + std::string(question_number) + "," +
-                     std::string(summary.substr(0, kSummaryBytes));
+  // Built in place: one line per question of a conversion, so no temporary texts.
+  std::string line;
+  line.reserve(kLineBytes + 32);
+  line += three_digits(work_file);
+  line += ',';
+  line += number_to_text(question_start);
+  line += ',';
+  line += number_to_text(answer_start);
+  line += ',';
+  line += question_number;
+  line += ',';
+  line += summary.substr(0, kSummaryBytes);
   if (line.size() > kLineBytes) line.resize(kLineBytes);
   return line;
 }

@@ -34,6 +34,11 @@ class ConsoleReselect {
   OutputLayer& layer_;
 };
 
+// A new file under path, never one that exists already: -1 with errno set when it cannot be made.
+int create_new(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
 // Opens an existing file that TEMP does not let be removed, to empty it and write it anew. Only a
 // regular file that has no other name is taken: the open follows no symbolic link, and does not
 // truncate before fstat has shown that the file is not also someone's file elsewhere (a hard
@@ -83,14 +88,20 @@ void OutputFile::create(std::string_view name) {
   // An existing file is replaced by a new one of the same name rather than truncated: emptying a
   // file in place makes ext4 write it out to disk when it is closed, a wait per work file that a
   // new file does not have; and a new file is never written through a link left under the name.
-  if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
-    temp_.removed(path);
-    descriptor_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (descriptor_ < 0) throw Failure('F', "cannot create " + name_ + ": " + reason());
-    temp_.added(path);
-  } else {
-    descriptor_ = empty_in_place(path, "cannot create " + name_);
+  // Where TEMP has been read and holds no such entry, there is nothing to remove; should one have
+  // come since, the exclusive create finds it and it is removed after all.
+  const bool may_exist = !temp_.is_read() || temp_.has_entry(path);
+  descriptor_ = may_exist ? -1 : create_new(path);
+  if (descriptor_ < 0 && (may_exist || errno == EEXIST)) {
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
+      temp_.removed(path);
+      descriptor_ = create_new(path);
+    } else {
+      descriptor_ = empty_in_place(path, "cannot create " + name_);
+    }
   }
+  if (descriptor_ < 0) throw Failure('F', "cannot create " + name_ + ": " + reason());
+  temp_.added(path);
   buffer_.clear();
   buffer_.reserve(kBlockSize);
 }

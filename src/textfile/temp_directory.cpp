@@ -49,6 +49,13 @@ std::string TempDirectory::host_path(std::string_view normalised_name) const {
   return path_ + "/" + matched;
 }
 
+bool TempDirectory::has_entry(std::string_view host_path) const {
+  std::string_view name = entry_name(host_path);
+  auto found = entries_.find(ascii_case_key(name));
+  return found != entries_.end() &&
+         std::find(found->second.begin(), found->second.end(), name) != found->second.end();
+}
+
 std::vector<std::string> TempDirectory::entry_names() const {
   std::vector<std::string> names;
   for (const auto& [key, same_key] : entries_)

@@ -25,6 +25,8 @@ class TempDirectory {
   std::string host_path(std::string_view normalised_name) const;
   // The host path of TEMP itself.
   const std::string& path() const { return path_; }
+  // Whether TEMP held an entry of that host path from host_path() when it was read or since.
+  bool has_entry(std::string_view host_path) const;
   // The names of the entries, in no particular order.
   std::vector<std::string> entry_names() const;
 

@@ -10,6 +10,9 @@ namespace memora::bench {
 namespace {
 
 void write_whole_list_file(Program& p) {
+  // As the start of a conversion does: the new list file then takes a name no file holds, and
+  // renaming it never replaces a file (which ext4 would make wait for the new file's data).
+  p.output.remove(p.chosen.list_file_name);
   p.loading = LoadingPhase::listing;
   p.screen_state = 2;
   if (write_list_file(p) != Step::question_list_key_wait) {

@@ -77,10 +77,10 @@ void check_results(testing::Scenario& s, const std::vector<std::string>& data_li
   for (std::size_t q = 1; q <= questions; ++q) {
     require(list[q] == table.entry(static_cast<int>(q)).list_line, "list file question line");
   }
-  // A count of 10,000 lines or more does not fit the four bytes the reader takes (see
-  // docs/decisions.md); smaller ones must read back exactly.
+  // Every count reads back exactly, ten thousand lines and more too (up to 32,767, where every
+  // number a reuse reads turns negative).
   for (int k = 1; k <= table.work_file_count; ++k) {
-    if (table.work_file_line_count(k) > 9999) continue;
+    if (table.work_file_line_count(k) > 32767) continue;
     require(parse_line_count(list[questions + static_cast<std::size_t>(k)]) ==
                 table.work_file_line_count(k),
             "list file line count line");

@@ -1,6 +1,7 @@
 #include "data/conversion.hpp"
 
 #include "data/list_file.hpp"
+#include "data/own_files.hpp"
 #include "textfile/failure.hpp"
 
 namespace memora {
@@ -33,7 +34,12 @@ void Conversion::start(const ChosenDataFile& chosen) {
   chosen_ = chosen;
   progress_ = ConversionProgress{};
   data_position_ = 0;
+  output_.read_temp_directory();
+  refuse_data_file_among_its_own_files(chosen_, output_.temp_directory());
   input_.open(chosen_.data_file_name);
+  // A list file stands only beside the work files it was written with: the old one goes before
+  // the first work file is replaced, and the new one gets its name only once it is complete.
+  output_.remove(chosen_.list_file_name);
   output_.create(work_file_name(chosen_, 1));
 }
 
@@ -122,6 +128,7 @@ void Conversion::handle_other_line(std::string_view line, DataLineKind kind, lon
 void Conversion::finish() {
   input_.close();
   output_.close();
+  output_.forget_temp_directory();
   table_.set_work_file_line_count(progress_.work_file,
                                   static_cast<int>(progress_.lines_in_work_file));
   table_.work_file_count = progress_.work_file;
@@ -134,6 +141,7 @@ void Conversion::reopen_data_file() {
 
 void Conversion::abandon() {
   input_.close();
+  output_.forget_temp_directory();
   output_.close();
 }
 

@@ -20,11 +20,24 @@ std::string list_file_header(std::string_view data_file_name) {
          texts().list_header_after_name;
 }
 
+std::string list_file_temporary_name(std::string_view list_file_name) {
+  return std::string(list_file_name) + ".new";
+}
+
 std::string list_file_question_line(int work_file, int question_start, int answer_start,
                                     std::string_view question_number, std::string_view summary) {
-  std::string line = three_digits(work_file) + "," + number_to_text(question_start) + "," +
-                     number_to_text(answer_start) + "," + std::string(question_number) + "," +
-                     std::string(summary.substr(0, kSummaryBytes));
+  // Built in place: one line per question of a conversion, so no temporary texts.
+  std::string line;
+  line.reserve(kLineBytes + 32);
+  line += three_digits(work_file);
+  line += ',';
+  line += number_to_text(question_start);
+  line += ',';
+  line += number_to_text(answer_start);
+  line += ',';
+  line += question_number;
+  line += ',';
+  line += summary.substr(0, kSummaryBytes);
   if (line.size() > kLineBytes) line.resize(kLineBytes);
   return line;
 }
@@ -57,7 +70,7 @@ bool is_line_count_line(std::string_view line) {
 }
 
 int parse_line_count(std::string_view line) {
-  return text_to_number(line.substr(1, 4));
+  return text_to_number(line.substr(1));
 }
 
 }  // namespace memora

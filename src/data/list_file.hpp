@@ -13,20 +13,26 @@ namespace memora {
 
 std::string list_file_header(std::string_view data_file_name);
 
+// The name the list file is written under until it is complete, when it is renamed to the list
+// file's name: the list file's name and ".new". No DATA file has a work file or list file of that
+// name, since a base name never holds a ".".
+std::string list_file_temporary_name(std::string_view list_file_name);
+
 // "003, 2, 5,0012, summary…": work file in three digits, the two start lines, the question
 // number and the first 90 bytes of the summary, the whole cut to 100 bytes.
 std::string list_file_question_line(int work_file, int question_start, int answer_start,
                                     std::string_view question_number, std::string_view summary);
 
-// "F412    ←第 1番目の作業ファイルの行数". A count of 1000 or more is written whole (four digits
-// fit the four bytes a reader takes), since three digits would make a reuse see a wrong count.
+// "F412    ←第 1番目の作業ファイルの行数". A count of 1000 or more is written whole, since three
+// digits would make a reuse see a wrong count; the reader takes every digit.
 std::string list_file_line_count_line(int work_file, int line_count);
 
 // A question line read back: its fields, or nothing when its fourth comma is not among its first
 // 60 bytes. A number above 65535 raises Failure 'I'.
 std::optional<Question> parse_list_file_question_line(std::string_view line);
 
-// Whether a line of the list file after its header is a line-count line ("F" first), and its count.
+// Whether a line of the list file after its header is a line-count line ("F" first), and its count:
+// all the digits after the "F", however many the count needs. Failure 'I' above 65535.
 bool is_line_count_line(std::string_view line);
 int parse_line_count(std::string_view line);
 

@@ -2,6 +2,7 @@
 
 #include "screens/steps.hpp"
 #include "terminal/termination.hpp"
+#include "textfile/failure.hpp"
 #include "textfile/texts.hpp"
 
 namespace memora {
@@ -10,7 +11,7 @@ namespace {
 
 // What a running conversion holds open is closed with the lines written so far.
 void close_conversion_files(Program& p) {
-  if (!p.reuse && p.loading == LoadingPhase::reading) p.conversion.abandon();
+  abandon_conversion(p);
 }
 
 Step return_to_screen(ReturnScreen screen) {
@@ -42,6 +43,11 @@ Step confirm_exit(Program& p) {
 }
 
 Step show_error_screen(Program& p) {
+  try {
+    close_conversion_files(p);
+  } catch (const Failure&) {
+    // The work file that failed is closed already; the program ends after this screen anyway.
+  }
   p.out.clear_screen();
   p.out.select(OutputLayer::Device::console);
   p.out.print_line(texts().error_message);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "data/list_file.hpp"
 #include "screens/steps.hpp"
 #include "textfile/failure.hpp"
@@ -15,6 +17,9 @@ Step read_list_file(Program& p) {
   if (!p.input.read_line()) throw Failure('D', p.input.name() + " is empty");
   int question_lines = 0;
   int line_count_lines = 0;
+  // The work files the question lines name: each must have a line-count line.
+  int lowest_work_file = 1;
+  int highest_work_file = 0;
   while (std::optional<std::string> line = p.input.read_line()) {
     if (is_line_count_line(*line)) {
       p.table.set_work_file_line_count(++line_count_lines, parse_line_count(*line));
@@ -22,6 +27,8 @@ Step read_list_file(Program& p) {
     }
     std::optional<Question> read = parse_list_file_question_line(*line);
     if (!read) return Step::reject_list_file;
+    lowest_work_file = std::min(lowest_work_file, read->work_file);
+    highest_work_file = std::max(highest_work_file, read->work_file);
     Question& question = p.table.entry(++question_lines);
     question.work_file = read->work_file;
     question.question_start = read->question_start;
@@ -29,6 +36,9 @@ Step read_list_file(Program& p) {
     question.number = std::move(read->number);
     question.summary = std::move(read->summary);
   }
+  // A question in a work file without a line count (none, or a list file cut short) would show
+  // an answer cut off: such a list file is malformed.
+  if (lowest_work_file < 1 || highest_work_file > line_count_lines) return Step::reject_list_file;
   p.table.question_count = question_lines;
   p.table.work_file_count = line_count_lines;
   p.failure_handler = FailureHandler::error_screen;

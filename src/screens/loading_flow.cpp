@@ -90,8 +90,12 @@ Step convert_lines(Program& p) {
   }
 }
 
+// The list file is written under its temporary name, from its header each time, and renamed to
+// the list file's name once all of it is written: a list file cut short (by a key, a failure, the
+// end of the program, a power cut) never stands under that name.
 Step write_list_file(Program& p) {
-  p.output.create(p.chosen.list_file_name);
+  const std::string temporary_name = list_file_temporary_name(p.chosen.list_file_name);
+  p.output.create(temporary_name);
   p.output.write_line(list_file_header(p.chosen.data_file_name));
   for (int q = 1; q <= p.table.question_count; ++q) {
     if (termination_requested()) return Step::terminated;
@@ -104,10 +108,21 @@ Step write_list_file(Program& p) {
     if (key_stops_list_file(p)) return stop_list_file_for_key(p);
   }
   p.output.close();
+  p.output.rename(temporary_name, p.chosen.list_file_name);
   p.loading = LoadingPhase::none;
   if (p.screen_state == 1) return Step::show_question_list;
   p.out.print_at(indicator_row(p), kIndicatorColumn, std::string(31, ' '));
   return p.screen_state == 2 ? Step::question_list_key_wait : Step::viewer_key_wait;
+}
+
+void abandon_conversion(Program& p) {
+  if (p.reuse) return;
+  const LoadingPhase phase = p.loading;
+  p.loading = LoadingPhase::none;
+  if (phase == LoadingPhase::reading) p.conversion.abandon();
+  if (phase == LoadingPhase::listing) {
+    p.output.discard(list_file_temporary_name(p.chosen.list_file_name));
+  }
 }
 
 Step resume_loading(Program& p) {

@@ -117,8 +117,7 @@ Step question_list_invalid_input(Program& p) {
 Step leave_for_file_selection(Program& p) {
   p.table.empty();
   p.viewer = ViewerState{};
-  if (p.loading == LoadingPhase::reading) p.conversion.abandon();
-  p.loading = LoadingPhase::none;
+  abandon_conversion(p);
   return Step::read_index_file;
 }
 

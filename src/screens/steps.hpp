@@ -30,6 +30,9 @@ Step start_conversion(Program& p);
 Step convert_lines(Program& p);
 Step write_list_file(Program& p);
 Step resume_loading(Program& p);
+// The conversion stops before its end (the user leaves, the program ends or fails): what it holds
+// open is closed with the lines written so far, and a list file still being written is removed.
+void abandon_conversion(Program& p);
 
 // question_list.cpp
 Step show_question_list(Program& p);

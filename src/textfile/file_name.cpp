@@ -21,14 +21,6 @@ char ascii_upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-  }
-  return true;
-}
-
 bool exists(const std::string& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;
@@ -82,6 +74,20 @@ std::string normalise_file_name(std::string_view name) {
   return result;
 }
 
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
+  }
+  return true;
+}
+
+std::string ascii_case_key(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = ascii_upper(c);
+  return key;
+}
+
 std::string host_path(std::string_view normalised_name) {
   std::string path = !normalised_name.empty() && is_separator(normalised_name.front()) ? "/" : "";
   for (const std::string& component : split_components(normalised_name)) {
@@ -103,6 +109,10 @@ bool lies_in_temp(std::string_view normalised_name) {
   std::vector<std::string> components = split_components(normalised_name);
   return components.size() == 2 && components[0] == "TEMP" && components[1] != "." &&
          components[1] != "..";
+}
+
+std::string temp_entry_name(std::string_view normalised_name) {
+  return split_components(normalised_name).back();
 }
 
 }  // namespace memora

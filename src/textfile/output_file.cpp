@@ -1,6 +1,7 @@
 #include "textfile/output_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,6 +34,34 @@ class ConsoleReselect {
   OutputLayer& layer_;
 };
 
+// A new file under path, never one that exists already: -1 with errno set when it cannot be made.
+int create_new(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+// Opens an existing file that TEMP does not let be removed, to empty it and write it anew. Only a
+// regular file that has no other name is taken: the open follows no symbolic link, and does not
+// truncate before fstat has shown that the file is not also someone's file elsewhere (a hard
+// link); O_NONBLOCK keeps a FIFO from blocking the open. Failure 'F' with what, otherwise.
+int empty_in_place(const std::string& path, const std::string& what) {
+  int descriptor = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) throw Failure('F', what + ": " + reason());
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
+    ::close(descriptor);
+    throw Failure('F', what + ": it is not a regular file of a single link, and temp/ does not " +
+                           "let it be replaced");
+  }
+  int flags = ::fcntl(descriptor, F_GETFL);
+  if (::ftruncate(descriptor, 0) != 0 || flags < 0 ||
+      ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    std::string why = reason();
+    ::close(descriptor);
+    throw Failure('F', what + ": " + why);
+  }
+  return descriptor;
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() {
@@ -43,22 +72,77 @@ OutputFile::~OutputFile() {
   }
 }
 
+std::string OutputFile::path_in_temp(const std::string& normalised_name,
+                                     std::string_view doing) const {
+  if (!lies_in_temp(normalised_name)) {
+    throw Failure('F', "refusing to " + std::string(doing) + " " + normalised_name +
+                           ": files are written only into temp/");
+  }
+  return temp_.is_read() ? temp_.host_path(normalised_name) : host_path(normalised_name);
+}
+
 void OutputFile::create(std::string_view name) {
   close();
   name_ = normalise_file_name(name);
-  if (!lies_in_temp(name_)) {
-    throw Failure('F', "refusing to create " + name_ + ": files are written only into temp/");
-  }
-  const std::string path = host_path(name_);
+  const std::string path = path_in_temp(name_, "create");
   // An existing file is replaced by a new one of the same name rather than truncated: emptying a
   // file in place makes ext4 write it out to disk when it is closed, a wait per work file that a
-  // new file does not have. Where the old file cannot be removed, it is emptied after all.
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
-  flags |= (::unlink(path.c_str()) == 0 || errno == ENOENT) ? O_EXCL : O_TRUNC;
-  descriptor_ = ::open(path.c_str(), flags, 0644);
+  // new file does not have; and a new file is never written through a link left under the name.
+  // Where TEMP has been read and holds no such entry, there is nothing to remove; should one have
+  // come since, the exclusive create finds it and it is removed after all.
+  const bool may_exist = !temp_.is_read() || temp_.has_entry(path);
+  descriptor_ = may_exist ? -1 : create_new(path);
+  if (descriptor_ < 0 && (may_exist || errno == EEXIST)) {
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
+      temp_.removed(path);
+      descriptor_ = create_new(path);
+    } else {
+      descriptor_ = empty_in_place(path, "cannot create " + name_);
+    }
+  }
   if (descriptor_ < 0) throw Failure('F', "cannot create " + name_ + ": " + reason());
+  temp_.added(path);
   buffer_.clear();
   buffer_.reserve(kBlockSize);
+}
+
+void OutputFile::remove(std::string_view name) {
+  const std::string normalised = normalise_file_name(name);
+  const std::string path = path_in_temp(normalised, "remove");
+  if (::unlink(path.c_str()) == 0) {
+    temp_.removed(path);
+    return;
+  }
+  if (errno == ENOENT) return;
+  ::close(empty_in_place(path, "cannot remove " + normalised));
+}
+
+void OutputFile::rename(std::string_view from, std::string_view to) {
+  const std::string from_name = normalise_file_name(from);
+  const std::string to_name = normalise_file_name(to);
+  const std::string from_path = path_in_temp(from_name, "rename");
+  const std::string to_path = path_in_temp(to_name, "rename");
+  if (::rename(from_path.c_str(), to_path.c_str()) != 0) {
+    std::string why = reason();
+    if (::unlink(from_path.c_str()) == 0) temp_.removed(from_path);
+    throw Failure('F', "cannot rename " + from_name + " to " + to_name + ": " + why);
+  }
+  temp_.removed(from_path);
+  temp_.added(to_path);
+}
+
+void OutputFile::discard(std::string_view name) noexcept {
+  try {
+    close();
+  } catch (const Failure&) {
+    // The file is removed below; what it failed to hold no longer matters.
+  }
+  try {
+    const std::string path = path_in_temp(normalise_file_name(name), "remove");
+    if (::unlink(path.c_str()) == 0) temp_.removed(path);
+  } catch (...) {
+    // Nothing more can be done while the program stops.
+  }
 }
 
 int OutputFile::write_line(std::string_view text) {

@@ -5,6 +5,7 @@
 
 #include "terminal/byte_sink.hpp"
 #include "terminal/output_layer.hpp"
+#include "textfile/temp_directory.hpp"
 
 namespace memora {
 
@@ -19,9 +20,20 @@ class OutputFile : private ByteSink {
   // A file still open is written out and closed, so no way out of the program loses its lines.
   ~OutputFile();
 
-  // Normalises name and creates the file, emptying one of that name. Failure 'F' when it cannot
-  // be created or lies outside TEMP.
+  // Normalises name and creates the file anew: an existing file of that name is removed first,
+  // and only where TEMP does not allow that is it emptied in place, and only when it is a regular
+  // file of a single link (never through a link, never another file's other name). Failure 'F'
+  // when it cannot be created or lies outside TEMP.
   void create(std::string_view name);
+  // Removes the file of that name in TEMP; where TEMP does not allow that, empties it in place
+  // under the same conditions as create. Nothing to do when there is none. Failure 'F' otherwise.
+  void remove(std::string_view name);
+  // Gives the closed file from the name of to: an existing file to is replaced whole. Failure 'F'
+  // when that cannot be done; the file from is then removed.
+  void rename(std::string_view from, std::string_view to);
+  // Closes the file if it is open and removes the file of that name, whatever fails: for a file
+  // that is no longer wanted while the program stops.
+  void discard(std::string_view name) noexcept;
   // Writes text and a line end; returns how many lines that made in the file (more than one when
   // the output layer broke the text at its width).
   int write_line(std::string_view text);
@@ -30,14 +42,23 @@ class OutputFile : private ByteSink {
   bool is_open() const { return descriptor_ >= 0; }
   const std::string& name() const { return name_; }
 
+  // While a conversion creates its many files, TEMP's entries are read once and kept up to date
+  // here instead of being listed for each name (see TempDirectory).
+  void read_temp_directory() { temp_.read(); }
+  void forget_temp_directory() { temp_.forget(); }
+  const TempDirectory& temp_directory() const { return temp_; }
+
  private:
   void write(std::string_view bytes) override;
   void flush();
+  // The host path of a normalised name in TEMP: Failure 'F' when it lies elsewhere.
+  std::string path_in_temp(const std::string& normalised_name, std::string_view doing) const;
 
   OutputLayer& layer_;
   int descriptor_ = -1;
   std::string name_;
   std::string buffer_;
+  TempDirectory temp_;
 };
 
 }  // namespace memora

@@ -66,5 +66,22 @@ TEST(ConversionLimits, AReuseReadsBackTheFullCountOfALongWorkFile) {
   EXPECT_EQ(s.program().table.question_count, 2);
 }
 
+TEST(ConversionLimits, AReuseShowsTheWholeAnswerOfAQuestionOf10000LinesOrMore) {
+  Lines data = decks::question(1, 1, 10'050);
+  data += decks::question(2);
+  Scenario s;
+  decks::convert_deck(s, 25, data);
+  // Back to the selection, the same DATA file with its files reused, question 1 and its answer.
+  s.keys().type_at_wait("F1Y\r\r");
+  s.run();
+
+  ASSERT_TRUE(s.program().reuse);
+  EXPECT_EQ(s.program().table.work_file_line_count(1), 10'053);
+  const ViewerState& viewer = s.program().viewer;
+  EXPECT_TRUE(viewer.answer_shown);
+  ASSERT_EQ(viewer.answer_line_count(), 10'050);
+  EXPECT_EQ(viewer.answer_lines.back(), "answer 1.10050");
+}
+
 }  // namespace
 }  // namespace memora::testing

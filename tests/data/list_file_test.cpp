@@ -70,16 +70,26 @@ TEST(ListFileQuestionLine, ReadsBackWhatTheConversionWrites) {
   EXPECT_EQ(q->summary, summary.substr(0, 82));
 }
 
-TEST(ListFileLineCountLine, CountsAreTheFourBytesAfterTheF) {
-  const std::string written = list_file_line_count_line(1, 412);
-  ASSERT_TRUE(is_line_count_line(written));
-  EXPECT_EQ(parse_line_count(written), 412);
-  EXPECT_EQ(written.substr(0, 5), "F412 ");
+TEST(ListFileLineCountLine, CountsAreTheDigitsAfterTheF) {
+  // Whatever count the conversion writes reads back whole, four digits or more (up to 32,767, as
+  // every number a reuse reads).
+  for (int count : {0, 7, 412, 999, 1000, 9999, 10'000, 12'345, 32'767}) {
+    const std::string written = list_file_line_count_line(3, count);
+    ASSERT_TRUE(is_line_count_line(written)) << count;
+    EXPECT_EQ(parse_line_count(written), count) << written;
+  }
+  EXPECT_EQ(list_file_line_count_line(1, 412).substr(0, 5), "F412 ");
   EXPECT_TRUE(is_line_count_line("F"));
   EXPECT_EQ(parse_line_count("F"), 0);
   EXPECT_EQ(parse_line_count("F007"), 7);
   EXPECT_EQ(parse_line_count("F 12"), 12);
-  EXPECT_EQ(parse_line_count("F99999"), 9999);
+  EXPECT_EQ(parse_line_count("F10050    x"), 10050);
+  try {
+    parse_line_count("F99999");
+    ADD_FAILURE() << "a count above 65535 was read";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.code(), 'I');
+  }
   EXPECT_FALSE(is_line_count_line("f412    x"));
   EXPECT_FALSE(is_line_count_line(""));
   EXPECT_FALSE(is_line_count_line(" F412"));

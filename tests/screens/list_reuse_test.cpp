@@ -118,7 +118,14 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedFile{"empty_question_line", kHeader + "001, 2, 4,0001, s\r\n\r\nF010\r\n"},
         RejectedFile{"lower_case_f_line", kHeader + "001, 2, 4,0001, s\r\nf010\r\n"},
         RejectedFile{"bad_line_after_good_ones",
-                     kHeader + "001, 2, 4,0001, a\r\n001, 5, 7,0002, b\r\nno commas\r\n"}),
+                     kHeader + "001, 2, 4,0001, a\r\n001, 5, 7,0002, b\r\nno commas\r\n"},
+        // Question lines that name a work file the list file gives no line count for, or none.
+        RejectedFile{"work_file_beyond_the_line_counts",
+                     kHeader + "001, 2, 4,0001, a\r\n002, 2, 4,0002, b\r\nF010\r\n"},
+        RejectedFile{"no_line_count_lines", kHeader + "001, 2, 4,0001, s\r\n"},
+        RejectedFile{"work_file_0", kHeader + "000, 2, 4,0001, s\r\nF010\r\n"},
+        RejectedFile{"work_file_without_digits", kHeader + "abc, 2, 4,0001, s\r\nF010\r\n"},
+        RejectedFile{"negative_work_file", kHeader + "-995, 2, 4,0001, s\r\nF010\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A conversion of a DATA file with a question lacking its answer marker writes an empty question
@@ -185,10 +192,9 @@ TEST(ListReuse, ManyQuestionsWithLineCountsInBetween) {
   EXPECT_EQ(s.row(10), "answer 2");
 }
 
-// A list file cut short while it was written is read without complaint: the questions it holds
-// are offered, the rest are not, and a work file without its line-count line counts no lines, so
-// the last question listed of that file shows no answer.
-TEST(ListReuse, ListFileCutShort) {
+// A list file cut short names a work file it gives no line count for. It is rejected and the DATA
+// file converted again, rather than showing answers cut off.
+TEST(ListReuse, AListFileCutShortIsRejected) {
   Scenario s;
   write_deck(s, 25, deck_lines({{1, 2}, {1, 2}, {1, 2}}));
   type_at_waits(s.keys(), {"1", "N"});
@@ -200,17 +206,12 @@ TEST(ListReuse, ListFileCutShort) {
 
   Scenario again;
   for (const auto& [name, bytes] : files_of(s)) again.write_bytes(name, bytes);
-  type_at_waits(again.keys(), {"1", "Y", "\r", "\r", "J", "N", "\r", "\r"});
+  type_at_waits(again.keys(), {"1", "Y", "x"});
   again.run();
-  EXPECT_EQ(again.program().table.question_count, 2);
-  EXPECT_EQ(again.program().table.work_file_line_count(1), 0);
-  EXPECT_EQ(row_at_wait(again, 2, 2).substr(0, 12), "?#  0002  #?");
-  EXPECT_EQ(row_at_wait(again, 2, 3).substr(0, 44), std::string(44, '?'));
-  // Question 1 ends before question 2 begins; question 2 is the last one known.
-  EXPECT_EQ(row_at_wait(again, 4, 9), "解答 1-1");
-  EXPECT_EQ(row_at_wait(again, 4, 10), "解答 1-2");
-  EXPECT_EQ(row_at_wait(again, 8, 1), "問題 2-1");
-  EXPECT_EQ(row_at_wait(again, 8, 9), "");
+  EXPECT_EQ(again.rows_at_wait(2, 5), kRejection + "\n");
+  EXPECT_FALSE(again.program().reuse);
+  EXPECT_EQ(again.program().table.question_count, 3);
+  EXPECT_EQ(again.read_bytes("temp/DECK.TMP"), whole);
 }
 
 }  // namespace

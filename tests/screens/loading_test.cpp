@@ -101,8 +101,14 @@ class ListFileKeyboard : public Keyboard {
   const std::string& part_written() const { return part_written_; }
 
  private:
+  // The list file in the making, under its temporary name: the list file's own name is given to
+  // it only once it is complete.
   static std::string read_list_file() {
-    std::FILE* file = std::fopen("temp/DECK.TMP", "rb");
+    if (std::FILE* complete = std::fopen("temp/DECK.TMP", "rb")) {
+      std::fclose(complete);
+      return "(a list file under its own name)";
+    }
+    std::FILE* file = std::fopen("temp/DECK.TMP.NEW", "rb");
     if (!file) return "(no list file)";
     std::string bytes;
     for (int c; (c = std::fgetc(file)) != EOF;) bytes += static_cast<char>(c);

@@ -48,6 +48,19 @@ std::string random_data_file(std::mt19937& random, int line_count) {
   return file;
 }
 
+std::string random_well_formed_data_file(std::mt19937& random, int question_count) {
+  std::string file;
+  for (int q = 1; q <= question_count; ++q) {
+    file += "Q#" + four_digits(random) + "#\r\n";
+    for (int i = pick(random, 0, 3); i > 0; --i)
+      file += ascii_text(random, pick(random, 0, 60)) + "\r\n";
+    file += "A#\r\n";
+    for (int i = pick(random, 0, 12); i > 0; --i)
+      file += ascii_text(random, pick(random, 0, 60)) + "\r\n";
+  }
+  return file;
+}
+
 std::string random_index_file(std::mt19937& random, const std::vector<std::string>& data_names) {
   static const std::array<int, 8> kHeights{7, 8, 11, 16, 20, 25, 40, 99};
   std::string height =

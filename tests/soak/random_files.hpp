@@ -13,6 +13,10 @@ namespace memora::testing {
 // then an unfinished last line.
 std::string random_data_file(std::mt19937& random, int line_count);
 
+// A DATA file of question_count questions, each with its answer marker and lines of under 120
+// bytes, so that its list file is one a reuse accepts: question numbers.
+std::string random_well_formed_data_file(std::mt19937& random, int question_count);
+
 // An index.dat listing the given DATA file names (in random order, some twice, as "#" and "L"
 // entries with random expected line counts) with comment lines, and a screen height the screens
 // can lay out.

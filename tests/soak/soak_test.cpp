@@ -5,6 +5,7 @@
 
 #include "soak/live_memory.hpp"
 #include "soak/random_files.hpp"
+#include "support/list_agreement.hpp"
 #include "support/scenario.hpp"
 #include "support/workspace.hpp"
 
@@ -30,17 +31,33 @@ struct InputFile {
 };
 
 // The DATA files of a round and the names index.dat gives them: a subdirectory written both ways,
-// and a name without extension.
+// a name without extension, and two DATA files of one base name whose list files a reuse accepts:
+// they share their work files and list file, so that a conversion of one cut short lies beside
+// the list file of the other.
 std::vector<InputFile> random_inputs(std::mt19937& random) {
   std::vector<InputFile> inputs = {{"deck1.dat", random_data_file(random, 3000)},
                                    {"DECK2.DAT", random_data_file(random, 200)},
                                    {"sub/deck3.dat", random_data_file(random, 5000)},
                                    {"sub/deck4.dat", random_data_file(random, 900)},
-                                   {"deck5.dat", random_data_file(random, 0)}};
+                                   {"deck5.dat", random_data_file(random, 0)},
+                                   {"deck6.dat", random_well_formed_data_file(random, 300)},
+                                   {"other/deck6.dat", random_well_formed_data_file(random, 250)}};
   inputs.push_back(
-      {"index.dat", random_index_file(random, {"deck1.dat", "DECK2.DAT", "sub/deck3.dat",
-                                               "sub\\deck4.dat", "deck5"})});
+      {"index.dat",
+       random_index_file(random, {"deck1.dat", "DECK2.DAT", "sub/deck3.dat", "sub\\deck4.dat",
+                                  "deck5", "deck6.dat", "other/deck6.dat"})});
   return inputs;
+}
+
+// The names, sizes and modification times of temp/'s files: what changes whenever a file there is
+// written, created or removed.
+std::string temp_state(const std::filesystem::path& temp) {
+  std::string state;
+  for (const auto& entry : std::filesystem::directory_iterator(temp)) {
+    state += entry.path().filename().string() + " " + std::to_string(entry.file_size()) + " " +
+             std::to_string(entry.last_write_time().time_since_epoch().count()) + "\n";
+  }
+  return state;
 }
 
 // Types keys in chunks of random size, each when the program next waits for a key.
@@ -68,8 +85,24 @@ TEST(Soak, RandomKeysOverRandomFilesEndCleanlyAndTouchOnlyTemp) {
       for (const InputFile& input : inputs) s.write_bytes(input.name, input.bytes);
       std::string keys = random_keys(random, kKeysPerRound);
       type_in_chunks(s.keys(), random, keys);
+      // Conversions are cut short at random by F and by failures; whenever the reuse prompt could
+      // next read a list file, every list file must agree with the work files beside it.
+      int agreement_checks = 0;
+      std::string disagreement;
+      std::string checked_state;
+      s.keys().on_wait([&](int) {
+        if (s.program().screen_state != 1 || !disagreement.empty()) return;
+        std::string state = temp_state(s.directory() / "temp");
+        if (state == checked_state) return;
+        checked_state = state;
+        ++agreement_checks;
+        disagreement = list_file_disagreement(s.directory() / "temp");
+      });
 
       ProgramOutcome outcome = s.run();
+
+      EXPECT_EQ(disagreement, "");
+      EXPECT_EQ(list_file_disagreement(s.directory() / "temp"), "");
 
       EXPECT_EQ(outcome.exit_status, 0) << "the program ended before the closing keys";
       EXPECT_GE(s.keys().keys_taken(), keys.size());
@@ -84,7 +117,8 @@ TEST(Soak, RandomKeysOverRandomFilesEndCleanlyAndTouchOnlyTemp) {
       EXPECT_EQ(files_outside_temp(s.directory()), expected_outside);
       std::cout << "round " << round << ": " << s.keys().keys_taken() << " keys, "
                 << s.keys().waits() << " waits, stack spread " << s.keys().stack_spread()
-                << " bytes, peak heap " << (peak_heap_bytes() - heap_before) / 1024 << " KiB\n";
+                << " bytes, peak heap " << (peak_heap_bytes() - heap_before) / 1024 << " KiB, "
+                << agreement_checks << " list file agreement checks\n";
     }
     EXPECT_LT(peak_heap_bytes() - heap_before, kMostPeakHeap);
     // The first round also makes the texts that live for the whole process.

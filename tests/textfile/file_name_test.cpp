@@ -4,6 +4,7 @@
 
 #include "support/scenario.hpp"
 #include "textfile/failure.hpp"
+#include "textfile/temp_directory.hpp"
 
 namespace memora {
 namespace {
@@ -53,6 +54,32 @@ TEST(LiesInTemp, OnlyNamesDirectlyInTemp) {
                            "X\\TEMP\\Y.001", "TEMP\\..", "TEMP\\."}) {
     EXPECT_FALSE(lies_in_temp(name)) << name;
   }
+}
+
+// temp/ read once gives every name the host path that listing temp/ for it gives, and stays so
+// as files are created and removed through it.
+TEST(TempDirectory, GivesTheHostPathsThatListingGives) {
+  testing::Scenario dir;
+  for (const char* name :
+       {"deck.001", "DECK.002", "Deck.003", "deck.tmp", "deck.005", "Deck.005", "\x95\x5c.001"}) {
+    dir.write_bytes(std::string("temp/") + name, "");
+  }
+  const std::vector<std::string> names = {
+      "TEMP\\DECK.001",     "TEMP\\DECK.002",    "TEMP\\DECK.003",     "TEMP\\DECK.004",
+      "TEMP\\DECK.005",     "TEMP\\DECK.TMP",    "TEMP\\DECK.TMP.NEW", "TEMP/deck.002",
+      "TEMP\\\x95\x5c.001", "TEMP\\\x95\x7c.001"};
+  TempDirectory temp;
+  temp.read();
+  EXPECT_EQ(temp.path(), "temp");
+  for (const std::string& name : names) EXPECT_EQ(temp.host_path(name), host_path(name)) << name;
+
+  std::filesystem::remove(dir.directory() / "temp" / "deck.001");
+  temp.removed("temp/deck.001");
+  dir.write_bytes("temp/DECK.004", "");
+  temp.added("temp/DECK.004");
+  for (const std::string& name : names) EXPECT_EQ(temp.host_path(name), host_path(name)) << name;
+  EXPECT_TRUE(temp.has_entry("temp/DECK.004"));
+  EXPECT_FALSE(temp.has_entry("temp/deck.001"));
 }
 
 }  // namespace

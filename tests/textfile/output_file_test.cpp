@@ -70,5 +70,36 @@ TEST_F(OutputFileTest, AnOpenFileIsWrittenOutWhenDestroyed) {
   EXPECT_EQ(dir.read_bytes("temp/KEPT.001"), "kept\r\n");
 }
 
+// Removing and renaming in temp/: a missing file is nothing to remove, and a rename replaces a
+// link under the new name, never the file it leads to.
+TEST_F(OutputFileTest, RemovesAndRenamesOnlyInTemp) {
+  file.remove("temp\\gone.tmp");
+  dir.write_bytes("temp/OLD.TMP", "old\r\n");
+  file.remove("temp\\old.tmp");
+  EXPECT_FALSE(dir.exists("temp/OLD.TMP"));
+
+  dir.write_bytes("elsewhere.txt", "kept");
+  std::filesystem::create_symlink("../elsewhere.txt", dir.directory() / "temp" / "DECK.TMP");
+  file.create("temp\\deck.tmp.new");
+  file.write_line("new");
+  file.close();
+  file.rename("temp\\deck.tmp.new", "temp\\deck.tmp");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.directory() / "temp" / "DECK.TMP"));
+  EXPECT_EQ(dir.read_bytes("temp/DECK.TMP"), "new\r\n");
+  EXPECT_FALSE(dir.exists("temp/DECK.TMP.NEW"));
+  EXPECT_EQ(dir.read_bytes("elsewhere.txt"), "kept");
+
+  for (auto action : {+[](OutputFile& f) { f.remove("x.tmp"); },
+                      +[](OutputFile& f) { f.rename("temp\\deck.tmp", "deck.dat"); }}) {
+    try {
+      action(file);
+      ADD_FAILURE() << "a file outside temp/ was removed or written";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.code(), 'F');
+    }
+  }
+  EXPECT_EQ(dir.read_bytes("temp/DECK.TMP"), "new\r\n");
+}
+
 }  // namespace
 }  // namespace memora

@@ -1,0 +1,135 @@
+#include "support/list_agreement.hpp"
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "data/conversion.hpp"
+#include "data/list_file.hpp"
+#include "support/workspace.hpp"
+#include "textfile/failure.hpp"
+#include "textfile/numbers.hpp"
+
+namespace memora::testing {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The entries of temp by their names in capitals; where two differ in case only, the one spelt
+// in capitals, as the program would find it.
+std::map<std::string, fs::path> entries_ignoring_case(const fs::path& temp) {
+  std::map<std::string, fs::path> entries;
+  for (const auto& entry : fs::directory_iterator(temp)) {
+    std::string name = entry.path().filename().string();
+    auto [place, added] = entries.emplace(upper(name), entry.path());
+    if (!added && name == upper(name)) place->second = entry.path();
+  }
+  return entries;
+}
+
+struct ListFile {
+  std::vector<Question> questions;
+  std::vector<int> line_counts;
+};
+
+// The list file as a reuse reads it, or nothing when a reuse rejects it.
+std::optional<ListFile> read_as_reused(const std::string& bytes) {
+  std::vector<std::string> lines = delivered_lines(bytes);
+  if (lines.empty()) return std::nullopt;
+  ListFile list;
+  try {
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      if (is_line_count_line(lines[i])) {
+        list.line_counts.push_back(parse_line_count(lines[i]));
+        continue;
+      }
+      std::optional<Question> question = parse_list_file_question_line(lines[i]);
+      if (!question) return std::nullopt;
+      list.questions.push_back(*question);
+    }
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
+  for (const Question& question : list.questions) {
+    if (question.work_file < 1 || question.work_file > static_cast<int>(list.line_counts.size())) {
+      return std::nullopt;
+    }
+  }
+  return list;
+}
+
+std::string disagreement(const ListFile& list, const std::string& base,
+                         const std::map<std::string, fs::path>& entries) {
+  std::map<int, std::vector<std::string>> work_files;
+  auto work_file = [&](int k) -> const std::vector<std::string>* {
+    auto known = work_files.find(k);
+    if (known != work_files.end()) return &known->second;
+    auto entry = entries.find(base + "." + three_digits(k));
+    if (entry == entries.end()) return nullptr;
+    return &(work_files[k] = delivered_lines(read_file(entry->second)));
+  };
+  for (std::size_t k = 1; k <= list.line_counts.size(); ++k) {
+    const std::vector<std::string>* lines = work_file(static_cast<int>(k));
+    int count = list.line_counts[k - 1];
+    if (lines && static_cast<int>(lines->size()) != count) {
+      return "work file " + std::to_string(k) + " has " + std::to_string(lines->size()) +
+             " lines, its line-count line says " + std::to_string(count);
+    }
+  }
+  for (std::size_t q = 0; q < list.questions.size(); ++q) {
+    const Question& question = list.questions[q];
+    std::string where = "question line " + std::to_string(q + 1) + " (" + question.number + ")";
+    const std::vector<std::string>* lines = work_file(question.work_file);
+    if (!lines) return where + ": work file " + std::to_string(question.work_file) + " missing";
+    auto line = [&](int n) -> std::optional<std::string> {
+      if (n < 1 || n > static_cast<int>(lines->size())) return std::nullopt;
+      return (*lines)[static_cast<std::size_t>(n - 1)];
+    };
+    std::optional<std::string> marker = line(question.question_start - 1);
+    if (!marker || classify_data_line(*marker) != DataLineKind::question_marker ||
+        marker->substr(2, 4) != question.number) {
+      return where + ": line " + std::to_string(question.question_start - 1) + " of work file " +
+             std::to_string(question.work_file) + " is not its question marker";
+    }
+    if (question.answer_start == 0) continue;
+    std::optional<std::string> answer = line(question.answer_start - 1);
+    if (!answer || classify_data_line(*answer) != DataLineKind::answer_marker) {
+      return where + ": line " + std::to_string(question.answer_start - 1) + " of work file " +
+             std::to_string(question.work_file) + " is not an answer marker";
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string list_file_disagreement(const fs::path& temp) {
+  const std::map<std::string, fs::path> entries = entries_ignoring_case(temp);
+  for (const auto& [name, path] : entries) {
+    // A list file's name is its base name (which never holds a ".") and ".TMP".
+    std::size_t dot = name.find('.');
+    if (dot == std::string::npos || name.substr(dot) != ".TMP") continue;
+    std::optional<ListFile> list = read_as_reused(read_file(path));
+    if (!list) continue;
+    std::string what = disagreement(*list, name.substr(0, dot), entries);
+    if (!what.empty()) return path.filename().string() + ": " + what;
+  }
+  return {};
+}
+
+}  // namespace memora::testing

@@ -125,7 +125,12 @@ TEST(FullDisk, AFileThatCannotGrowEndsInTheErrorScreenAndSaysSo) {
 }
 
 TEST(ReadOnlyFiles, AReadOnlyTempEndsInTheErrorScreenAndSaysSo) {
+  if (auto why = unprivileged_run_unavailable(); !why.empty()) GTEST_SKIP() << why;
   Workspace w(data_file(10, 2));
+  const fs::perms readable =
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read;
+  fs::permissions(w.path() / "index.dat", readable);  // whatever the umask
+  fs::permissions(w.path() / "deck.dat", readable);
   fs::permissions(w.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(w.path() / "temp", fs::perms::owner_read | fs::perms::owner_exec |
                                          fs::perms::others_read | fs::perms::others_exec);
@@ -141,6 +146,7 @@ TEST(ReadOnlyFiles, AReadOnlyTempEndsInTheErrorScreenAndSaysSo) {
 }
 
 TEST(ReadOnlyFiles, ReadOnlyDataAndIndexFilesAreConvertedAndLeftAsTheyAre) {
+  if (auto why = unprivileged_run_unavailable(); !why.empty()) GTEST_SKIP() << why;
   const std::string data = data_file(500, 3);
   Workspace w(data);
   const fs::perms read_only = fs::perms::owner_read | fs::perms::others_read;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "faults/program_process.hpp"
+#include "support/text_difference.hpp"
 #include "support/workspace.hpp"
 #include "textfile/cp932.hpp"
 
@@ -94,7 +95,7 @@ TEST(Termination, ASignalDuringAConversionLeavesTheLinesWrittenSoFar) {
     for (int k = 1; fs::exists(w.work_file(k)); ++k) {
       EXPECT_GT(fs::file_size(w.work_file(k)), 0u) << "work file " << k << " lost its lines";
     }
-    EXPECT_EQ(read_file(w.path() / "deck.dat"), data);
+    EXPECT_SAME_TEXT(read_file(w.path() / "deck.dat"), data);
   }
 }
 
@@ -162,10 +163,10 @@ TEST(ReadOnlyFiles, ReadOnlyDataAndIndexFilesAreConvertedAndLeftAsTheyAre) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2) << program.standard_error();  // the keys ran out
   EXPECT_EQ(program.standard_error(), "");
-  EXPECT_EQ(w.work_files(), data);
+  EXPECT_SAME_TEXT(w.work_files(), data);
   EXPECT_TRUE(fs::exists(w.path() / "temp" / "DECK.TMP"));
-  EXPECT_EQ(read_file(w.path() / "deck.dat"), data);
-  EXPECT_EQ(read_file(w.path() / "index.dat"), kIndex);
+  EXPECT_SAME_TEXT(read_file(w.path() / "deck.dat"), data);
+  EXPECT_SAME_TEXT(read_file(w.path() / "index.dat"), kIndex);
   EXPECT_EQ(files_outside_temp(w.path()), (std::vector<std::string>{"deck.dat", "index.dat"}));
 }
 

@@ -7,7 +7,11 @@ namespace memora::check {
 std::string format_diagnostic(const Diagnostic& diagnostic, std::string_view directory_prefix) {
   std::string text(directory_prefix);
   text += diagnostic.file;
-  if (diagnostic.line > 0) text += ":" + std::to_string(diagnostic.line);
+  if (diagnostic.line > 0) {
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on ":" + std::string.
+    text += ':';
+    text += std::to_string(diagnostic.line);
+  }
   text += diagnostic.severity == Severity::error ? ": error: " : ": warning: ";
   text += diagnostic.message;
   return text;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "data/decks.hpp"
+#include "support/text_difference.hpp"
 
 namespace memora::testing {
 namespace {
@@ -31,12 +32,12 @@ void expect_converted(const Case& c) {
   s.run();
   ASSERT_EQ(s.program().screen_state, 2) << "the question list waits for a key";
   for (std::size_t k = 1; k <= c.work_files.size(); ++k) {
-    EXPECT_EQ(s.read_bytes(decks::work_file(static_cast<int>(k))),
-              decks::file_bytes(c.work_files[k - 1]))
+    EXPECT_SAME_TEXT(s.read_bytes(decks::work_file(static_cast<int>(k))),
+                     decks::file_bytes(c.work_files[k - 1]))
         << "work file " << k;
   }
   EXPECT_FALSE(s.exists(decks::work_file(static_cast<int>(c.work_files.size()) + 1)));
-  EXPECT_EQ(s.read_bytes("temp/DECK.TMP"), decks::list_file(c.list_lines, c.line_counts));
+  EXPECT_SAME_TEXT(s.read_bytes("temp/DECK.TMP"), decks::list_file(c.list_lines, c.line_counts));
 }
 
 TEST(ConversionFiles, SmallDataFilesGiveOneWorkFileAndTheirListFile) {
@@ -127,8 +128,8 @@ TEST(ConversionFiles, EveryLineEndBecomesCrLfAndAnUnfinishedLastLineIsDropped) {
   s.keys().type_ahead("1N");
   s.run();
   const Lines lines = {"Q#0001#", "first", "A#0001#", "", ""};
-  EXPECT_EQ(s.read_bytes(decks::work_file(1)), decks::file_bytes(lines));
-  EXPECT_EQ(s.read_bytes("temp/DECK.TMP"), decks::list_file({"001, 2, 4,0001, first"}, {5}));
+  EXPECT_SAME_TEXT(s.read_bytes(decks::work_file(1)), decks::file_bytes(lines));
+  EXPECT_SAME_TEXT(s.read_bytes("temp/DECK.TMP"), decks::list_file({"001, 2, 4,0001, first"}, {5}));
 }
 
 TEST(ConversionFiles, WorkFilesSplitAtTheFirstQuestionAfter400Lines) {

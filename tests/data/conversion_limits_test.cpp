@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/decks.hpp"
+#include "support/text_difference.hpp"
 
 namespace memora::testing {
 namespace {
@@ -23,9 +24,10 @@ TEST(ConversionLimits, MoreThan999WorkFilesEndInTheErrorScreenBeforeANameRepeats
   EXPECT_EQ(outcome.failure_note,
             "memora: deck.dat needs more than 999 work files, and their names have only three "
             "digits");
-  EXPECT_EQ(s.read_bytes(decks::work_file(1)), decks::file_bytes(decks::slice(data, 1, 400)));
-  EXPECT_EQ(s.read_bytes(decks::work_file(999)),
-            decks::file_bytes(decks::slice(data, 399'201, 399'600)));
+  EXPECT_SAME_TEXT(s.read_bytes(decks::work_file(1)),
+                   decks::file_bytes(decks::slice(data, 1, 400)));
+  EXPECT_SAME_TEXT(s.read_bytes(decks::work_file(999)),
+                   decks::file_bytes(decks::slice(data, 399'201, 399'600)));
   EXPECT_FALSE(s.exists("temp/DECK.000"));
   EXPECT_FALSE(s.exists("temp/DECK.TMP"));
 }

@@ -12,6 +12,7 @@
 
 #include "faults/program_process.hpp"
 #include "support/list_agreement.hpp"
+#include "support/text_difference.hpp"
 #include "support/workspace.hpp"
 #include "textfile/cp932.hpp"
 
@@ -97,7 +98,7 @@ TEST(Termination, ASignalDuringAConversionLeavesTheLinesWrittenSoFar) {
     for (int k = 1; fs::exists(w.work_file(k)); ++k) {
       EXPECT_GT(fs::file_size(w.work_file(k)), 0u) << "work file " << k << " lost its lines";
     }
-    EXPECT_EQ(read_file(w.path() / "deck.dat"), data);
+    EXPECT_SAME_TEXT(read_file(w.path() / "deck.dat"), data);
   }
 }
 
@@ -157,7 +158,12 @@ TEST(FullDisk, AFileThatCannotGrowEndsInTheErrorScreenAndTheNextReuseRejectsTheL
 }
 
 TEST(ReadOnlyFiles, AReadOnlyTempEndsInTheErrorScreenAndSaysSo) {
+  if (auto why = unprivileged_run_unavailable(); !why.empty()) GTEST_SKIP() << why;
   Workspace w(data_file(10, 2));
+  const fs::perms readable =
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read;
+  fs::permissions(w.path() / "index.dat", readable);  // whatever the umask
+  fs::permissions(w.path() / "deck.dat", readable);
   fs::permissions(w.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(w.path() / "temp", fs::perms::owner_read | fs::perms::owner_exec |
                                          fs::perms::others_read | fs::perms::others_exec);
@@ -173,6 +179,7 @@ TEST(ReadOnlyFiles, AReadOnlyTempEndsInTheErrorScreenAndSaysSo) {
 }
 
 TEST(ReadOnlyFiles, ReadOnlyDataAndIndexFilesAreConvertedAndLeftAsTheyAre) {
+  if (auto why = unprivileged_run_unavailable(); !why.empty()) GTEST_SKIP() << why;
   const std::string data = data_file(500, 3);
   Workspace w(data);
   const fs::perms read_only = fs::perms::owner_read | fs::perms::others_read;
@@ -188,10 +195,10 @@ TEST(ReadOnlyFiles, ReadOnlyDataAndIndexFilesAreConvertedAndLeftAsTheyAre) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2) << program.standard_error();  // the keys ran out
   EXPECT_EQ(program.standard_error(), "");
-  EXPECT_EQ(w.work_files(), data);
+  EXPECT_SAME_TEXT(w.work_files(), data);
   EXPECT_TRUE(fs::exists(w.path() / "temp" / "DECK.TMP"));
-  EXPECT_EQ(read_file(w.path() / "deck.dat"), data);
-  EXPECT_EQ(read_file(w.path() / "index.dat"), kIndex);
+  EXPECT_SAME_TEXT(read_file(w.path() / "deck.dat"), data);
+  EXPECT_SAME_TEXT(read_file(w.path() / "index.dat"), kIndex);
   EXPECT_EQ(files_outside_temp(w.path()), (std::vector<std::string>{"deck.dat", "index.dat"}));
 }
 
@@ -271,9 +278,14 @@ TEST(Termination, AConversionKilledAtAnyMomentLeavesNoListFileBesideOtherWorkFil
 // emptied before any work file is written, so a conversion that then fails leaves no list file
 // that a reuse would pair with the new work files.
 TEST(ReadOnlyFiles, InAReadOnlyTempTheOldListFileIsEmptiedBeforeAnyWorkFileIsWritten) {
+  if (auto why = unprivileged_run_unavailable(); !why.empty()) GTEST_SKIP() << why;
   Workspace w(data_file(150, 2));  // two work files
   ASSERT_EQ(WEXITSTATUS(run_on_keys(w, "1N").status), 2);
   write_file(w.path() / "deck.dat", data_file(200, 3));  // three: the third cannot be created
+  const fs::perms readable =
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read;
+  fs::permissions(w.path() / "index.dat", readable);  // whatever the umask
+  fs::permissions(w.path() / "deck.dat", readable);
   fs::permissions(w.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   for (const auto& entry : fs::directory_iterator(w.path() / "temp")) {
     fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write |
@@ -296,6 +308,7 @@ TEST(ReadOnlyFiles, InAReadOnlyTempTheOldListFileIsEmptiedBeforeAnyWorkFileIsWri
 // In a read-only temp/, a link under a work-file or list-file name cannot be replaced; it is never
 // written through either. The file it leads to stays as it was, and the error screen shows.
 TEST(ReadOnlyFiles, ALinkInAReadOnlyTempIsNeverWrittenThrough) {
+  if (auto why = unprivileged_run_unavailable(); !why.empty()) GTEST_SKIP() << why;
   struct Case {
     const char* name;  // in temp/
     bool symbolic;
@@ -311,6 +324,10 @@ TEST(ReadOnlyFiles, ALinkInAReadOnlyTempIsNeverWrittenThrough) {
     fs::permissions(user_file, fs::perms::owner_read | fs::perms::owner_write |
                                    fs::perms::others_read | fs::perms::others_write);
     Workspace w(data_file(10, 2));
+    const fs::perms readable =
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read;
+    fs::permissions(w.path() / "index.dat", readable);  // whatever the umask
+    fs::permissions(w.path() / "deck.dat", readable);
     // A work file 1 that can be emptied in place, so that the conversion reaches the list file.
     write_file(w.path() / "temp" / "DECK.001", "old\r\n");
     fs::permissions(w.path() / "temp" / "DECK.001", fs::perms::owner_read | fs::perms::owner_write |

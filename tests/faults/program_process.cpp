@@ -1,6 +1,8 @@
 #include "faults/program_process.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,16 +17,90 @@ namespace memora::testing {
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
+namespace fs = std::filesystem;
 
 std::string read_all(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Who the program runs as when file modes must bind, and the binary it runs then.
+struct UnprivilegedRun {
+  bool becomes_nobody = false;  // false when the tests do not run as root: nothing to drop
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::string binary = MEMORA_BINARY;
+  std::string unavailable;  // why it cannot be done, or ""
+};
+
+// Safe between fork and exec: no allocation.
+bool drop_privileges(const UnprivilegedRun& run) {
+  return setgroups(0, nullptr) == 0 && setgid(run.gid) == 0 && setuid(run.uid) == 0;
+}
+
+// Tries in a child what the program's start will do: become the user and reach the binary.
+std::string try_unprivileged_run(const UnprivilegedRun& run) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!drop_privileges(run)) _exit(1);
+    _exit(access(run.binary.c_str(), X_OK) == 0 ? 0 : 2);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+    return "cannot start a process to try user nobody";
+  }
+  if (WEXITSTATUS(status) == 1) {
+    return "the tests run as root, and this machine does not let root become user nobody (uid " +
+           std::to_string(run.uid) + "), so file modes cannot bind";
+  }
+  if (WEXITSTATUS(status) == 2) {
+    return "user nobody cannot reach " + run.binary +
+           ": a folder above it is private (set TMPDIR to a world-readable folder)";
+  }
+  return "";
+}
+
+UnprivilegedRun make_unprivileged_run() {
+  UnprivilegedRun run;
+  if (geteuid() != 0) return run;
+  run.becomes_nobody = true;
+  const passwd* nobody = getpwnam("nobody");
+  if (!nobody) {
+    run.unavailable =
+        "the tests run as root, and there is no user nobody to run the program as, "
+        "so file modes cannot bind";
+    return run;
+  }
+  run.uid = nobody->pw_uid;
+  run.gid = nobody->pw_gid;
+  try {
+    static const TemporaryDirectory folder("memora-unprivileged");
+    const auto world_readable = fs::perms::owner_all | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec;
+    fs::permissions(folder.path(), world_readable);
+    const fs::path copy = folder.path() / "memora";
+    fs::copy_file(MEMORA_BINARY, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, world_readable);
+    run.binary = copy.string();
+  } catch (const std::exception& e) {
+    run.unavailable = std::string("cannot copy the program for user nobody: ") + e.what();
+    return run;
+  }
+  run.unavailable = try_unprivileged_run(run);
+  return run;
+}
+
+// Made once per test program, on first use.
+const UnprivilegedRun& unprivileged_run() {
+  static const UnprivilegedRun run = make_unprivileged_run();
+  return run;
+}
+
 // In the child: never returns.
 [[noreturn]] void exec_program(const std::filesystem::path& directory, const ProcessLimits& limits,
-                               int keys, int console, int errors) {
+                               const UnprivilegedRun* unprivileged, int keys, int console,
+                               int errors) {
   dup2(keys, STDIN_FILENO);
   dup2(console, STDOUT_FILENO);
   dup2(errors, STDERR_FILENO);
@@ -34,14 +110,20 @@ std::string read_all(const std::filesystem::path& path) {
                  static_cast<rlim_t>(limits.file_size_limit)};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
   }
-  if (limits.unprivileged && geteuid() == 0) {
-    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(125);
+  const char* binary = MEMORA_BINARY;
+  if (unprivileged) {
+    if (unprivileged->becomes_nobody && !drop_privileges(*unprivileged)) _exit(125);
+    binary = unprivileged->binary.c_str();
   }
-  execl(MEMORA_BINARY, MEMORA_BINARY, static_cast<char*>(nullptr));
+  execl(binary, binary, static_cast<char*>(nullptr));
   _exit(126);
 }
 
 }  // namespace
+
+std::string unprivileged_run_unavailable() {
+  return unprivileged_run().unavailable;
+}
 
 TemporaryDirectory::TemporaryDirectory(const std::string& prefix) {
   std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
@@ -60,6 +142,10 @@ TemporaryDirectory::~TemporaryDirectory() {
 
 ProgramProcess::ProgramProcess(const std::filesystem::path& working_directory,
                                const ProcessLimits& limits) {
+  const UnprivilegedRun* unprivileged = limits.unprivileged ? &unprivileged_run() : nullptr;
+  if (unprivileged && !unprivileged->unavailable.empty()) {
+    throw std::runtime_error("cannot run the program unprivileged: " + unprivileged->unavailable);
+  }
   char pattern[] = "/tmp/memora-output-XXXXXX";
   if (!mkdtemp(pattern)) throw std::runtime_error("cannot make an output directory");
   output_directory_ = pattern;
@@ -71,7 +157,9 @@ ProgramProcess::ProgramProcess(const std::filesystem::path& working_directory,
   }
   std::signal(SIGPIPE, SIG_IGN);  // a child that has ended must not end the test with it
   pid_ = fork();
-  if (pid_ == 0) exec_program(working_directory, limits, pipe_ends[0], console, errors);
+  if (pid_ == 0) {
+    exec_program(working_directory, limits, unprivileged, pipe_ends[0], console, errors);
+  }
   close(pipe_ends[0]);
   close(console);
   close(errors);

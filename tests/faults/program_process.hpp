@@ -10,9 +10,18 @@ namespace memora::testing {
 // The real program run as a child process in non-terminal mode: keys through a pipe on standard
 // input, the console byte stream and standard error into files.
 struct ProcessLimits {
-  long file_size_limit = 0;   // RLIMIT_FSIZE in bytes when not 0
-  bool unprivileged = false;  // when run as root, drop to nobody so that file modes bind
+  long file_size_limit = 0;  // RLIMIT_FSIZE in bytes when not 0
+  // Run as root, the program ignores file modes; with this set it runs as user nobody instead, so
+  // that they bind. A test that sets it first asks unprivileged_run_unavailable().
+  bool unprivileged = false;
 };
+
+// Why the program cannot be run unprivileged on this machine, or "" when it can (always when the
+// tests do not run as root). A test that needs file modes to bind skips with this reason:
+//   if (auto why = unprivileged_run_unavailable(); !why.empty()) GTEST_SKIP() << why;
+// The program run unprivileged is a copy of the binary in a world-readable folder of its own under
+// the temporary directory, as the build folder may lie in a private one (a home folder).
+std::string unprivileged_run_unavailable();
 
 class ProgramProcess {
  public:

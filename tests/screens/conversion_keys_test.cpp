@@ -5,6 +5,7 @@
 
 #include "data/decks.hpp"
 #include "data/screen_rows.hpp"
+#include "support/text_difference.hpp"
 
 namespace memora::testing {
 namespace {
@@ -25,8 +26,8 @@ void expect_work_files(const Scenario& s, const Lines& data, const std::vector<l
   std::size_t first = 1;
   for (std::size_t k = 1; k <= ends.size(); ++k) {
     const auto last = static_cast<std::size_t>(ends[k - 1]);
-    EXPECT_EQ(s.read_bytes(decks::work_file(static_cast<int>(k))),
-              decks::file_bytes(decks::slice(data, first, last)))
+    EXPECT_SAME_TEXT(s.read_bytes(decks::work_file(static_cast<int>(k))),
+                     decks::file_bytes(decks::slice(data, first, last)))
         << "work file " << k;
     first = last + 1;
   }
@@ -59,7 +60,7 @@ TEST(ConversionKeys, KeysTypedOnTheConversionScreenWaitForTheList) {
   }
   expected += row_of({{0, std::string(80, '?')}, {25, " ↑=前の問題へ "}, {44, " ↓=次の問題へ "}}) +
               "\n" + list_status_row("(DATA ファイル読込中)") + "\n";
-  EXPECT_EQ(s.rows_at_wait(0, 24), expected);
+  EXPECT_SAME_TEXT(s.rows_at_wait(0, 24), expected);
 
   // The end of the conversion blanks the indicator and draws nothing else: the message of the
   // "J" stays.
@@ -174,9 +175,9 @@ TEST(ConversionKeys, TheExitConfirmationHoldsTheConversion) {
     ProgramOutcome outcome = s.run();
 
     EXPECT_EQ(outcome.exit_status, 0);
-    EXPECT_EQ(s.rows_at_wait(0, 2),
-              "メモラ手帖 MEMORA を終了します。よろしいですか？\n"
-              "     Esc/Y=終了する   N=終了しない\n");
+    EXPECT_SAME_TEXT(s.rows_at_wait(0, 2),
+                     "メモラ手帖 MEMORA を終了します。よろしいですか？\n"
+                     "     Esc/Y=終了する   N=終了しない\n");
     expect_work_files(s, data, {400, 700});
     EXPECT_FALSE(s.exists("temp/DECK.TMP"));
     EXPECT_FALSE(s.program().output.is_open());

@@ -2,6 +2,7 @@
 #include <malloc.h>
 
 #include "support/scenario.hpp"
+#include "support/text_difference.hpp"
 
 namespace memora::testing {
 namespace {
@@ -54,7 +55,7 @@ TEST(ExitConfirmation, DecliningReturnsToTheSamePage) {
   s.write_index(25, entries);
   for (const char* key : {"M", "\x1b", "N"}) s.keys().type_at_wait(key);
   s.run();
-  EXPECT_EQ(s.rows_at_wait(3, 14), s.rows_at_wait(1, 14));
+  EXPECT_SAME_TEXT(s.rows_at_wait(3, 14), s.rows_at_wait(1, 14));
 }
 
 TEST(ReusePrompt, ShowsItsFiveLinesAndWaitsAfterTheQuestion) {
@@ -62,12 +63,12 @@ TEST(ReusePrompt, ShowsItsFiveLinesAndWaitsAfterTheQuestion) {
   write_two_decks(s);
   s.keys().type_at_wait("1");
   s.run();
-  EXPECT_EQ(s.rows(6), std::string(kReuseQuestion) + "\n" +
-                           "Y/Enter/↑ : 既存のファイルを使用する。\n"
-                           "N/Space/↓ : 既存のファイルを使用せず、新規に作成する。\n"
-                           "F          : DATAファイル選択画面に戻る。\n"
-                           "E/Esc      : MEMORA を終了する。\n"
-                           "\n");
+  EXPECT_SAME_TEXT(s.rows(6), std::string(kReuseQuestion) + "\n" +
+                                  "Y/Enter/↑ : 既存のファイルを使用する。\n"
+                                  "N/Space/↓ : 既存のファイルを使用せず、新規に作成する。\n"
+                                  "F          : DATAファイル選択画面に戻る。\n"
+                                  "E/Esc      : MEMORA を終了する。\n"
+                                  "\n");
   EXPECT_EQ(s.cursor_row(), 0);
   EXPECT_EQ(s.cursor_column(), 66);
 }
@@ -105,7 +106,7 @@ TEST(ReusePrompt, OtherKeysChangeNothing) {
   s.run();
   const auto& screens = s.keys().screens_at_waits();
   for (std::size_t n = 2; n < screens.size(); ++n) {
-    EXPECT_EQ(s.rows_at_wait(n, 6), s.rows_at_wait(1, 6)) << n;
+    EXPECT_SAME_TEXT(s.rows_at_wait(n, 6), s.rows_at_wait(1, 6)) << n;
   }
   EXPECT_EQ(s.cursor_column(), 66);
   EXPECT_FALSE(s.exists("temp/ONE.001"));
@@ -117,9 +118,9 @@ TEST(ReusePrompt, FGoesBackToTheSamePageAndEscAsksToExit) {
   s.write_index(25, entries);
   for (const char* key : {"M", "2", "F", "2", "e", "n"}) s.keys().type_at_wait(key);
   s.run();
-  EXPECT_EQ(s.rows_at_wait(3, 14), s.rows_at_wait(1, 14));  // F: the page it came from
-  EXPECT_EQ(s.row_at_wait(5, 0), kExitQuestion);            // e on the prompt
-  EXPECT_EQ(s.rows_at_wait(6, 6), s.rows_at_wait(4, 6));    // declined: the prompt again
+  EXPECT_SAME_TEXT(s.rows_at_wait(3, 14), s.rows_at_wait(1, 14));  // F: the page it came from
+  EXPECT_EQ(s.row_at_wait(5, 0), kExitQuestion);                   // e on the prompt
+  EXPECT_SAME_TEXT(s.rows_at_wait(6, 6), s.rows_at_wait(4, 6));    // declined: the prompt again
 }
 
 TEST(ErrorScreen, AFailureShowsItAndEndsAfterAKey) {
@@ -129,10 +130,10 @@ TEST(ErrorScreen, AFailureShowsItAndEndsAfterAKey) {
   s.keys().type_at_wait("N");
   s.keys().type_at_wait("x");
   ProgramOutcome outcome = s.run();
-  EXPECT_EQ(s.rows(3),
-            "  エラーが発生しましたので、メモラ手帖 MEMORA を終了します。\n"
-            "  何かキーを押して下さい。\n"
-            "\n");
+  EXPECT_SAME_TEXT(s.rows(3),
+                   "  エラーが発生しましたので、メモラ手帖 MEMORA を終了します。\n"
+                   "  何かキーを押して下さい。\n"
+                   "\n");
   EXPECT_EQ(outcome.exit_status, 1);
   EXPECT_EQ(outcome.failure_note, "memora: cannot open ABSENT.DAT: No such file or directory");
   EXPECT_EQ(s.keys().waits(), 3);

@@ -2,6 +2,7 @@
 
 #include "screens/steps.hpp"
 #include "support/scenario.hpp"
+#include "support/text_difference.hpp"
 
 namespace memora::testing {
 namespace {
@@ -15,21 +16,22 @@ TEST(FileSelection, ShowsTheFirstPageInItsFrame) {
   Scenario s;
   s.write_index(25, numbered_entries(30));
   s.run();
-  EXPECT_EQ(s.rows_at_wait(0, 14),
-            "*************** データファイルを選択して、番号を入力して下さい。 ***************\n"
-            "* 1#0001 deck1.dat  Deck 1                                                     *\n"
-            "* 2#0002 deck2.dat  Deck 2                                                     *\n"
-            "* 3#0003 deck3.dat  Deck 3                                                     *\n"
-            "* 4#0004 deck4.dat  Deck 4                                                     *\n"
-            "* 5#0005 deck5.dat  Deck 5                                                     *\n"
-            "* 6#0006 deck6.dat  Deck 6                                                     *\n"
-            "* 7#0007 deck7.dat  Deck 7                                                     *\n"
-            "* 8#0008 deck8.dat  Deck 8                                                     *\n"
-            "* 9#0009 deck9.dat  Deck 9                                                     *\n"
-            "*****************************************↓/N=次の行へ ** →/M=次の頁へ ********\n"
-            "* ファイル番号 ＝                                                              *\n"
-            "**************************************************** Esc/E=終了 ****************\n"
-            "\n");
+  EXPECT_SAME_TEXT(
+      s.rows_at_wait(0, 14),
+      "*************** データファイルを選択して、番号を入力して下さい。 ***************\n"
+      "* 1#0001 deck1.dat  Deck 1                                                     *\n"
+      "* 2#0002 deck2.dat  Deck 2                                                     *\n"
+      "* 3#0003 deck3.dat  Deck 3                                                     *\n"
+      "* 4#0004 deck4.dat  Deck 4                                                     *\n"
+      "* 5#0005 deck5.dat  Deck 5                                                     *\n"
+      "* 6#0006 deck6.dat  Deck 6                                                     *\n"
+      "* 7#0007 deck7.dat  Deck 7                                                     *\n"
+      "* 8#0008 deck8.dat  Deck 8                                                     *\n"
+      "* 9#0009 deck9.dat  Deck 9                                                     *\n"
+      "*****************************************↓/N=次の行へ ** →/M=次の頁へ ********\n"
+      "* ファイル番号 ＝                                                              *\n"
+      "**************************************************** Esc/E=終了 ****************\n"
+      "\n");
   EXPECT_EQ(s.cursor_row(), 11);
   EXPECT_EQ(s.cursor_column(), 18);
 }
@@ -110,9 +112,9 @@ TEST(FileSelection, EmptyCatalogueLeadsOnlyToTheExit) {
   for (const char* key : {"1", "M", "V", "\x1b", "Y"}) s.keys().type_at_wait(key);
   ProgramOutcome outcome = s.run();
   EXPECT_EQ(s.program().selection.top_entry, 1);
-  EXPECT_EQ(s.rows_at_wait(4, 2),
-            "メモラ手帖 MEMORA を終了します。よろしいですか？\n"
-            "     Esc/Y=終了する   N=終了しない\n");
+  EXPECT_SAME_TEXT(s.rows_at_wait(4, 2),
+                   "メモラ手帖 MEMORA を終了します。よろしいですか？\n"
+                   "     Esc/Y=終了する   N=終了しない\n");
   EXPECT_EQ(outcome.exit_status, 0);
 }
 

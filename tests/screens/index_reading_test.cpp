@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/scenario.hpp"
+#include "support/text_difference.hpp"
 
 namespace memora::testing {
 namespace {
@@ -24,7 +25,7 @@ TEST(IndexReading, MissingFileShowsTheMissingMessageAndEndsAfterAKey) {
   Scenario s;
   s.keys().type_at_wait("x");
   ProgramOutcome outcome = s.run();
-  EXPECT_EQ(s.rows(4), missing_screen("F"));
+  EXPECT_SAME_TEXT(s.rows(4), missing_screen("F"));
   EXPECT_EQ(outcome.exit_status, 1);
   EXPECT_EQ(outcome.failure_note, "memora: cannot open INDEX.DAT: No such file or directory");
   EXPECT_TRUE(s.keys().script_finished());
@@ -37,7 +38,7 @@ TEST(IndexReading, FileEndingBeforeTheSecondHeaderIsMissingToo) {
     Scenario s;
     s.write_bytes("index.dat", content);
     ProgramOutcome outcome = s.run();
-    EXPECT_EQ(s.rows(4), missing_screen("D")) << content;
+    EXPECT_SAME_TEXT(s.rows(4), missing_screen("D")) << content;
     EXPECT_EQ(outcome.exit_status, 1);
   }
 }
@@ -48,7 +49,7 @@ TEST(IndexReading, MalformedEntryLinesEndTheProgram) {
     Scenario s;
     s.write_index(25, {"#0001 a.dat", bad, "#0003 c.dat"});
     ProgramOutcome outcome = s.run();
-    EXPECT_EQ(s.rows(4), kMalformedScreen) << '"' << bad << '"';
+    EXPECT_SAME_TEXT(s.rows(4), kMalformedScreen) << '"' << bad << '"';
     EXPECT_EQ(outcome.exit_status, 1);
   }
 }
@@ -58,7 +59,7 @@ TEST(IndexReading, ScreenHeightsThatCannotBeLaidOutAreMalformed) {
     Scenario s;
     s.write_index(height, {"#0001 a.dat"});
     ProgramOutcome outcome = s.run();
-    EXPECT_EQ(s.rows(4), kMalformedScreen) << height;
+    EXPECT_SAME_TEXT(s.rows(4), kMalformedScreen) << height;
     EXPECT_EQ(outcome.exit_status, 1);
     EXPECT_NE(outcome.failure_note.find("screen height"), std::string::npos);
   }
@@ -83,11 +84,12 @@ TEST(IndexReading, EmptyFirstHeaderAndNoEntriesGiveAnEmptyPage) {
   s.write_file("index.dat", "\r\nscreen height: 25\r\n");
   s.run();
   EXPECT_EQ(s.program().catalogue.entry_count(), 0);
-  EXPECT_EQ(s.rows_at_wait(0, 4),
-            "*************** データファイルを選択して、番号を入力して下さい。 ***************\n"
-            "********************************************************************************\n"
-            "* ファイル番号 ＝                                                              *\n"
-            "**************************************************** Esc/E=終了 ****************\n");
+  EXPECT_SAME_TEXT(
+      s.rows_at_wait(0, 4),
+      "*************** データファイルを選択して、番号を入力して下さい。 ***************\n"
+      "********************************************************************************\n"
+      "* ファイル番号 ＝                                                              *\n"
+      "**************************************************** Esc/E=終了 ****************\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "screens/viewer_fixture.hpp"
+#include "support/text_difference.hpp"
 
 namespace memora::testing {
 namespace {
@@ -93,7 +94,7 @@ TEST_P(ListRejection, LeadsToAFreshConversion) {
   if (GetParam().list_file) s.write_bytes("temp/DECK.TMP", *GetParam().list_file);
   type_at_waits(s.keys(), {"1", "Y", "x"});
   s.run();
-  EXPECT_EQ(s.rows_at_wait(2, 5), kRejection + "\n");
+  EXPECT_SAME_TEXT(s.rows_at_wait(2, 5), kRejection + "\n");
   EXPECT_EQ(row_at_wait(s, 3, 0), kListHeader);
   EXPECT_EQ(row_at_wait(s, 3, 3),
             "?#  0003  #?  問題 3-1 問題 3-2 問題 3-3" + std::string(39, ' ') + "?");
@@ -136,7 +137,7 @@ TEST(ListRejected, ListFileOfAQuestionWithoutAnswerMarker) {
   // Converted, back to the DATA file selection, the same DATA file with its files reused.
   type_at_waits(s.keys(), {"1", "N", "F", "1", "Y", "x"});
   s.run();
-  EXPECT_EQ(s.rows_at_wait(5, 5), kRejection + "\n");
+  EXPECT_SAME_TEXT(s.rows_at_wait(5, 5), kRejection + "\n");
   EXPECT_EQ(row_at_wait(s, 6, 0), kListHeader);
   EXPECT_NE(s.read_bytes("temp/DECK.TMP").find("\r\n\r\n"), std::string::npos);
   EXPECT_FALSE(s.program().reuse);
@@ -157,7 +158,7 @@ TEST(ListReuse, HeaderAloneGivesNoQuestions) {
   s.run();
   EXPECT_EQ(s.program().table.question_count, 0);
   EXPECT_EQ(s.program().screen_state, 2);
-  EXPECT_EQ(s.rows_at_wait(3, 4), s.rows_at_wait(2, 4));
+  EXPECT_SAME_TEXT(s.rows_at_wait(3, 4), s.rows_at_wait(2, 4));
   EXPECT_EQ(row_at_wait(s, 2, 0), kListHeader);
   EXPECT_EQ(row_at_wait(s, 2, 1), std::string(80, '?'));
 }

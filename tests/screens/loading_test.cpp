@@ -6,6 +6,7 @@
 #include "data/decks.hpp"
 #include "data/screen_rows.hpp"
 #include "screens/program.hpp"
+#include "support/text_difference.hpp"
 
 namespace memora::testing {
 namespace {
@@ -157,7 +158,7 @@ TEST(ListFileWriting, AKeyStopsItAndItIsWrittenAgainFromItsHeader) {
     run(program);
 
     EXPECT_EQ(keyboard.part_written(), first_lines(static_cast<std::size_t>(stop)));
-    EXPECT_EQ(s.read_bytes("temp/DECK.TMP"), whole);
+    EXPECT_SAME_TEXT(s.read_bytes("temp/DECK.TMP"), whole);
     // The key moved the cursor; the list was drawn again and then its indicator blanked.
     EXPECT_EQ(program.list.current_question, 2);
     EXPECT_EQ(screen.row_text(2), list_row("0002", " question 2", true));

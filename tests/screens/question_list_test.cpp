@@ -4,6 +4,7 @@
 
 #include "data/decks.hpp"
 #include "data/screen_rows.hpp"
+#include "support/text_difference.hpp"
 
 namespace memora::testing {
 namespace {
@@ -28,7 +29,7 @@ TEST(QuestionList, LaysOutTheFirstPageWithTheCursorOnQuestion1) {
       row_of({{0, std::string(80, '?')}, {44, " ↓=次の問題へ "}, {63, " →=次の頁へ "}}) + "\n";
   expected += list_status_row() + "\n";
   expected += std::string(kListHelp) + "\n";
-  EXPECT_EQ(s.rows_at_wait(0, 25), expected);
+  EXPECT_SAME_TEXT(s.rows_at_wait(0, 25), expected);
   EXPECT_EQ(s.cursor_row(), 23);
   EXPECT_EQ(s.cursor_column(), 29);
 
@@ -54,7 +55,7 @@ TEST(QuestionList, ShowsEveryMoveHintThatApplies) {
                       {44, " ↓=次の問題へ "},
                       {8, " ←=前の頁へ "}}) +
               "\n";
-  EXPECT_EQ(s.rows_at_wait(1, 23), expected);
+  EXPECT_SAME_TEXT(s.rows_at_wait(1, 23), expected);
 }
 
 TEST(QuestionList, MovesKeepTheCursorInRange) {
@@ -135,10 +136,10 @@ TEST(QuestionList, WithoutQuestionsEnterAndSpaceDrawTheListAgain) {
 
     const std::string empty_list = std::string(kListHeader) + "\n" + std::string(80, '?') + "\n" +
                                    list_status_row() + "\n" + kListHelp + "\n";
-    EXPECT_EQ(s.rows_at_wait(0, 4), empty_list);
-    EXPECT_EQ(s.rows_at_wait(1, 4),
-              std::string(kListInvalidInput) + "\n" + empty_list.substr(empty_list.find('\n') + 1));
-    EXPECT_EQ(s.rows_at_wait(2, 4), empty_list) << "drawn again";
+    EXPECT_SAME_TEXT(s.rows_at_wait(0, 4), empty_list);
+    EXPECT_SAME_TEXT(s.rows_at_wait(1, 4), std::string(kListInvalidInput) + "\n" +
+                                               empty_list.substr(empty_list.find('\n') + 1));
+    EXPECT_SAME_TEXT(s.rows_at_wait(2, 4), empty_list) << "drawn again";
     EXPECT_EQ(s.program().screen_state, 2);
   }
 }

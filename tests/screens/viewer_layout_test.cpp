@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "screens/viewer_fixture.hpp"
+#include "support/text_difference.hpp"
 
 namespace memora::testing {
 namespace {
@@ -41,7 +42,7 @@ std::string viewer_screen(int screen_height, const std::vector<std::string>& key
 }
 
 TEST(ViewerLayout, TwentyFiveRowsWithTheAnswerHidden) {
-  EXPECT_EQ(
+  EXPECT_SAME_TEXT(
       viewer_screen(25, {}),
       "+--+ 問題文 +----------------------------------+ ↓=1行下に +--+ →=次頁に +---+\n" +
           question_rows(1, 7) +
@@ -52,7 +53,7 @@ TEST(ViewerLayout, TwentyFiveRowsWithTheAnswerHidden) {
 }
 
 TEST(ViewerLayout, TwentyRowsWithTheAnswerPaneActive) {
-  EXPECT_EQ(
+  EXPECT_SAME_TEXT(
       viewer_screen(20, {"\r"}),
       "+--+ 問題文 +---------------------------------+ Tab=問題文移動モードに変更 +---+\n" +
           question_rows(1, 5) +
@@ -63,7 +64,7 @@ TEST(ViewerLayout, TwentyRowsWithTheAnswerPaneActive) {
 }
 
 TEST(ViewerLayout, SixteenRowsWithTheQuestionPaneActive) {
-  EXPECT_EQ(
+  EXPECT_SAME_TEXT(
       viewer_screen(16, {"\r", "\t"}),
       "+--+ 問題文 +----------------------------------+ ↓=1行下に +--+ →=次頁に +---+\n" +
           question_rows(1, 5) +
@@ -75,7 +76,7 @@ TEST(ViewerLayout, SixteenRowsWithTheQuestionPaneActive) {
 
 TEST(ViewerLayout, FifteenRowsWithTheAnswerTurnedOnePage) {
   // HA = 7: one page forward from line 1 shows lines 8 to 14, with both hints.
-  EXPECT_EQ(
+  EXPECT_SAME_TEXT(
       viewer_screen(15, {"\r", "M"}),
       "+--+ 問題文 +---------------------------------+ Tab=問題文移動モードに変更 +---+\n" +
           question_rows(1, 3) +

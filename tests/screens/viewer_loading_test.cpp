@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "screens/viewer_fixture.hpp"
+#include "support/text_difference.hpp"
 #include "textfile/texts.hpp"
 
 namespace memora::testing {
@@ -115,7 +116,7 @@ TEST(ViewerDuringConversion, FLeavesTheWorkFilesWrittenSoFar) {
   EXPECT_EQ(s.program().table.question_count, 0);
   std::map<std::string, std::string> left = work_files(s);
   ASSERT_EQ(left.size(), 2u);
-  EXPECT_EQ(left["temp/DECK.001"], alone.at("temp/DECK.001"));
+  EXPECT_SAME_TEXT(left["temp/DECK.001"], alone.at("temp/DECK.001"));
   const std::vector<std::string> all = lines_of(alone.at("temp/DECK.002"));
   EXPECT_EQ(lines_of(left["temp/DECK.002"]),
             std::vector<std::string>(all.begin(), all.begin() + 50));

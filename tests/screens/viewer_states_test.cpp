@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "screens/viewer_fixture.hpp"
+#include "support/text_difference.hpp"
 #include "textfile/texts.hpp"
 
 namespace memora::testing {
@@ -72,8 +73,9 @@ TEST(ViewerStates, InvalidInputReplacesThePromptUntilTheNextDrawing) {
   type_at_waits(run.keys(), {"3", "N", "9", "\r", "Y", "N", "x", "\t"});
   run.run();
   const std::string message = texts().viewer_invalid_input;
-  EXPECT_EQ(run.bytes_after_wait(3), locate_bytes(23, 0) + message + "\r\n" + locate_bytes(23, 80) +
-                                         "|\r\n\r\n" + locate_bytes(23, 43) + locate_bytes(23, 31));
+  EXPECT_SAME_TEXT(run.bytes_after_wait(3), locate_bytes(23, 0) + message + "\r\n" +
+                                                locate_bytes(23, 80) + "|\r\n\r\n" +
+                                                locate_bytes(23, 43) + locate_bytes(23, 31));
   for (std::size_t wait : {3, 5, 7}) {
     EXPECT_NE(run.bytes_after_wait(wait).find(message), std::string::npos) << wait;
   }
@@ -150,7 +152,7 @@ TEST(ViewerStates, JReturnsToTheQuestionList) {
   write_deck(s, 25, deck_lines({{1, 1}, {2, 2}, {3, 3}}));
   type_at_waits(s.keys(), {"1", "N", "N", "\r", "\r", "J"});
   s.run();
-  EXPECT_EQ(s.rows_at_wait(6, 8), s.rows_at_wait(3, 8));
+  EXPECT_SAME_TEXT(s.rows_at_wait(6, 8), s.rows_at_wait(3, 8));
   EXPECT_EQ(row_at_wait(s, 4, 1), "問題 2-1");
   EXPECT_EQ(s.program().screen_state, 2);
   EXPECT_TRUE(s.program().viewer.question_lines.empty());

@@ -7,6 +7,7 @@
 #include "soak/random_files.hpp"
 #include "support/list_agreement.hpp"
 #include "support/scenario.hpp"
+#include "support/text_difference.hpp"
 #include "support/workspace.hpp"
 
 namespace memora::testing {
@@ -110,7 +111,7 @@ TEST(Soak, RandomKeysOverRandomFilesEndCleanlyAndTouchOnlyTemp) {
       EXPECT_LT(s.keys().stack_spread(), kMostStackSpread);
       std::vector<std::string> expected_outside;
       for (const InputFile& input : inputs) {
-        EXPECT_EQ(s.read_bytes(input.name), input.bytes) << input.name << " was changed";
+        EXPECT_SAME_TEXT(s.read_bytes(input.name), input.bytes) << input.name << " was changed";
         expected_outside.push_back(input.name);
       }
       std::sort(expected_outside.begin(), expected_outside.end());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/scenario.hpp"
+#include "support/text_difference.hpp"
 #include "terminal/screen_model.hpp"
 #include "textfile/failure.hpp"
 
@@ -24,9 +25,9 @@ TEST_F(OutputFileTest, LinesEndInCrLfAndBreakAfter120Bytes) {
   EXPECT_EQ(file.write_line(std::string(130, 'x')), 2);
   EXPECT_EQ(file.write_line(std::string(120, 'y')), 2);  // the break, then the line end
   file.close();
-  EXPECT_EQ(dir.read_bytes("temp/OUT.001"), "short\r\n" + std::string(120, 'x') + "\r\n" +
-                                                std::string(10, 'x') + "\r\n" +
-                                                std::string(120, 'y') + "\r\n\r\n");
+  EXPECT_SAME_TEXT(dir.read_bytes("temp/OUT.001"), "short\r\n" + std::string(120, 'x') + "\r\n" +
+                                                       std::string(10, 'x') + "\r\n" +
+                                                       std::string(120, 'y') + "\r\n\r\n");
   EXPECT_EQ(layer.selected(), OutputLayer::Device::console);
 }
 

@@ -169,11 +169,32 @@ TEST_F(CheckTest, ExpectedLineCountThatDiffers) {
                                                  "will be off"});
 }
 
+// Two DATA files whose work files have the same names overwrite each other's, and a reuse shows
+// the questions of the other: an error. One DATA file listed twice, under any spelling, is none.
 TEST_F(CheckTest, DataFilesSharingTheirWorkFiles) {
-  data({"Q#0001#", "A#"});
-  scenario_.write_data("sub/a.dat", {"Q#0001#", "A#"});
-  scenario_.write_index(25, {"#0001 a.dat", "#0002 a.dat again", "#0003 sub/a.dat"});
-  EXPECT_EQ(locations(), Locations{"index.dat:5: warning"});
+  struct Case {
+    std::vector<std::string> entries;  // UTF-8
+    Locations expected;
+  };
+  for (const Case& c : {
+           Case{{"#0001 a.dat", "#0002 a.dat again", "#0003 sub/a.dat"}, {"index.dat:5: error"}},
+           Case{{"#0001 sub/A.dat", "#0002 a.dat"}, {"index.dat:4: error"}},
+           Case{{"#0001 a.dat", "#0002 A.DAT", "#0003 ./a.dat", "#0004 sub/../a.dat"}, {}},
+           Case{{"#0001 予定表.dat", "#0002 時刻表.dat"}, {}},
+           Case{{"#0001 a.dat", "#0002 .a.dat"}, {"index.dat:4: error"}},
+       }) {
+    scenario_.write_index(25, c.entries);
+    for (const char* name : {"a.dat", "sub/a.dat", ".a.dat", "予定表.dat", "時刻表.dat"}) {
+      scenario_.write_data(sjis(name), {"Q#0001#", "A#"});
+    }
+    EXPECT_EQ(locations(), c.expected) << c.entries[1];
+  }
+  scenario_.write_index(25, {"#0001 a.dat", "#0002 sub/a.dat"});
+  EXPECT_EQ(findings(),
+            std::vector<std::string>{
+                "index.dat:4: error: sub/a.dat shares its work files (temp/A.001, ...) and "
+                "list file temp/A.TMP with a.dat (line 3): converting one overwrites "
+                "the other's, and a reuse shows the other's questions"});
 }
 
 struct IndexCase {

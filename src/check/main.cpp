@@ -5,7 +5,9 @@
 #include <iostream>
 #include <string>
 
+#include "check/check_output.hpp"
 #include "check/collection_check.hpp"
+#include "terminal/locale_charset.hpp"
 
 namespace {
 
@@ -37,8 +39,9 @@ int main(int argc, char** argv) {
   }
   memora::check::Diagnostics diagnostics;
   memora::check::check_collection(diagnostics);
+  memora::TerminalCharset charset = memora::user_terminal_charset();
   for (const memora::check::Diagnostic& diagnostic : diagnostics.all()) {
-    std::cerr << memora::check::format_diagnostic(diagnostic, directory) << "\n";
+    std::cerr << memora::check::shown_diagnostic(diagnostic, directory, charset) << "\n";
   }
   return diagnostics.has_errors() ? 1 : 0;
 }

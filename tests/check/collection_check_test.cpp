@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "check/check_output.hpp"
 #include "support/scenario.hpp"
 
 namespace memora::check {
@@ -14,12 +15,14 @@ namespace {
 using memora::testing::Scenario;
 using memora::testing::sjis;
 
-// Each finding as "file:line: error: message", the form the command prints.
+// Each finding as "file:line: error: message", as the command prints it for a UTF-8 locale.
 std::vector<std::string> findings() {
   Diagnostics diagnostics;
   check_collection(diagnostics);
   std::vector<std::string> lines;
-  for (const Diagnostic& d : diagnostics.all()) lines.push_back(format_diagnostic(d, ""));
+  for (const Diagnostic& d : diagnostics.all()) {
+    lines.push_back(shown_diagnostic(d, "", TerminalCharset::utf8));
+  }
   return lines;
 }
 

@@ -1,5 +1,7 @@
 #include "check/data_file_check.hpp"
 
+#include "check/marker_check.hpp"
+#include "check/text_check.hpp"
 #include "data/conversion.hpp"
 
 namespace memora::check {
@@ -25,7 +27,9 @@ long work_file_lines(const std::string& line) {
   return 1 + printed / static_cast<long>(kWorkFileLineBytes);
 }
 
-// Walks the lines as the conversion would, reporting what would go wrong.
+// Walks the lines as the conversion would, reporting what would go wrong. A line that was most
+// likely meant as a marker is reported where it stands and then taken as that marker, so that the
+// author learns of it there rather than from an error about a later line.
 class StructureWalk {
  public:
   StructureWalk(const std::string& file, Diagnostics& diagnostics)
@@ -33,8 +37,26 @@ class StructureWalk {
 
   void line(long n, const std::string& text) {
     DataLineKind kind = classify_data_line(text);
-    if (kind == DataLineKind::question_marker) question_marker(n, text);
-    if (kind == DataLineKind::answer_marker) answer_marker(n);
+    if (kind == DataLineKind::question_marker && lines_in_work_file_ >= kWorkFileSplitLines) {
+      begin_work_file(n);
+    }
+    DataLineKind meant = kind;
+    if (kind == DataLineKind::question_marker) {
+      if (auto fault = question_number_fault(text)) diagnostics_.warning(file_, n, *fault);
+    } else if (auto near_miss = near_miss_marker(text)) {
+      meant = near_miss->meant;
+      diagnostics_.warning(
+          file_, n,
+          std::string("read as a text line, not as ") +
+              (meant == DataLineKind::question_marker ? "a question marker line (Q#nnnn#)"
+                                                      : "an answer marker line (A#...#)") +
+              ": " + near_miss->faults);
+    }
+    if (meant == DataLineKind::question_marker) question_marker(n, text);
+    if (meant == DataLineKind::answer_marker) answer_marker(n);
+    if (meant == DataLineKind::text && question_line_ > 0) {
+      check_shown_line(file_, n, text, diagnostics_);
+    }
     lines_in_work_file_ += work_file_lines(text);
     check_work_file_size(n);
   }
@@ -60,7 +82,6 @@ class StructureWalk {
                              "question on line " +
                              std::to_string(n));
     }
-    if (lines_in_work_file_ >= kWorkFileSplitLines) begin_work_file(n);
     ++questions_;
     question_line_ = n;
     answer_line_ = 0;

@@ -76,19 +76,69 @@ TEST_P(DataFileCases, ReportsAtTheLineAtFault) {
 INSTANTIATE_TEST_SUITE_P(
     Structure, DataFileCases,
     ::testing::Values(
-        DataCase{"119 bytes fit", {"Q#0001#", std::string(119, 'x'), "A#"}, {}},
+        DataCase{"80 bytes fit the viewer", {"Q#0001#", std::string(80, 'x'), "A#"}, {}},
+        DataCase{"81 bytes are wider than the viewer",
+                 {"Q#0001#", "q", "A#", std::string(81, 'x')},
+                 {"a.dat:4: warning"}},
+        DataCase{"119 bytes fit a work-file line, not the viewer",
+                 {"Q#0001#", std::string(119, 'x'), "A#"},
+                 {"a.dat:2: warning"}},
         DataCase{
             "120 bytes are broken", {"Q#0001#", std::string(120, 'x'), "A#"}, {"a.dat:2: warning"}},
+        DataCase{"the preamble and marker lines are never shown",
+                 {std::string(81, 'x'), "\f", "Q#0001#", "A#" + std::string(100, 'x') + "#"},
+                 {}},
+        DataCase{"control bytes in question and answer text",
+                 {"Q#0001#", "a\tb", "A#", "x\x1b[2Jy\x7f"},
+                 {"a.dat:2: warning", "a.dat:4: warning"}},
         DataCase{"no answer before the next question",
                  {"Q#0001#", "q", "Q#0002#", "A#"},
                  {"a.dat:1: error"}},
         DataCase{"no answer before the end", {"Q#0001#", "A#", "Q#0002#", "q"}, {"a.dat:3: error"}},
         DataCase{"answer marker in the preamble", {"A#", "Q#0001#", "A#"}, {"a.dat:1: error"}},
         DataCase{"second answer marker", {"Q#0001#", "A#", "a", "A#x#"}, {"a.dat:4: error"}},
-        DataCase{"a blank after the marker makes a text line",
-                 {"Q#0001# ", "A#"},
-                 {"a.dat: warning", "a.dat:2: error"}},
+        DataCase{"question numbers that are not four bytes",
+                 {"Q#12#", "A#", "Q#00003#", "A#", "Q#", "A#", "Q#一二#", "A#"},
+                 {"a.dat:1: warning", "a.dat:3: warning", "a.dat:5: warning"}},
         DataCase{"no questions at all", {"just text"}, {"a.dat: warning"}}));
+
+// A line meant as a marker line but read as text is reported where it stands, instead of the
+// error about a later line that follows from it.
+INSTANTIATE_TEST_SUITE_P(
+    NearMissMarkers, DataFileCases,
+    ::testing::Values(
+        DataCase{"a blank after the closing \"#\"",
+                 {"Q#0001#", "A#", "a", "Q#0002# ", "q", "A#", "a"},
+                 {"a.dat:4: warning"}},
+        DataCase{"a lower-case q", {"Q#0001#", "A#", "q#0002#", "A#"}, {"a.dat:3: warning"}},
+        DataCase{"a lower-case a", {"Q#0001#", "q", "a#", "answer"}, {"a.dat:3: warning"}},
+        DataCase{"full-width letters and #",
+                 {"Ｑ＃０００１＃", "ａ＃"},
+                 {"a.dat:1: warning", "a.dat:2: warning"}},
+        DataCase{"a blank before the marker", {" Q#0001#", "A#"}, {"a.dat:1: warning"}},
+        DataCase{"no closing \"#\"", {"Q#0001", "A#"}, {"a.dat:1: warning"}},
+        DataCase{"lines that only begin like a marker",
+                 {"Q#0001#", "Q# is a language", "C#", "A#", "a#b", "q", "A#x"},
+                 {}}));
+
+TEST_F(CheckTest, WarningsSayWhatIsWrongWhereItIs) {
+  data({"Q#0001#", "A#", "Q#0002# ", "A#", "q#0003#", "A#", "Ｑ＃０００４＃", "A#", "Q#12#",
+        std::string(90, 'x'), "A#", "ok\tnot\x1b[2J"});
+  EXPECT_EQ(findings(),
+            (std::vector<std::string>{
+                "a.dat:3: warning: read as a text line, not as a question marker line (Q#nnnn#): "
+                "a blank after the closing \"#\"",
+                "a.dat:5: warning: read as a text line, not as a question marker line (Q#nnnn#): "
+                "a lower-case \"q\"",
+                "a.dat:7: warning: read as a text line, not as a question marker line (Q#nnnn#): "
+                "full-width characters",
+                "a.dat:9: warning: question number \"12\" is 2 bytes, not 4; the question list "
+                "shows \"12#\"",
+                "a.dat:10: warning: line is 90 bytes wide; the viewer shows only its first 80 "
+                "bytes (a full-width character takes 2)",
+                "a.dat:12: warning: control byte 0x09 (tab) at column 3 (2 in the line); the "
+                "viewer shows text only, so the line will not look as it does in an editor"}));
+}
 
 // A question of the given number of lines: marker, one text line, answer marker, answer lines.
 std::vector<std::string> question_of(int lines) {

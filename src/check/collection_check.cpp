@@ -31,7 +31,7 @@ void check_data_file(const ListedDataFile& listed, Diagnostics& diagnostics) {
     text = read_file_lines(name);
   } catch (const Failure& failure) {
     diagnostics.error(kIndexFileName, listed.index_line,
-                      "DATA file " + name + " cannot be read: " + failure.what());
+                      "DATA file " + name + " cannot be read: " + failure_reason(failure, name));
     return;
   }
   std::size_t first = diagnostics.all().size();

@@ -26,7 +26,8 @@ std::vector<ListedDataFile> check_index(Diagnostics& diagnostics) {
   try {
     text = read_file_lines(kIndexFileName);
   } catch (const Failure& failure) {
-    diagnostics.error(kIndexFileName, 0, failure.what());
+    diagnostics.error(kIndexFileName, 0,
+                      "cannot be read: " + failure_reason(failure, kIndexFileName));
     return {};
   }
   check_text(kIndexFileName, text, diagnostics);

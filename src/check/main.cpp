@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kUsageError = 64;
 
-const char* const kUsage = "usage: memora-check [DIRECTORY]";
+const char* const kUsage = "usage: memora-check [DIRECTORY | --help | --version]";
 
 }  // namespace
 
@@ -23,6 +23,10 @@ int main(int argc, char** argv) {
     std::cout << kUsage << "\n"
               << "Checks index.dat in DIRECTORY (default: the current directory) and the DATA\n"
               << "files it lists, changing nothing. See memora-check(1).\n";
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::cout << "memora-check 3.00\n";
     return 0;
   }
   if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {

@@ -196,14 +196,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "Q#0001#\r\n\xE6\xBC\xA2\xE5\xAD\x97\r\n\xE3\x81\x82\r\nA#\r\n",
                   {"a.dat:2: error"}},
         BytesCase{"a last line without a line end", "Q#0001#\r\nA#\r\nlost", {"a.dat:3: warning"}},
+        BytesCase{"a DOS end-of-file mark after the last line end", "Q#0001#\r\nA#\r\n\x1a", {}},
+        BytesCase{"an end-of-file mark that ends an unfinished line",
+                  "Q#0001#\r\nA#\r\nlost\x1a",
+                  {"a.dat:3: warning"}},
+        BytesCase{
+            "more after an end-of-file mark", "Q#0001#\r\nA#\r\n\x1a\x1a", {"a.dat:3: warning"}},
         BytesCase{"a NUL byte ends the file",
                   "Q#0001#\r\nA#\r\nx\0y\r\nmore\r\n",
                   {"a.dat:3: warning"}}));
 
 TEST_F(CheckTest, MissingDataFileIsReportedAtItsEntry) {
   EXPECT_EQ(findings(), std::vector<std::string>{"index.dat:3: error: DATA file a.dat cannot be "
-                                                 "read: cannot open A.DAT: No such file or "
-                                                 "directory"});
+                                                 "read: No such file or directory"});
 }
 
 TEST_F(CheckTest, MissingTempDirectory) {
@@ -287,7 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CheckTest, MissingIndexFile) {
   std::filesystem::remove(scenario_.directory() / "index.dat");
-  EXPECT_EQ(locations(), Locations{"index.dat: error"});
+  EXPECT_EQ(findings(), std::vector<std::string>{
+                            "index.dat: error: cannot be read: No such file or directory"});
 }
 
 TEST(DiagnosticFormat, GnuStyle) {

@@ -40,6 +40,16 @@ CommandResult run_check(const std::string& arguments) {
   return result;
 }
 
+TEST(CheckCommand, VersionAndUsage) {
+  Scenario s;
+  CommandResult version = run_check("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "memora-check 3.00\n");
+  CommandResult usage = run_check("a b");
+  EXPECT_EQ(usage.status, 64);
+  EXPECT_EQ(usage.err.rfind("usage: memora-check", 0), 0u) << usage.err;
+}
+
 // A hostile index.dat names a DATA file that would set the window title and clear the screen.
 TEST(CheckCommand, NoControlByteFromAFileReachesTheTerminal) {
   Scenario s;

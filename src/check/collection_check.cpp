@@ -24,6 +24,22 @@ void check_temp_directory(Diagnostics& diagnostics) {
   }
 }
 
+// The list file of an earlier conversion no longer matches a DATA file changed since; its work
+// files and list file would still be offered for reuse, and Y (Enter) is the default.
+void check_list_file_age(const ListedDataFile& listed, Diagnostics& diagnostics) {
+  const std::string& name = listed.chosen.data_file_name;
+  std::string list_file = host_path(normalise_file_name(listed.chosen.list_file_name));
+  std::error_code error;
+  auto list_time = std::filesystem::last_write_time(list_file, error);
+  if (error) return;
+  auto data_time = std::filesystem::last_write_time(host_path(normalise_file_name(name)), error);
+  if (error || list_time >= data_time) return;
+  diagnostics.warning(name, 0,
+                      list_file + " is older than " + name +
+                          " and lists the questions of an earlier version: answer N on the reuse "
+                          "prompt");
+}
+
 void check_data_file(const ListedDataFile& listed, Diagnostics& diagnostics) {
   const std::string& name = listed.chosen.data_file_name;
   FileLines text;
@@ -35,6 +51,7 @@ void check_data_file(const ListedDataFile& listed, Diagnostics& diagnostics) {
     return;
   }
   std::size_t first = diagnostics.all().size();
+  check_list_file_age(listed, diagnostics);
   check_text(name, text, diagnostics);
   check_line_lengths(name, text, diagnostics);
   check_data_structure(name, text, diagnostics);

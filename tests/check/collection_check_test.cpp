@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -253,6 +254,22 @@ TEST_F(CheckTest, DataFilesSharingTheirWorkFiles) {
                 "index.dat:4: error: sub/a.dat shares its work files (temp/A.001, ...) and "
                 "list file temp/A.TMP with a.dat (line 3): converting one overwrites "
                 "the other's, and a reuse shows the other's questions"});
+}
+
+// A list file older than its DATA file lists the questions of an earlier version of it.
+TEST_F(CheckTest, ListFileOlderThanItsDataFile) {
+  data({"Q#0001#", "A#"});
+  EXPECT_EQ(findings(), std::vector<std::string>{});  // never converted
+  scenario_.write_bytes("temp/A.TMP", "list\r\n");
+  auto data_time = std::filesystem::last_write_time(scenario_.directory() / "a.dat");
+  std::filesystem::last_write_time(scenario_.directory() / "temp/A.TMP",
+                                   data_time + std::chrono::seconds(1));
+  EXPECT_EQ(findings(), std::vector<std::string>{});
+  std::filesystem::last_write_time(scenario_.directory() / "temp/A.TMP",
+                                   data_time - std::chrono::seconds(1));
+  EXPECT_EQ(findings(), std::vector<std::string>{
+                            "a.dat: warning: temp/A.TMP is older than a.dat and lists the "
+                            "questions of an earlier version: answer N on the reuse prompt"});
 }
 
 struct IndexCase {

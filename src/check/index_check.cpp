@@ -59,8 +59,7 @@ std::vector<ListedDataFile> check_index(Diagnostics& diagnostics) {
                         names_no_file
                             ? "the entry names no DATA file: its file field begins with a blank"
                             : std::string(failure.what()) +
-                                  " (its name begins with \".\"); MEMORA shows its error screen "
-                                  "when the entry is chosen");
+                                  "; MEMORA shows its error screen when the entry is chosen");
     }
   }
   if (header_lines < 2) {

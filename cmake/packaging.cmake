@@ -1,9 +1,39 @@
-# What `cmake --install` puts in place beside the two programs, and the Debian package that
-# `cpack -G DEB` makes of it.
+# What `cmake --install` puts in place beside the programs, and the Debian package that
+# `cpack -G DEB` makes of it. The package passes lintian without errors or warnings; the test
+# package.lintian checks that.
 include(GNUInstallDirs)
 
-install(FILES ${PROJECT_SOURCE_DIR}/man/memora.1 ${PROJECT_SOURCE_DIR}/man/memora-check.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(MEMORA_PACKAGE_MAINTAINER "MEMORA developers <memora@example.org>"
+    CACHE STRING "Name and address for the Maintainer field and the changelog of the package")
+
+# Compresses a file as Debian wants it: gzip -9 without the name and time stamp, so that the same
+# sources give the same package.
+function(memora_gzip source output)
+  add_custom_command(OUTPUT ${output}
+                     COMMAND gzip -9nc ${source} > ${output}
+                     DEPENDS ${source}
+                     COMMENT "Compressing ${source}")
+endfunction()
+
+# Every man page in man/, whichever program it belongs to.
+file(GLOB memora_man_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/*.1)
+foreach(page IN LISTS memora_man_pages)
+  get_filename_component(name ${page} NAME)
+  memora_gzip(${page} ${PROJECT_BINARY_DIR}/man/${name}.gz)
+  list(APPEND memora_compressed_man_pages ${PROJECT_BINARY_DIR}/man/${name}.gz)
+endforeach()
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/man)
+
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${PROJECT_BINARY_DIR}/changelog
+               @ONLY)
+memora_gzip(${PROJECT_BINARY_DIR}/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
+
+add_custom_target(memora_docs ALL DEPENDS ${memora_compressed_man_pages}
+                                          ${PROJECT_BINARY_DIR}/changelog.gz)
+
+install(FILES ${memora_compressed_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         FILES_MATCHING PATTERN "*.dat" PATTERN "src" EXCLUDE PATTERN "temp" EXCLUDE)
@@ -11,16 +41,19 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME memora)
 set(CPACK_PACKAGE_VENDOR "MEMORA developers")
-set(CPACK_PACKAGE_CONTACT "MEMORA developers <memora@localhost>")
+set(CPACK_PACKAGE_CONTACT ${MEMORA_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen flash-card viewer for the text terminal")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "MEMORA (メモラ手帖) shows question-and-answer collections, kept in Shift-JIS text files\n"
-    "listed in index.dat, one card at a time with the answer hidden until asked for.\n"
-    "Large collections are converted in the background and can be browsed at once.\n"
-    "memora-check checks a collection for its authors.")
+    "MEMORA (メモラ手帖) shows question-and-answer collections one card at a time,\n"
+    "the answer hidden until asked for, on an 80-column terminal driven by the\n"
+    "keyboard. The cards are kept in Shift-JIS text files listed in index.dat;\n"
+    "large files are converted in the background and can be browsed at once.\n"
+    "memora-check checks a collection for its authors. A sample collection is\n"
+    "in /usr/share/doc/memora/examples.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "MEMORA developers <memora@localhost>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${MEMORA_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

@@ -6,6 +6,7 @@
 #include "data/catalogue.hpp"
 #include "data/chosen_data_file.hpp"
 #include "fuzz_support.hpp"
+#include "textfile/failure.hpp"
 #include "textfile/file_name.hpp"
 
 namespace memora::fuzzing {
@@ -35,8 +36,16 @@ void check_lines(const std::string& file) {
     require(entry->label.size() <= 4 && entry->file_field.size() <= 48 &&
                 entry->title.size() <= 72 && entry->expected_line_count <= 9999,
             "entry fields exceed their widths: " + line);
-    ChosenDataFile chosen = choose_data_file(*entry);
-    if (chosen.data_file_name.empty()) continue;
+    ChosenDataFile chosen;
+    try {
+      chosen = choose_data_file(*entry);
+    } catch (const Failure& failure) {
+      require(failure.code() == 'F', "a refused name fails with another code than F: " + line);
+      continue;
+    }
+    // No name may give a hidden work file ("temp\.001"), which every such name would share.
+    require(!chosen.base_name.empty() && chosen.base_name.find('.') == std::string::npos,
+            "base name " + chosen.base_name + " of " + line);
     require_confined(chosen.list_file_name);
     require_confined(work_file_name(chosen, 1));
     require_confined(work_file_name(chosen, 999));

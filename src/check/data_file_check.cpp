@@ -1,5 +1,7 @@
 #include "check/data_file_check.hpp"
 
+#include "check/marker_check.hpp"
+#include "check/text_check.hpp"
 #include "data/conversion.hpp"
 
 namespace memora::check {
@@ -25,7 +27,11 @@ long work_file_lines(const std::string& line) {
   return 1 + printed / static_cast<long>(kWorkFileLineBytes);
 }
 
-// Walks the lines as the conversion would, reporting what would go wrong.
+// Walks the lines as the conversion would, reporting what would go wrong. A line that was most
+// likely meant as a marker is reported where it stands and then taken as that marker, so that the
+// author learns of it there rather than from an error about a later line. Such a guess never
+// leads to an error of its own: a guessed question may lack its answer (the line may have been
+// text after all), and an answer is only guessed where the question has none yet.
 class StructureWalk {
  public:
   StructureWalk(const std::string& file, Diagnostics& diagnostics)
@@ -33,14 +39,32 @@ class StructureWalk {
 
   void line(long n, const std::string& text) {
     DataLineKind kind = classify_data_line(text);
-    if (kind == DataLineKind::question_marker) question_marker(n, text);
-    if (kind == DataLineKind::answer_marker) answer_marker(n);
+    if (kind == DataLineKind::question_marker && lines_in_work_file_ >= kWorkFileSplitLines) {
+      begin_work_file(n);
+    }
+    DataLineKind meant = kind;
+    if (kind == DataLineKind::question_marker) {
+      if (auto fault = question_number_fault(text)) diagnostics_.warning(file_, n, *fault);
+    } else if (auto near_miss = near_miss_marker(text); near_miss && may_be_meant(*near_miss)) {
+      meant = near_miss->meant;
+      diagnostics_.warning(
+          file_, n,
+          std::string("read as a text line, not as ") +
+              (meant == DataLineKind::question_marker ? "a question marker line (Q#nnnn#)"
+                                                      : "an answer marker line (A#...#)") +
+              ": " + near_miss->faults);
+    }
+    if (meant == DataLineKind::question_marker) question_marker(n, text, kind != meant);
+    if (meant == DataLineKind::answer_marker) answer_marker(n);
+    if (meant == DataLineKind::text && question_line_ > 0) {
+      check_shown_line(file_, n, text, diagnostics_);
+    }
     lines_in_work_file_ += work_file_lines(text);
     check_work_file_size(n);
   }
 
   void end() {
-    if (question_line_ > 0 && answer_line_ == 0) {
+    if (question_line_ > 0 && answer_line_ == 0 && !question_guessed_) {
       diagnostics_.error(file_, question_line_,
                          question_name() +
                              " has no answer marker line (A#...#) before the end "
@@ -52,16 +76,21 @@ class StructureWalk {
   }
 
  private:
-  void question_marker(long n, const std::string& text) {
-    if (question_line_ > 0 && answer_line_ == 0) {
+  bool may_be_meant(const NearMissMarker& near_miss) const {
+    return near_miss.meant == DataLineKind::question_marker ||
+           (question_line_ > 0 && answer_line_ == 0);
+  }
+
+  void question_marker(long n, const std::string& text, bool guessed) {
+    if (question_line_ > 0 && answer_line_ == 0 && !question_guessed_) {
       diagnostics_.error(file_, question_line_,
                          question_name() +
                              " has no answer marker line (A#...#) before the next "
                              "question on line " +
                              std::to_string(n));
     }
-    if (lines_in_work_file_ >= kWorkFileSplitLines) begin_work_file(n);
-    ++questions_;
+    if (!guessed) ++questions_;
+    question_guessed_ = guessed;
     question_line_ = n;
     answer_line_ = 0;
     question_number_ = text.substr(2, 4);
@@ -116,8 +145,9 @@ class StructureWalk {
   int work_file_ = 1;
   long lines_in_work_file_ = 0;
   int questions_ = 0;
-  long question_line_ = 0;  // the marker line of the current question, 0 in the preamble
-  long answer_line_ = 0;    // its answer marker line, 0 while none has been read
+  long question_line_ = 0;         // the marker line of the current question, 0 in the preamble
+  long answer_line_ = 0;           // its answer marker line, 0 while none has been read
+  bool question_guessed_ = false;  // the current question's marker line is a near miss
   std::string question_number_;
   bool reported_lines_recorded_ = false;
   bool reported_largest_field_ = false;

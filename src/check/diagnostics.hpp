@@ -9,6 +9,8 @@ namespace memora::check {
 enum class Severity { error, warning };
 
 // One finding, located at a line of a file (line 0 when it concerns the file as a whole).
+// File and message are ASCII and bytes taken from the collection's files (CP932), as they are;
+// memora-check prints them through shown_diagnostic.
 struct Diagnostic {
   std::string file;
   long line = 0;

@@ -3,10 +3,17 @@
 #include <filesystem>
 #include <fstream>
 
+#include "textfile/failure.hpp"
 #include "textfile/file_name.hpp"
 #include "textfile/input_file.hpp"
 
 namespace memora::check {
+
+namespace {
+
+constexpr std::string_view kDosEndOfFileMark = "\x1A";
+
+}  // namespace
 
 FileLines read_file_lines(std::string_view name) {
   FileLines result;
@@ -25,8 +32,17 @@ FileLines read_file_lines(std::string_view name) {
     std::string rest(static_cast<std::size_t>(result.unread_bytes), '\0');
     file.read(rest.data(), static_cast<std::streamsize>(rest.size()));
     result.nul_ends_file = rest.find('\0') != std::string::npos;
+    // Old MS-DOS editors end a file with this mark after its last line end; it hides no line.
+    if (rest == kDosEndOfFileMark) result.unread_bytes = 0;
   }
   return result;
+}
+
+std::string failure_reason(const Failure& failure, std::string_view name) {
+  std::string what = failure.what();
+  std::string named = normalise_file_name(name) + ": ";
+  std::size_t at = what.find(named);
+  return at == std::string::npos ? what : what.substr(at + named.size());
 }
 
 }  // namespace memora::check

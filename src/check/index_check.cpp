@@ -26,7 +26,8 @@ std::vector<ListedDataFile> check_index(Diagnostics& diagnostics) {
   try {
     text = read_file_lines(kIndexFileName);
   } catch (const Failure& failure) {
-    diagnostics.error(kIndexFileName, 0, failure.what());
+    diagnostics.error(kIndexFileName, 0,
+                      "cannot be read: " + failure_reason(failure, kIndexFileName));
     return {};
   }
   check_text(kIndexFileName, text, diagnostics);
@@ -50,13 +51,16 @@ std::vector<ListedDataFile> check_index(Diagnostics& diagnostics) {
                             "; MEMORA refuses the whole INDEX file");
       continue;
     }
-    ChosenDataFile chosen = choose_data_file(*entry);
-    if (chosen.data_file_name.empty()) {
+    try {
+      listed.push_back({line_number, choose_data_file(*entry)});
+    } catch (const Failure& failure) {
+      bool names_no_file = entry->file_field.empty() || entry->file_field.front() == ' ';
       diagnostics.error(kIndexFileName, line_number,
-                        "the entry names no DATA file: its file field begins with a blank");
-      continue;
+                        names_no_file
+                            ? "the entry names no DATA file: its file field begins with a blank"
+                            : std::string(failure.what()) +
+                                  "; MEMORA shows its error screen when the entry is chosen");
     }
-    listed.push_back({line_number, chosen});
   }
   if (header_lines < 2) {
     diagnostics.error(kIndexFileName, 0,

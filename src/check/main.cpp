@@ -5,13 +5,15 @@
 #include <iostream>
 #include <string>
 
+#include "check/check_output.hpp"
 #include "check/collection_check.hpp"
+#include "terminal/locale_charset.hpp"
 
 namespace {
 
 constexpr int kUsageError = 64;
 
-const char* const kUsage = "usage: memora-check [DIRECTORY]";
+const char* const kUsage = "usage: memora-check [DIRECTORY | --help | --version]";
 
 }  // namespace
 
@@ -21,6 +23,10 @@ int main(int argc, char** argv) {
     std::cout << kUsage << "\n"
               << "Checks index.dat in DIRECTORY (default: the current directory) and the DATA\n"
               << "files it lists, changing nothing. See memora-check(1).\n";
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::cout << "memora-check 3.00\n";
     return 0;
   }
   if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
@@ -37,8 +43,9 @@ int main(int argc, char** argv) {
   }
   memora::check::Diagnostics diagnostics;
   memora::check::check_collection(diagnostics);
+  memora::TerminalCharset charset = memora::user_terminal_charset();
   for (const memora::check::Diagnostic& diagnostic : diagnostics.all()) {
-    std::cerr << memora::check::format_diagnostic(diagnostic, directory) << "\n";
+    std::cerr << memora::check::shown_diagnostic(diagnostic, directory, charset) << "\n";
   }
   return diagnostics.has_errors() ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "check/encoding.hpp"
+#include "data/line_widths.hpp"
 
 namespace memora::check {
 
@@ -33,6 +34,39 @@ std::string hex_byte(unsigned char byte) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%02X", byte);
   return text;
+}
+
+bool is_control_byte(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F;
+}
+
+std::string control_byte_name(unsigned char byte) {
+  switch (byte) {
+    case 0x09:
+      return "0x09 (tab)";
+    case 0x1B:
+      return "0x1B (escape)";
+    default:
+      return hex_byte(byte);
+  }
+}
+
+// A control byte never is the second byte of a double-byte character, so bytes can be counted.
+void check_control_bytes(const std::string& file, long n, const std::string& line,
+                         Diagnostics& diagnostics) {
+  std::size_t first = line.size();
+  int count = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (!is_control_byte(static_cast<unsigned char>(line[i]))) continue;
+    if (count++ == 0) first = i;
+  }
+  if (count == 0) return;
+  diagnostics.warning(file, n,
+                      "control byte " + control_byte_name(static_cast<unsigned char>(line[first])) +
+                          " at column " + std::to_string(first + 1) +
+                          (count > 1 ? " (" + std::to_string(count) + " in the line)" : "") +
+                          "; the viewer shows text only, so the line will not look as it does "
+                          "in an editor");
 }
 
 }  // namespace
@@ -73,6 +107,20 @@ void check_line_lengths(const std::string& file, const FileLines& text, Diagnost
                               "the viewer shows the pieces as separate lines");
     }
   }
+}
+
+void check_shown_line(const std::string& file, long n, const std::string& line,
+                      Diagnostics& diagnostics) {
+  std::size_t bytes = line.size();
+  if (bytes > kViewerLineBytes && bytes <= kLongestDataLine) {
+    diagnostics.warning(file, n,
+                        "line is " + std::to_string(bytes) +
+                            " bytes wide; the viewer shows only its "
+                            "first " +
+                            std::to_string(kViewerLineBytes) +
+                            " bytes (a full-width character takes 2)");
+  }
+  check_control_bytes(file, n, line, diagnostics);
 }
 
 }  // namespace memora::check

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "check/check_output.hpp"
 #include "support/scenario.hpp"
 
 namespace memora::check {
@@ -14,12 +16,14 @@ namespace {
 using memora::testing::Scenario;
 using memora::testing::sjis;
 
-// Each finding as "file:line: error: message", the form the command prints.
+// Each finding as "file:line: error: message", as the command prints it for a UTF-8 locale.
 std::vector<std::string> findings() {
   Diagnostics diagnostics;
   check_collection(diagnostics);
   std::vector<std::string> lines;
-  for (const Diagnostic& d : diagnostics.all()) lines.push_back(format_diagnostic(d, ""));
+  for (const Diagnostic& d : diagnostics.all()) {
+    lines.push_back(shown_diagnostic(d, "", TerminalCharset::utf8));
+  }
   return lines;
 }
 
@@ -73,19 +77,77 @@ TEST_P(DataFileCases, ReportsAtTheLineAtFault) {
 INSTANTIATE_TEST_SUITE_P(
     Structure, DataFileCases,
     ::testing::Values(
-        DataCase{"119 bytes fit", {"Q#0001#", std::string(119, 'x'), "A#"}, {}},
+        DataCase{"80 bytes fit the viewer", {"Q#0001#", std::string(80, 'x'), "A#"}, {}},
+        DataCase{"81 bytes are wider than the viewer",
+                 {"Q#0001#", "q", "A#", std::string(81, 'x')},
+                 {"a.dat:4: warning"}},
+        DataCase{"119 bytes fit a work-file line, not the viewer",
+                 {"Q#0001#", std::string(119, 'x'), "A#"},
+                 {"a.dat:2: warning"}},
         DataCase{
             "120 bytes are broken", {"Q#0001#", std::string(120, 'x'), "A#"}, {"a.dat:2: warning"}},
+        DataCase{"the preamble and marker lines are never shown",
+                 {std::string(81, 'x'), "\f", "Q#0001#", "A#" + std::string(100, 'x') + "#"},
+                 {}},
+        DataCase{"control bytes in question and answer text",
+                 {"Q#0001#", "a\tb", "A#", "x\x1b[2Jy\x7f"},
+                 {"a.dat:2: warning", "a.dat:4: warning"}},
         DataCase{"no answer before the next question",
                  {"Q#0001#", "q", "Q#0002#", "A#"},
                  {"a.dat:1: error"}},
         DataCase{"no answer before the end", {"Q#0001#", "A#", "Q#0002#", "q"}, {"a.dat:3: error"}},
         DataCase{"answer marker in the preamble", {"A#", "Q#0001#", "A#"}, {"a.dat:1: error"}},
         DataCase{"second answer marker", {"Q#0001#", "A#", "a", "A#x#"}, {"a.dat:4: error"}},
-        DataCase{"a blank after the marker makes a text line",
-                 {"Q#0001# ", "A#"},
-                 {"a.dat: warning", "a.dat:2: error"}},
+        DataCase{"question numbers that are not four bytes",
+                 {"Q#12#", "A#", "Q#00003#", "A#", "Q#", "A#", "Q#一二#", "A#"},
+                 {"a.dat:1: warning", "a.dat:3: warning", "a.dat:5: warning"}},
         DataCase{"no questions at all", {"just text"}, {"a.dat: warning"}}));
+
+// A line meant as a marker line but read as text is reported where it stands, instead of the
+// error about a later line that follows from it.
+INSTANTIATE_TEST_SUITE_P(
+    NearMissMarkers, DataFileCases,
+    ::testing::Values(
+        DataCase{"a blank after the closing \"#\"",
+                 {"Q#0001#", "A#", "a", "Q#0002# ", "q", "A#", "a"},
+                 {"a.dat:4: warning"}},
+        DataCase{"a lower-case q", {"Q#0001#", "A#", "q#0002#", "A#"}, {"a.dat:3: warning"}},
+        DataCase{"a lower-case a", {"Q#0001#", "q", "a#", "answer"}, {"a.dat:3: warning"}},
+        DataCase{"full-width letters and #",
+                 {"Ｑ＃０００１＃", "ａ＃"},
+                 {"a.dat: warning", "a.dat:1: warning", "a.dat:2: warning"}},
+        DataCase{"a blank before the marker",
+                 {" Q#0001#", "A#"},
+                 {"a.dat: warning", "a.dat:1: warning"}},
+        DataCase{"no closing \"#\"", {"Q#0001", "A#"}, {"a.dat: warning", "a.dat:1: warning"}},
+        DataCase{"a guessed question needs no answer",
+                 {"Q#0001#", "A#", "Q#0002", "Q#0003#", "A#"},
+                 {"a.dat:3: warning"}},
+        DataCase{"an answer is guessed only where the question has none",
+                 {"a# x#", "Q#0001#", "A#", "a#", "Q#0002#", "q", "A# "},
+                 {"a.dat:7: warning"}},
+        DataCase{"lines that only begin like a marker",
+                 {"Q#0001#", "Q# is a language", "C#", "A#", "a#b", "q", "A#x"},
+                 {}}));
+
+TEST_F(CheckTest, WarningsSayWhatIsWrongWhereItIs) {
+  data({"Q#0001#", "A#", "Q#0002# ", "A#", "q#0003#", "A#", "Ｑ＃０００４＃", "A#", "Q#12#",
+        std::string(90, 'x'), "A#", "ok\tnot\x1b[2J"});
+  EXPECT_EQ(findings(),
+            (std::vector<std::string>{
+                "a.dat:3: warning: read as a text line, not as a question marker line (Q#nnnn#): "
+                "a blank after the closing \"#\"",
+                "a.dat:5: warning: read as a text line, not as a question marker line (Q#nnnn#): "
+                "a lower-case \"q\"",
+                "a.dat:7: warning: read as a text line, not as a question marker line (Q#nnnn#): "
+                "full-width characters",
+                "a.dat:9: warning: question number \"12\" is 2 bytes, not 4; the question list "
+                "shows \"12#\"",
+                "a.dat:10: warning: line is 90 bytes wide; the viewer shows only its first 80 "
+                "bytes (a full-width character takes 2)",
+                "a.dat:12: warning: control byte 0x09 (tab) at column 3 (2 in the line); the "
+                "viewer shows text only, so the line will not look as it does in an editor"}));
+}
 
 // A question of the given number of lines: marker, one text line, answer marker, answer lines.
 std::vector<std::string> question_of(int lines) {
@@ -143,14 +205,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "Q#0001#\r\n\xE6\xBC\xA2\xE5\xAD\x97\r\n\xE3\x81\x82\r\nA#\r\n",
                   {"a.dat:2: error"}},
         BytesCase{"a last line without a line end", "Q#0001#\r\nA#\r\nlost", {"a.dat:3: warning"}},
+        BytesCase{"a DOS end-of-file mark after the last line end", "Q#0001#\r\nA#\r\n\x1a", {}},
+        BytesCase{"an end-of-file mark that ends an unfinished line",
+                  "Q#0001#\r\nA#\r\nlost\x1a",
+                  {"a.dat:3: warning"}},
+        BytesCase{
+            "more after an end-of-file mark", "Q#0001#\r\nA#\r\n\x1a\x1a", {"a.dat:3: warning"}},
         BytesCase{"a NUL byte ends the file",
                   "Q#0001#\r\nA#\r\nx\0y\r\nmore\r\n",
                   {"a.dat:3: warning"}}));
 
 TEST_F(CheckTest, MissingDataFileIsReportedAtItsEntry) {
   EXPECT_EQ(findings(), std::vector<std::string>{"index.dat:3: error: DATA file a.dat cannot be "
-                                                 "read: cannot open A.DAT: No such file or "
-                                                 "directory"});
+                                                 "read: No such file or directory"});
 }
 
 TEST_F(CheckTest, MissingTempDirectory) {
@@ -169,11 +236,48 @@ TEST_F(CheckTest, ExpectedLineCountThatDiffers) {
                                                  "will be off"});
 }
 
+// Two DATA files whose work files have the same names overwrite each other's, and a reuse shows
+// the questions of the other: an error. One DATA file listed twice, under any spelling, is none.
 TEST_F(CheckTest, DataFilesSharingTheirWorkFiles) {
+  struct Case {
+    std::vector<std::string> entries;  // UTF-8
+    Locations expected;
+  };
+  for (const Case& c : {
+           Case{{"#0001 a.dat", "#0002 a.dat again", "#0003 sub/a.dat"}, {"index.dat:5: error"}},
+           Case{{"#0001 sub/A.dat", "#0002 a.dat"}, {"index.dat:4: error"}},
+           Case{{"#0001 a.dat", "#0002 A.DAT", "#0003 ./a.dat", "#0004 sub/../a.dat"}, {}},
+           Case{{"#0001 予定表.dat", "#0002 時刻表.dat"}, {}},
+           Case{{"#0001 a.dat", "#0002 .a.dat"}, {"index.dat:4: error"}},
+       }) {
+    scenario_.write_index(25, c.entries);
+    for (const char* name : {"a.dat", "sub/a.dat", ".a.dat", "予定表.dat", "時刻表.dat"}) {
+      scenario_.write_data(sjis(name), {"Q#0001#", "A#"});
+    }
+    EXPECT_EQ(locations(), c.expected) << c.entries[1];
+  }
+  scenario_.write_index(25, {"#0001 a.dat", "#0002 sub/a.dat"});
+  EXPECT_EQ(findings(),
+            std::vector<std::string>{
+                "index.dat:4: error: sub/a.dat shares its work files (temp/A.001, ...) and "
+                "list file temp/A.TMP with a.dat (line 3): converting one overwrites "
+                "the other's, and a reuse shows the other's questions"});
+}
+
+// A list file older than its DATA file lists the questions of an earlier version of it.
+TEST_F(CheckTest, ListFileOlderThanItsDataFile) {
   data({"Q#0001#", "A#"});
-  scenario_.write_data("sub/a.dat", {"Q#0001#", "A#"});
-  scenario_.write_index(25, {"#0001 a.dat", "#0002 a.dat again", "#0003 sub/a.dat"});
-  EXPECT_EQ(locations(), Locations{"index.dat:5: warning"});
+  EXPECT_EQ(findings(), std::vector<std::string>{});  // never converted
+  scenario_.write_bytes("temp/A.TMP", "list\r\n");
+  auto data_time = std::filesystem::last_write_time(scenario_.directory() / "a.dat");
+  std::filesystem::last_write_time(scenario_.directory() / "temp/A.TMP",
+                                   data_time + std::chrono::seconds(1));
+  EXPECT_EQ(findings(), std::vector<std::string>{});
+  std::filesystem::last_write_time(scenario_.directory() / "temp/A.TMP",
+                                   data_time - std::chrono::seconds(1));
+  EXPECT_EQ(findings(), std::vector<std::string>{
+                            "a.dat: warning: temp/A.TMP is older than a.dat and lists the "
+                            "questions of an earlier version: answer N on the reuse prompt"});
 }
 
 struct IndexCase {
@@ -213,7 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CheckTest, MissingIndexFile) {
   std::filesystem::remove(scenario_.directory() / "index.dat");
-  EXPECT_EQ(locations(), Locations{"index.dat: error"});
+  EXPECT_EQ(findings(), std::vector<std::string>{
+                            "index.dat: error: cannot be read: No such file or directory"});
 }
 
 TEST(DiagnosticFormat, GnuStyle) {

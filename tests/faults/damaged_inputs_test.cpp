@@ -32,8 +32,8 @@ TEST(DamagedListFile, AMissingWorkFileEndsInTheErrorScreen) {
 }
 
 // DATA file names that lead out of the working directory are read where they lead, but the work
-// files and the list file always go into temp/, under the base name between the last directory
-// separator and the first ".".
+// files and the list file always go into temp/, under the base name after the last directory
+// separator.
 TEST(LeavingNames, WorkFilesOfADataFileElsewhereStayInTemp) {
   std::string pattern = (std::filesystem::temp_directory_path() / "memora-outside-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -45,8 +45,8 @@ TEST(LeavingNames, WorkFilesOfADataFileElsewhereStayInTemp) {
     std::vector<std::string> work_files;  // in temp/; none when the DATA file is not found
   };
   for (const Case& c : {Case{outside.string() + "/far.dat", {"FAR.001", "FAR.TMP"}},
-                        Case{"../" + sibling + "/far.dat", {".001", ".TMP"}},
-                        Case{"..\\" + sibling + "\\far.dat", {".001", ".TMP"}},
+                        Case{"../" + sibling + "/far.dat", {"FAR.001", "FAR.TMP"}},
+                        Case{"..\\" + sibling + "\\far.dat", {"FAR.001", "FAR.TMP"}},
                         Case{"..\\..\\..\\x.dat", {}}, Case{"sub/../../x.dat", {}}}) {
     SCOPED_TRACE(c.name);
     Scenario s;

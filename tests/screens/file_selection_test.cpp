@@ -128,8 +128,8 @@ TEST(FileSelection, BaseNamesOfDataFileNames) {
        {Case{"eigo1.dat", "eigo1.dat", "eigo1"},
         Case{"data\\eigo1.dat  title", "data\\eigo1.dat", "eigo1"},
         Case{"data/eigo1.dat", "data/eigo1.dat", "eigo1"}, Case{"a.b\\c.dat", "a.b\\c.dat", "a"},
-        Case{"x\\y\\noext", "x\\y\\noext", "noext"}, Case{"..\\..\\up.dat", "..\\..\\up.dat", ""},
-        Case{" leading-blank", "", ""}}) {
+        Case{"x\\y\\noext", "x\\y\\noext", "noext"},
+        Case{"..\\..\\up.dat", "..\\..\\up.dat", "up"}}) {
     ChosenDataFile chosen = choose_data_file({"0001", "", c.field, 0});
     EXPECT_EQ(chosen.data_file_name, c.data_file) << c.field;
     EXPECT_EQ(chosen.base_name, c.base) << c.field;

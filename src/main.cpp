@@ -50,7 +50,9 @@ int main(int argc, char** argv) {
   }
   memora::install_termination_handlers();
   memora::ProgramOutcome outcome = run();
-  if (!outcome.failure_note.empty()) std::cerr << outcome.failure_note << "\n";
+  if (!outcome.failure_note.empty()) {
+    memora::write_unless_terminated(STDERR_FILENO, outcome.failure_note + "\n");
+  }
   if (outcome.termination_signal != 0) {
     std::signal(outcome.termination_signal, SIG_DFL);
     std::raise(outcome.termination_signal);

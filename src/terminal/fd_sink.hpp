@@ -18,7 +18,8 @@ class FdSink : public ByteSink {
   ~FdSink() override { flush(); }
 
   void write(std::string_view bytes) override;
-  // Writes what is collected. A reader that has gone away loses the rest; the program goes on.
+  // Writes what is collected. A reader that has gone away loses the rest, and so does one that
+  // has stopped reading once termination is requested; the program goes on.
   void flush();
 
  private:

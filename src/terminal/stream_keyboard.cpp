@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "terminal/descriptor_wait.hpp"
 #include "terminal/termination.hpp"
 
 namespace memora {
@@ -21,9 +22,13 @@ constexpr int kTestsAfterAnIdleAsk = 63;
 
 void StreamKeyboard::read_available(int timeout_ms) {
   if (ended_) return;
-  pollfd request{descriptor_, POLLIN, 0};
-  int ready = ::poll(&request, 1, timeout_ms);
-  if (ready <= 0) return;  // nothing yet, or a signal: the caller looks again
+  if (timeout_ms == 0) {
+    pollfd request{descriptor_, POLLIN, 0};
+    if (::poll(&request, 1, 0) <= 0) return;
+  } else if (wait_for_descriptor(descriptor_, POLLIN, timeout_ms,
+                                 SignalsThatWake::termination_and_session) == 0) {
+    return;  // a signal: the caller looks again
+  }
   char buffer[4096];
   ssize_t got = ::read(descriptor_, buffer, sizeof buffer);
   if (got < 0 && errno == EINTR) return;

@@ -20,7 +20,8 @@ class StreamKeyboard : public Keyboard {
   bool wait_for_key() override;
 
  private:
-  // Reads what the stream has, waiting up to timeout_ms (-1: without limit).
+  // Reads what the stream has, waiting up to timeout_ms (-1: without limit) or until a signal
+  // comes.
   void read_available(int timeout_ms);
   // Whether a byte is waiting, asking the stream when none has been read yet.
   bool read_waiting();

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "terminal/termination.hpp"
+
 namespace memora {
 
 namespace {
@@ -27,6 +29,7 @@ int g_input = -1;
 int g_output = -1;
 struct sigaction g_previous_fatal[kFatalSignalCount];
 
+// The fatal-signal handler's write: the reset string, whatever the state of the program.
 void write_all(int descriptor, const char* bytes, std::size_t size) {
   while (size > 0) {
     ssize_t written = ::write(descriptor, bytes, size);
@@ -87,7 +90,7 @@ void TerminalModes::enter() {
   // changed the modes.
   termios raw = raw_modes(g_saved_modes);
   tcsetattr(input_, TCSADRAIN, &raw);
-  write_all(output_, kEnterScreen, sizeof kEnterScreen - 1);
+  write_unless_terminated(output_, kEnterScreen);
   active_ = true;
   g_modes_active = 1;
 }
@@ -95,8 +98,10 @@ void TerminalModes::enter() {
 void TerminalModes::leave() {
   if (!active_) return;
   g_modes_active = 0;
-  write_all(output_, kResetScreen, sizeof kResetScreen - 1);
-  tcsetattr(input_, TCSADRAIN, &g_saved_modes);
+  write_unless_terminated(output_, kResetScreen);
+  // At once, not after the output has drained: a terminal that has stopped reading must not hold
+  // the program on its way out. No output mode was changed, so nothing sent before is affected.
+  tcsetattr(input_, TCSANOW, &g_saved_modes);
   active_ = false;
 }
 

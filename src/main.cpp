@@ -9,6 +9,7 @@
 #include "terminal/stream_keyboard.hpp"
 #include "terminal/terminal_session.hpp"
 #include "terminal/termination.hpp"
+#include "terminal/visible_text.hpp"
 
 namespace {
 
@@ -51,7 +52,9 @@ int main(int argc, char** argv) {
   memora::install_termination_handlers();
   memora::ProgramOutcome outcome = run();
   if (!outcome.failure_note.empty()) {
-    memora::write_unless_terminated(STDERR_FILENO, outcome.failure_note + "\n");
+    // File names in it are the collection's bytes: shown, never obeyed, by the terminal.
+    memora::write_unless_terminated(STDERR_FILENO,
+                                    memora::visible_text(outcome.failure_note) + "\n");
   }
   if (outcome.termination_signal != 0) {
     std::signal(outcome.termination_signal, SIG_DFL);

@@ -23,9 +23,11 @@ memora::ProgramOutcome run_on_streams() {
   return memora::run_program(console, keyboard);
 }
 
-// The session is gone, and the terminal restored, before main reports anything.
+// The mode follows standard output: a terminal is drawn on through the renderer, wherever the
+// keys come from; anything else gets the console byte stream unchanged. The session is gone,
+// and the terminal restored, before main reports anything.
 memora::ProgramOutcome run() {
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+  if (isatty(STDOUT_FILENO)) {
     memora::TerminalSession session;
     return memora::run_program(session.console(), session.keyboard());
   }

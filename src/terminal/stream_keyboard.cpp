@@ -57,6 +57,7 @@ bool StreamKeyboard::key_waiting() {
 
 bool StreamKeyboard::read_waiting() {
   if (next_ < pending_.size()) return true;
+  host_.keyboard_idle(false);
   read_available(0);
   return next_ < pending_.size();
 }
@@ -67,12 +68,12 @@ std::optional<unsigned char> StreamKeyboard::take_byte() {
 }
 
 bool StreamKeyboard::wait_for_key() {
-  console_.flush();
-  while (next_ == pending_.size()) {
+  for (;;) {
+    if (next_ < pending_.size()) return true;
     if (ended_ || termination_requested()) return false;
+    host_.keyboard_idle(true);
     read_available(-1);
   }
-  return true;
 }
 
 }  // namespace memora

@@ -1,8 +1,11 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <string_view>
 
 #include "screens/run_program.hpp"
 #include "terminal/fd_sink.hpp"
@@ -15,7 +18,28 @@ namespace {
 
 constexpr int kUsageError = 64;
 
-const char* const kUsage = "usage: memora  (run it in the folder that holds index.dat)";
+const char* const kUsage =
+    "usage: memora [DIR]  (DIR, by default the current directory, holds index.dat)";
+
+int usage_error(const std::string& problem) {
+  std::cerr << "memora: " << problem << "\n" << kUsage << "\n";
+  return kUsageError;
+}
+
+// What the command line asks for, past --help and --version: the collection of one directory
+// (the current one when none is named), as if the program had been started there.
+int enter_collection(int argc, char** argv) {
+  if (argc > 2) return usage_error("too many arguments");
+  if (argc < 2) return 0;
+  std::string_view directory = argv[1];
+  if (directory.size() > 1 && directory[0] == '-') {
+    return usage_error("unknown option " + memora::visible_locale_text(directory));
+  }
+  if (chdir(argv[1]) != 0) {
+    return usage_error(memora::visible_locale_text(directory) + ": " + std::strerror(errno));
+  }
+  return 0;
+}
 
 memora::ProgramOutcome run_on_streams() {
   memora::FdSink console(STDOUT_FILENO);
@@ -37,20 +61,17 @@ memora::ProgramOutcome run() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    if (std::strcmp(argv[1], "--help") == 0 && argc == 2) {
-      std::cout << kUsage << "\n"
-                << "A flash-card viewer for question-and-answer collections listed in index.dat.\n"
-                << "It takes no arguments; see memora(1).\n";
-      return 0;
-    }
-    if (std::strcmp(argv[1], "--version") == 0 && argc == 2) {
-      std::cout << "memora 3.00\n";
-      return 0;
-    }
-    std::cerr << kUsage << "\n";
-    return kUsageError;
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::cout << kUsage << "\n"
+              << "A flash-card viewer for question-and-answer collections listed in index.dat.\n"
+              << "With DIR it runs the collection there, as if started in DIR; see memora(1).\n";
+    return 0;
   }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::cout << "memora 3.00\n";
+    return 0;
+  }
+  if (int status = enter_collection(argc, argv); status != 0) return status;
   memora::install_termination_handlers();
   memora::ProgramOutcome outcome = run();
   if (!outcome.failure_note.empty()) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
+#include "terminal/control_picture.hpp"
 #include "terminal/frame.hpp"
 #include "terminal/renderer.hpp"
 #include "terminal/screen_model.hpp"
@@ -41,8 +42,9 @@ struct Terminal {
 };
 
 // What each character of the model is as text on the terminal: UTF-8, or the bytes themselves
-// on a Shift-JIS one; "?" (the neutral cell) for a single byte that forms no printable character,
-// nothing for a pair that forms none. Decoded once, as decoding goes through iconv.
+// on a Shift-JIS one; a text's control byte as its control picture on a UTF-8 terminal; "?" (the
+// neutral cell) for any other single byte that forms no printable character, nothing for a pair
+// that forms none. Decoded once, as decoding goes through iconv.
 class ExpectedTexts {
  public:
   explicit ExpectedTexts(TerminalCharset charset) {
@@ -50,9 +52,12 @@ class ExpectedTexts {
       char value = static_cast<char>(byte);
       bool printable = (byte >= 0x20 && byte <= 0x7E) || (byte >= 0xA1 && byte <= 0xDF);
       std::optional<std::string> decoded = decode_cp932_character(std::string_view(&value, 1));
-      singles_[byte] = !printable || !decoded             ? "?"
-                       : charset == TerminalCharset::utf8 ? *decoded
-                                                          : std::string(1, value);
+      bool utf8 = charset == TerminalCharset::utf8;
+      singles_[byte] = utf8 && is_control_byte(static_cast<unsigned char>(byte))
+                           ? control_picture(static_cast<unsigned char>(byte))
+                       : !printable || !decoded ? "?"
+                       : utf8                   ? *decoded
+                                                : std::string(1, value);
     }
     for (int lead = 0; lead < 256; ++lead) {
       if (!is_cp932_lead_byte(static_cast<unsigned char>(lead))) continue;
@@ -150,8 +155,9 @@ void require_frame_shown(const Frame& frame, const TerminalEmulator& term, const
 }  // namespace
 }  // namespace memora::fuzzing
 
-// Input: an options byte (charset, ambiguous width, one model or two, window), a byte that says
-// where the shown frame's bytes end, then the console bytes.
+// Input: an options byte (charset, ambiguous width, one model or two, window, and whether each
+// frame's bytes are the console stream or text), a byte that says where the shown frame's bytes
+// end, then the console bytes. Text puts its control bytes into cells as placeholders.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace memora;
   using fuzzing::require;
@@ -163,12 +169,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
   std::size_t split = bytes.size() * data[1] / 255;
 
+  auto feed = [](ScreenModel& model, std::string_view part, bool as_text) {
+    if (as_text) {
+      model.write_text(part);
+    } else {
+      model.write(part);
+    }
+  };
   ScreenModel first;
-  first.write(bytes.substr(0, split));
+  feed(first, bytes.substr(0, split), (data[0] & 0x20) != 0);
   const Frame shown = frame_of(first, kind.window);
   ScreenModel second;
   ScreenModel& later = one_model ? first : second;
-  later.write(bytes.substr(split));
+  feed(later, bytes.substr(split), (data[0] & 0x40) != 0);
   const Frame next = frame_of(later, kind.window);
 
   testing::TerminalEmulator incremental = kind.make();

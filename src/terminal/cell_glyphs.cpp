@@ -4,14 +4,17 @@
 #include <optional>
 #include <string>
 
+#include "terminal/control_picture.hpp"
 #include "textfile/cp932.hpp"
 
 namespace memora {
 
 namespace {
 
-// A neutral cell: a reverse-video question mark, plainly not part of the text, one cell wide on
-// every terminal.
+// Reverse video marks a cell that is not part of the text. A neutral cell is a reverse-video
+// question mark, one cell wide on every terminal.
+constexpr std::string_view kReverse = "\x1b[7m";
+constexpr std::string_view kNormal = "\x1b[27m";
 constexpr std::string_view kNeutralCell = "\x1b[7m?\x1b[27m";
 
 char32_t first_code_point(std::string_view utf8) {
@@ -42,6 +45,11 @@ class GlyphTable {
   explicit GlyphTable(TerminalCharset charset) {
     for (int byte = 0; byte < 256; ++byte) {
       auto value = static_cast<unsigned char>(byte);
+      if (is_control_byte(value) && charset == TerminalCharset::utf8) {
+        // A text's control byte: its picture, marked as not part of the text.
+        single_[value].text = std::string(kReverse) + control_picture(value) + std::string(kNormal);
+        continue;
+      }
       // Only printable ASCII and the half-width katakana are characters of one cell; anything else
       // alone (controls, DEL, 0x80, 0xA0, 0xFD to 0xFF) could upset the terminal or its widths.
       bool printable = (value >= 0x20 && value <= 0x7E) || (value >= 0xA1 && value <= 0xDF);

@@ -20,9 +20,11 @@ struct Glyph {
   bool width_uncertain = false;
 };
 
-// Splits 80 cells of model bytes into their glyphs, left to right. A byte that forms no character
-// (a control byte, a lead byte without its trail, an undefined code) is one neutral cell of its
-// own, so nothing after it shifts. The texts live as long as the program.
+// Splits 80 cells of model bytes into their glyphs, left to right. A control byte (a text's
+// placeholder) is its control picture in reverse video on a UTF-8 terminal; any other byte that
+// forms no character (a lead byte without its trail, an undefined code), and a control byte on a
+// Shift-JIS terminal, is one neutral cell of its own. Either takes one cell, so nothing after it
+// shifts. The texts live as long as the program.
 std::vector<Glyph> row_glyphs(std::string_view cells, TerminalCharset charset);
 
 // True for a character that every terminal draws two cells wide (East Asian Wide or Fullwidth).

@@ -1,8 +1,6 @@
 #include "terminal/fd_sink.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "terminal/termination.hpp"
 
 namespace memora {
 
@@ -18,13 +16,7 @@ void FdSink::write(std::string_view bytes) {
 }
 
 void FdSink::flush() {
-  std::size_t done = 0;
-  while (done < buffer_.size()) {
-    ssize_t written = ::write(descriptor_, buffer_.data() + done, buffer_.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
-    done += static_cast<std::size_t>(written);
-  }
+  if (!buffer_.empty()) write_unless_terminated(descriptor_, buffer_);
   buffer_.clear();
 }
 

@@ -17,6 +17,17 @@ class Keyboard {
   virtual bool wait_for_key() = 0;
 };
 
+// What a keyboard lets run while the program looks for keys: the console is brought up to date
+// there (a plain stream flushed, a terminal's frame presented), and a terminal session acts on
+// window and job-control signals.
+class KeyboardHost {
+ public:
+  virtual ~KeyboardHost() = default;
+  // Called now and then from key_waiting(), with about_to_block false (the terminal keyboard:
+  // at most about once a millisecond), and before every blocking wait with about_to_block true.
+  virtual void keyboard_idle(bool about_to_block) = 0;
+};
+
 // The key byte text of a key: nothing when no key was waiting and also for a NUL byte (the first
 // byte of an extended key), otherwise the byte taken.
 inline std::optional<unsigned char> take_key(Keyboard& keyboard) {

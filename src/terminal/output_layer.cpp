@@ -44,7 +44,7 @@ int OutputLayer::print(std::string_view text) {
   // Nearly every text ends before the width and holds no control byte: it goes out whole. Every
   // DATA line passes here on its way to a work file, so this path sets the conversion's speed.
   if (std::ssize(text) < device.width - device.column && only_column_bytes(text)) {
-    device.sink->write(text);
+    device.sink->write_text(text);
     device.column += static_cast<int>(text.size());
     return 0;
   }
@@ -56,7 +56,7 @@ int OutputLayer::print(std::string_view text) {
     auto byte = static_cast<unsigned char>(text[i]);
     if (byte >= 0x20) {
       if (++device.column >= device.width) {
-        device.sink->write(text.substr(run_start, i + 1 - run_start));
+        device.sink->write_text(text.substr(run_start, i + 1 - run_start));
         device.sink->write(kLineEnd);
         device.column = 0;
         run_start = i + 1;
@@ -68,7 +68,7 @@ int OutputLayer::print(std::string_view text) {
       if (--device.column < 0) device.column = 0;
     }
   }
-  if (run_start < text.size()) device.sink->write(text.substr(run_start));
+  if (run_start < text.size()) device.sink->write_text(text.substr(run_start));
   return breaks;
 }
 

@@ -26,7 +26,8 @@ class OutputLayer {
   // ESC [ row+1 ; column+1 H, rows and columns counted from 0.
   void locate(int row, int column);
   // Sends text to the selected device byte by byte, breaking the line at the device's width.
-  // Returns how many automatic line breaks it sent.
+  // Returns how many automatic line breaks it sent. The text goes out as text (write_text), never
+  // as commands, whatever control bytes it holds; the line breaks as the layer's own line ends.
   int print(std::string_view text);
   // CR LF on the selected device.
   void new_line();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "terminal/control_picture.hpp"
 #include "textfile/cp932.hpp"
 
 namespace memora {
@@ -62,9 +63,18 @@ void ScreenModel::put_text_byte(char byte) {
   } else if (value == '\b') {
     cursor_column_ = std::max(cursor_column_ - 1, 0);
   } else if (value >= 0x20) {
-    cells_[static_cast<std::size_t>(cursor_row_)][static_cast<std::size_t>(cursor_column_)] = byte;
-    cursor_column_ = std::min(cursor_column_ + 1, kColumns - 1);
+    put_cell(byte);
   }
+}
+
+void ScreenModel::put_cell(char byte) {
+  cells_[static_cast<std::size_t>(cursor_row_)][static_cast<std::size_t>(cursor_column_)] = byte;
+  cursor_column_ = std::min(cursor_column_ + 1, kColumns - 1);
+}
+
+void ScreenModel::write_text(std::string_view text) {
+  ++generation_;
+  for (char byte : text) put_cell(byte);
 }
 
 void ScreenModel::control_sequence(char final_byte) {
@@ -94,7 +104,16 @@ std::string_view ScreenModel::row_bytes(int row) const {
 std::string ScreenModel::row_text(int row) const {
   std::string_view bytes = row_bytes(row);
   std::size_t end = bytes.find_last_not_of(' ');
-  return cp932_to_utf8(bytes.substr(0, end == std::string_view::npos ? 0 : end + 1));
+  bytes = bytes.substr(0, end == std::string_view::npos ? 0 : end + 1);
+  std::string text;
+  std::size_t run = 0;  // the start of the characters since the last placeholder
+  for (std::size_t i = 0; i <= bytes.size(); ++i) {
+    if (i < bytes.size() && !is_control_byte(static_cast<unsigned char>(bytes[i]))) continue;
+    text += cp932_to_utf8(bytes.substr(run, i - run));
+    if (i < bytes.size()) text += control_picture(static_cast<unsigned char>(bytes[i]));
+    run = i + 1;
+  }
+  return text;
 }
 
 }  // namespace memora

@@ -14,6 +14,10 @@ namespace memora {
 // and never scrolls: a cursor request beyond the last column or row lands on it, a byte written
 // at the last column stays there, and a line feed on the last row stays on it. It is what the
 // tests read screens from and what the renderer draws.
+//
+// Text (write_text) is only characters: each of its bytes takes one cell, a control byte (below
+// 0x20) too, which then stays in its cell as a placeholder. Only text can put a control byte in
+// a cell, so a cell tells a placeholder from a character by its byte alone.
 class ScreenModel : public ByteSink {
  public:
   static constexpr int kColumns = 80;
@@ -22,10 +26,12 @@ class ScreenModel : public ByteSink {
   ScreenModel();
 
   void write(std::string_view bytes) override;
+  void write_text(std::string_view text) override;
 
   // The bytes of row r, 80 of them.
   std::string_view row_bytes(int row) const;
-  // Row r decoded into UTF-8, trailing blanks removed: what a reader of the screen sees.
+  // Row r decoded into UTF-8, trailing blanks removed: what a reader of the screen sees. A
+  // placeholder reads as its control picture (ESC as U+241B "␛", DEL as U+2421 "␡").
   std::string row_text(int row) const;
   int cursor_row() const { return cursor_row_; }
   int cursor_column() const { return cursor_column_; }
@@ -36,6 +42,7 @@ class ScreenModel : public ByteSink {
   enum class ParseState { text, escape, parameters };
 
   void put_text_byte(char byte);
+  void put_cell(char byte);
   void control_sequence(char final_byte);
   void clear();
 

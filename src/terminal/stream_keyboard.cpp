@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "terminal/descriptor_wait.hpp"
 #include "terminal/termination.hpp"
 
 namespace memora {
@@ -21,9 +22,13 @@ constexpr int kTestsAfterAnIdleAsk = 63;
 
 void StreamKeyboard::read_available(int timeout_ms) {
   if (ended_) return;
-  pollfd request{descriptor_, POLLIN, 0};
-  int ready = ::poll(&request, 1, timeout_ms);
-  if (ready <= 0) return;  // nothing yet, or a signal: the caller looks again
+  if (timeout_ms == 0) {
+    pollfd request{descriptor_, POLLIN, 0};
+    if (::poll(&request, 1, 0) <= 0) return;
+  } else if (wait_for_descriptor(descriptor_, POLLIN, timeout_ms,
+                                 SignalsThatWake::termination_and_session) == 0) {
+    return;  // a signal: the caller looks again
+  }
   char buffer[4096];
   ssize_t got = ::read(descriptor_, buffer, sizeof buffer);
   if (got < 0 && errno == EINTR) return;
@@ -52,6 +57,7 @@ bool StreamKeyboard::key_waiting() {
 
 bool StreamKeyboard::read_waiting() {
   if (next_ < pending_.size()) return true;
+  host_.keyboard_idle(false);
   read_available(0);
   return next_ < pending_.size();
 }
@@ -62,12 +68,12 @@ std::optional<unsigned char> StreamKeyboard::take_byte() {
 }
 
 bool StreamKeyboard::wait_for_key() {
-  console_.flush();
-  while (next_ == pending_.size()) {
+  for (;;) {
+    if (next_ < pending_.size()) return true;
     if (ended_ || termination_requested()) return false;
+    host_.keyboard_idle(true);
     read_available(-1);
   }
-  return true;
 }
 
 }  // namespace memora

@@ -4,9 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 
-#include "terminal/terminal_signals.hpp"
+#include "terminal/descriptor_wait.hpp"
 #include "terminal/termination.hpp"
 
 namespace memora {
@@ -15,17 +14,6 @@ namespace {
 
 using Clock = KeyDecoder::Clock;
 constexpr std::chrono::milliseconds kLookInterval{1};
-
-// The signals that must interrupt a wait: held back while the flags are checked and let through
-// only inside ppoll, so none can slip in between the check and the wait.
-sigset_t wait_signals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}) {
-    sigaddset(&set, signal_number);
-  }
-  return set;
-}
 
 }  // namespace
 
@@ -67,16 +55,9 @@ void TerminalKeyboard::look(int timeout_ms) {
   if (timeout_ms == 0) {
     if (::poll(&request, 1, 0) < 0) request.revents = 0;
   } else {
-    sigset_t blocked = wait_signals();
-    sigset_t previous;
-    sigprocmask(SIG_BLOCK, &blocked, &previous);
-    int ready = 0;
-    if (!termination_requested() && !TerminalSignals::pending()) {
-      timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
-      ready = ::ppoll(&request, 1, timeout_ms < 0 ? nullptr : &limit, &previous);
-    }
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    if (ready <= 0) request.revents = 0;  // a signal or the timeout: the caller looks again
+    // After a signal or the timeout the events are 0: the caller looks again.
+    request.revents =
+        wait_for_descriptor(input_, POLLIN, timeout_ms, SignalsThatWake::termination_and_session);
   }
   if (request.revents & POLLIN) {
     unsigned char buffer[4096];

@@ -8,16 +8,6 @@
 
 namespace memora {
 
-// What the keyboard lets run while the program looks for keys: the session presents frames and
-// acts on window and job-control signals there.
-class KeyboardHost {
- public:
-  virtual ~KeyboardHost() = default;
-  // Called at most about once a millisecond from key_waiting(), with about_to_block false, and
-  // before every blocking wait with about_to_block true.
-  virtual void keyboard_idle(bool about_to_block) = 0;
-};
-
 // The keyboard of an interactive terminal: its bytes are decoded into key bytes (KeyDecoder).
 // key_waiting() is cheap enough to be asked after every converted line: it looks at the terminal
 // at most once a millisecond and otherwise only reads the clock. wait_for_key() blocks in poll and

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "terminal/termination.hpp"
+
 namespace memora {
 
 namespace {
@@ -20,13 +22,16 @@ constexpr int kFatalSignals[] = {SIGQUIT, SIGILL, SIGABRT, SIGFPE,
                                  SIGSEGV, SIGBUS, SIGTRAP, SIGSYS};
 constexpr int kFatalSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 
-// What the fatal-signal handler needs, set while the modes are active.
+// What the fatal-signal handler needs, set while the modes are active. The saved modes are only
+// restored when there are any: with the keys from elsewhere, the input modes are never changed.
 termios g_saved_modes;
+volatile std::sig_atomic_t g_have_saved_modes = 0;
 volatile std::sig_atomic_t g_modes_active = 0;
 int g_input = -1;
 int g_output = -1;
 struct sigaction g_previous_fatal[kFatalSignalCount];
 
+// The fatal-signal handler's write: the reset string, whatever the state of the program.
 void write_all(int descriptor, const char* bytes, std::size_t size) {
   while (size > 0) {
     ssize_t written = ::write(descriptor, bytes, size);
@@ -41,7 +46,7 @@ void write_all(int descriptor, const char* bytes, std::size_t size) {
 void reset_on_fatal_signal(int signal_number) {
   if (g_modes_active) {
     write_all(g_output, kResetScreen, sizeof kResetScreen - 1);
-    tcsetattr(g_input, TCSANOW, &g_saved_modes);
+    if (g_have_saved_modes) tcsetattr(g_input, TCSANOW, &g_saved_modes);
   }
   // SA_RESETHAND has put the default action back: the signal ends the process as it would have.
   std::raise(signal_number);
@@ -62,7 +67,7 @@ termios raw_modes(termios modes) {
 }  // namespace
 
 TerminalModes::TerminalModes(int input, int output) : input_(input), output_(output) {
-  tcgetattr(input_, &g_saved_modes);
+  g_have_saved_modes = input_ >= 0 && tcgetattr(input_, &g_saved_modes) == 0;
   g_input = input_;
   g_output = output_;
   for (int i = 0; i < kFatalSignalCount; ++i) {
@@ -85,9 +90,11 @@ TerminalModes::~TerminalModes() {
 void TerminalModes::enter() {
   // Applied again even when active: after an outside stop and continue the shell may have
   // changed the modes.
-  termios raw = raw_modes(g_saved_modes);
-  tcsetattr(input_, TCSADRAIN, &raw);
-  write_all(output_, kEnterScreen, sizeof kEnterScreen - 1);
+  if (g_have_saved_modes) {
+    termios raw = raw_modes(g_saved_modes);
+    tcsetattr(input_, TCSADRAIN, &raw);
+  }
+  write_unless_terminated(output_, kEnterScreen);
   active_ = true;
   g_modes_active = 1;
 }
@@ -95,8 +102,10 @@ void TerminalModes::enter() {
 void TerminalModes::leave() {
   if (!active_) return;
   g_modes_active = 0;
-  write_all(output_, kResetScreen, sizeof kResetScreen - 1);
-  tcsetattr(input_, TCSADRAIN, &g_saved_modes);
+  write_unless_terminated(output_, kResetScreen);
+  // At once, not after the output has drained: a terminal that has stopped reading must not hold
+  // the program on its way out. No output mode was changed, so nothing sent before is affected.
+  if (g_have_saved_modes) tcsetattr(input_, TCSANOW, &g_saved_modes);
   active_ = false;
 }
 

@@ -8,6 +8,8 @@ namespace memora {
 // Ctrl-Z kept), the alternate screen, no autowrap. Entered when made, left when destroyed, so the
 // shell gets its terminal back on every way out; a fatal signal (SIGQUIT, SIGSEGV, SIGABRT …)
 // writes a fixed reset string and restores the saved modes before it takes its default action.
+// With no input (-1), the keys do not come from the terminal: its input modes are left alone and
+// only the screen is taken.
 class TerminalModes {
  public:
   TerminalModes(int input, int output);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include "terminal/locale_charset.hpp"
+#include "terminal/stream_keyboard.hpp"
+#include "terminal/terminal_keyboard.hpp"
 
 namespace memora {
 
@@ -12,15 +14,26 @@ namespace {
 constexpr std::chrono::microseconds kFrameInterval{16667};  // 60 frames a second
 constexpr WindowSize kDefaultWindow{25, 80};
 
+bool keys_from_terminal() {
+  return isatty(STDIN_FILENO);
+}
+
 }  // namespace
 
 TerminalSession::TerminalSession()
     : charset_(user_terminal_charset()),
       renderer_(charset_),
       output_(STDOUT_FILENO),
-      modes_(STDIN_FILENO, STDOUT_FILENO),
-      keyboard_(STDIN_FILENO, charset_ == TerminalCharset::utf8, *this),
-      window_(query_window_size()) {}
+      modes_(keys_from_terminal() ? STDIN_FILENO : -1, STDOUT_FILENO),
+      window_(query_window_size()) {
+  KeyboardHost& host = *this;
+  if (keys_from_terminal()) {
+    keyboard_ =
+        std::make_unique<TerminalKeyboard>(STDIN_FILENO, charset_ == TerminalCharset::utf8, host);
+  } else {
+    keyboard_ = std::make_unique<StreamKeyboard>(STDIN_FILENO, host);
+  }
+}
 
 WindowSize TerminalSession::query_window_size() const {
   winsize size{};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 
 #include "terminal/byte_sink.hpp"
 #include "terminal/fd_sink.hpp"
@@ -8,18 +9,19 @@
 #include "terminal/keyboard.hpp"
 #include "terminal/renderer.hpp"
 #include "terminal/screen_model.hpp"
-#include "terminal/terminal_keyboard.hpp"
 #include "terminal/terminal_modes.hpp"
 #include "terminal/terminal_signals.hpp"
 
 namespace memora {
 
-// The program on an interactive terminal (standard input and output both terminals). The console
-// is a screen model; the renderer shows it, sending only what changed: a complete frame before
-// every wait for a key, and at most about 60 frames a second while the program works between
-// keys. The window size is followed (SIGWINCH), Ctrl-Z suspends with the terminal given back and
-// repaints on return, and when the session ends, however it ends, the terminal's modes, screen
-// and cursor are as they were before.
+// The program on a terminal (standard output a terminal). The console is a screen model; the
+// renderer shows it, sending only what changed: a complete frame before every wait for a key, and
+// at most about 60 frames a second while the program works between keys. The keys come from
+// standard input: decoded from the terminal in raw mode when standard input is a terminal, taken
+// byte by byte as they are otherwise (`memora < keys`), and the terminal's input modes are then
+// left alone. The window size is followed (SIGWINCH), Ctrl-Z suspends with the terminal given
+// back and repaints on return, and when the session ends, however it ends, the terminal's modes,
+// screen and cursor are as they were before.
 class TerminalSession : private KeyboardHost {
  public:
   TerminalSession();
@@ -28,7 +30,7 @@ class TerminalSession : private KeyboardHost {
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   ByteSink& console() { return model_; }
-  Keyboard& keyboard() { return keyboard_; }
+  Keyboard& keyboard() { return *keyboard_; }
 
  private:
   void keyboard_idle(bool about_to_block) override;
@@ -42,7 +44,7 @@ class TerminalSession : private KeyboardHost {
   FdSink output_;
   TerminalSignals signals_;
   TerminalModes modes_;
-  TerminalKeyboard keyboard_;
+  std::unique_ptr<Keyboard> keyboard_;
   WindowSize window_;
   bool repaint_ = true;
   unsigned long presented_generation_ = 0;

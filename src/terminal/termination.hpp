@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace memora {
 
 // A signal that asks the program to end (SIGINT, SIGTERM, SIGHUP). Signal handlers only record it;
@@ -12,5 +14,14 @@ int termination_requested();
 // Installs handlers that call request_termination for SIGINT, SIGTERM and SIGHUP, and ignores
 // SIGXFSZ and SIGPIPE so that a file size limit or a closed output shows up as a write failure.
 void install_termination_handlers();
+
+// Writes all of bytes to a descriptor that may block (standard output, standard error, the
+// terminal), going on after a signal has interrupted it. Once termination is requested, before or
+// during the write, it writes only what the descriptor takes without blocking and gives up on the
+// rest, so that a reader who has stopped reading can never hold the program: a blocked write is
+// interrupted by the signal, and the signal handler makes the descriptor non-blocking for the
+// write in progress, so that none can block after it either. The descriptor's flags are as they
+// were afterwards. False when not all of bytes was written.
+bool write_unless_terminated(int descriptor, std::string_view bytes);
 
 }  // namespace memora

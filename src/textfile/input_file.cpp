@@ -1,6 +1,7 @@
 #include "textfile/input_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,8 +60,17 @@ void InputFile::open(std::string_view name) {
 void InputFile::open_at(std::string_view name, std::uint64_t offset) {
   close();
   name_ = normalise_file_name(name);
-  descriptor_ = ::open(host_path(name_).c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without blocking, so that a FIFO without a writer cannot hold the program in open(),
+  // and taken only when it is a regular file: a FIFO or a device could block any read, or never
+  // end. Reads then block as usual.
+  descriptor_ = ::open(host_path(name_).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor_ < 0) throw Failure('F', "cannot open " + name_ + ": " + reason());
+  struct stat status {};
+  if (::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode) ||
+      ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close();
+    throw Failure('F', "cannot open " + name_ + ": not a regular file");
+  }
   if (offset > 0 && ::lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) < 0) {
     std::string why = reason();
     close();

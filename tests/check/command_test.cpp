@@ -60,7 +60,7 @@ TEST(CheckCommand, NoControlByteFromAFileReachesTheTerminal) {
   for (char c : result.err) {
     EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << result.err;
   }
-  EXPECT_NE(result.err.find("index.dat:3: error: DATA file a\\x1B]0;pwned\\x07\\x1B[2J.dat "),
+  EXPECT_NE(result.err.find("index.dat:3: error: DATA file a\\x1b]0;pwned\\x07\\x1b[2J.dat "),
             std::string::npos)
       << result.err;
   EXPECT_NE(result.err.find("index.dat:4: error: DATA file 予定表.dat "), std::string::npos)

@@ -2,13 +2,17 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace memora::testing {
 
-// The real program run as a child process in non-terminal mode: keys through a pipe on standard
-// input, the console byte stream and standard error into files.
+// The real program run as a child process: keys through a pipe on standard input, standard error
+// into a file, and the console byte stream into a file (non-terminal mode) unless the setup says
+// otherwise.
 struct ProcessLimits {
   long file_size_limit = 0;  // RLIMIT_FSIZE in bytes when not 0
   // Run as root, the program ignores file modes; with this set it runs as user nobody instead, so
@@ -23,9 +27,23 @@ struct ProcessLimits {
 // the temporary directory, as the build folder may lie in a private one (a home folder).
 std::string unprivileged_run_unavailable();
 
+// Where standard output goes.
+enum class ProcessConsole {
+  file,             // a file the test reads afterwards
+  unread_pipe,      // a pipe the test holds open and never reads
+  unread_terminal,  // a pseudo-terminal whose other side the test holds open and never reads
+};
+
+struct ProcessSetup {
+  ProcessConsole console = ProcessConsole::file;
+  const char* locale = nullptr;             // LC_ALL for the program when set
+  std::vector<std::string> arguments = {};  // after the program's name
+};
+
 class ProgramProcess {
  public:
-  ProgramProcess(const std::filesystem::path& working_directory, const ProcessLimits& limits);
+  ProgramProcess(const std::filesystem::path& working_directory, const ProcessLimits& limits,
+                 const ProcessSetup& setup = {});
   ~ProgramProcess();
   ProgramProcess(const ProgramProcess&) = delete;
   ProgramProcess& operator=(const ProgramProcess&) = delete;
@@ -36,6 +54,14 @@ class ProgramProcess {
   void send(int signal_number);
   // Waits for the child; the raw wait status.
   int wait();
+  // As wait, but gives nothing, and kills the child, when it has not ended within the limit: for
+  // tests of a program that might block for ever.
+  std::optional<int> wait_at_most(std::chrono::seconds limit);
+  // Waits until the unread console holds bytes and has taken no more for a while: the program is
+  // blocked writing to it. False when that did not happen within a generous limit.
+  bool wait_until_console_is_full() const;
+  // Bytes written to an unread console and not read.
+  long console_bytes_unread() const;
 
   std::string console() const;
   std::string standard_error() const;
@@ -44,6 +70,7 @@ class ProgramProcess {
   std::filesystem::path output_directory_;
   pid_t pid_ = -1;
   int keys_ = -1;
+  int unread_console_ = -1;  // the test's end of an unread pipe or terminal
 };
 
 // A directory of its own under the system's temporary directory, removed with everything in it.

@@ -123,6 +123,10 @@ class RecordedRun {
       bytes += b;
       screen.write(b);
     }
+    void write_text(std::string_view b) override {
+      bytes += b;
+      screen.write_text(b);
+    }
   };
   struct WatchingKeyboard : ScriptedKeyboard {
     explicit WatchingKeyboard(Console& console_in)

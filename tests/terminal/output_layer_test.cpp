@@ -77,6 +77,21 @@ TEST_F(OutputLayerTest, ControlBytesFollowTheCounterRules) {
   EXPECT_EQ(layer.column(OutputLayer::Device::console), 0);
 }
 
+// Printed text goes out as text, its control bytes included; clearing, positioning and the line
+// ends, the automatic ones too, go out as the console's commands. The byte stream is the same.
+TEST(OutputLayer, PrintedTextIsTextAndTheLayersOwnBytesAreCommands) {
+  struct KindRecordingSink : ByteSink {
+    std::string calls;
+    void write(std::string_view bytes) override { calls += "[" + std::string(bytes) + "]"; }
+    void write_text(std::string_view text) override { calls += "<" + std::string(text) + ">"; }
+  } console;
+  OutputLayer layer(console);
+  layer.clear_screen();
+  layer.print_at(0, 76, "ab\x1b[2Jcd");
+  layer.print("\b");
+  EXPECT_EQ(console.calls, "[\x1b[2J][\x1b[1;77H]<ab\x1b[2>[\r\n]<Jcd>[\r\n]<\b>");
+}
+
 TEST_F(OutputLayerTest, EachDeviceHasItsOwnCounterAndWidth) {
   layer.attach_output_file(&file);
   layer.set_line_width(OutputLayer::Device::output_file, 120);

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "terminal/control_picture.hpp"
 #include "terminal/output_layer.hpp"
 #include "terminal/screen_model.hpp"
 #include "terminal/terminal_emulator.hpp"
@@ -48,10 +49,12 @@ void expect_characters_in_their_columns(const ScreenModel& model, const Terminal
       }
       auto byte = static_cast<unsigned char>(cells[c]);
       bool printable = (byte >= 0x20 && byte < 0x7F) || (byte >= 0xA1 && byte <= 0xDF);
-      // A byte that forms no character shows as a neutral "?" of one cell.
-      std::string expected = pair        ? *pair
-                             : printable ? *decode_cp932_character(cells.substr(c, 1))
-                                         : "?";
+      // A control byte shows as its picture; any other byte that forms no character as a
+      // neutral "?"; either takes one cell.
+      std::string expected = pair                    ? *pair
+                             : printable             ? *decode_cp932_character(cells.substr(c, 1))
+                             : is_control_byte(byte) ? control_picture(byte)
+                                                     : "?";
       EXPECT_EQ(term.cell(row, static_cast<int>(c)), expected) << "row " << row << " column " << c;
       if (pair) ++c;
     }
@@ -77,21 +80,35 @@ TEST(Renderer, KeepsEveryCharacterInItsColumnsWhateverWidthAmbiguousOnesGet) {
 
 TEST(Renderer, ShowsBytesThatFormNoCharacterAsNeutralCellsAndSendsNoRawControls) {
   ScreenModel model;
-  // DEL, 0x80, 0xFF, a lead byte before a blank, and a lead byte cut off at the right edge.
-  model.write("A\x7f\x80\xff\x82 B\x07\x1b[1;80H\x88");
-  Renderer renderer(TerminalCharset::utf8);
-  std::string bytes = renderer.draw(model, kWindow);
-  for (char byte : bytes) {
-    if (static_cast<unsigned char>(byte) < 0x20) {
-      EXPECT_EQ(byte, '\x1b');
+  // 0x80, 0xFF, a lead byte before a blank, and a lead byte cut off at the right edge.
+  model.write("A\x80\xff\x82 B\x07\x1b[1;80H\x88");
+  // A text's control bytes, ESC, DEL, BS and SOH, each a placeholder in its cell.
+  model.write("\x1b[2;1H");
+  model.write_text("\x1b[2J\x7f\b\x01|");
+  struct Case {
+    TerminalCharset charset;
+    TerminalEmulator::Charset terminal;
+    const char* placeholders;
+  };
+  for (const Case& c :
+       {Case{TerminalCharset::utf8, TerminalEmulator::Charset::utf8, "␛[2J␡␈␁|"},
+        Case{TerminalCharset::shift_jis, TerminalEmulator::Charset::shift_jis, "?[2J???|"}}) {
+    Renderer renderer(c.charset);
+    std::string bytes = renderer.draw(model, kWindow);
+    for (char byte : bytes) {
+      if (static_cast<unsigned char>(byte) < 0x20) {
+        EXPECT_EQ(byte, '\x1b');
+      }
     }
+    TerminalEmulator term(25, 80, 2, c.terminal);
+    term.feed(bytes);
+    EXPECT_EQ(term.stray_controls(), 0);
+    EXPECT_EQ(term.row_text(0).substr(0, 6), "A??? B");
+    EXPECT_EQ(term.cell(0, 5), "B");
+    EXPECT_EQ(term.cell(0, 79), "?");
+    EXPECT_EQ(term.row_text(1), c.placeholders);
+    EXPECT_EQ(term.cell(1, 7), "|");
   }
-  TerminalEmulator term(25, 80, 2);
-  term.feed(bytes);
-  EXPECT_EQ(term.stray_controls(), 0);
-  EXPECT_EQ(term.row_text(0).substr(0, 7), "A???? B");
-  EXPECT_EQ(term.cell(0, 6), "B");
-  EXPECT_EQ(term.cell(0, 79), "?");
 }
 
 TEST(Renderer, ChangesSentOneAfterAnotherShowWhatAFullPaintShows) {
@@ -104,6 +121,7 @@ TEST(Renderer, ChangesSentOneAfterAnotherShowWhatAFullPaintShows) {
                                            "\xff\x80",
                                            "  ",
                                            "*",
+                                           "\x1b[2J\b\x7f",
                                            utf8_to_cp932("①ａ")};
   for (int ambiguous_width : {1, 2}) {
     std::mt19937 random(20240601);

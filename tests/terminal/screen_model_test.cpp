@@ -40,6 +40,33 @@ TEST(ScreenModel, InterpretsTheConsoleStream) {
   }
 }
 
+// Text is characters only: every byte of it takes a cell, a control byte as its placeholder, and
+// nothing in it moves the cursor but by its one cell or clears anything.
+TEST(ScreenModel, TextTakesOneCellPerByteAndCommandsNothing) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string row;
+    int cursor_column;
+  };
+  for (const Case& c : {
+           Case{"a clear and a locate", "a\x1b[2J\x1b[5;5Hb", "a␛[2J␛[5;5Hb", 12},
+           Case{"line ends and a backspace", "a\r\n\bb", "a␍␊␈b", 5},
+           Case{"NUL, BEL, DEL", std::string("\0\a\x7f", 3), "␀␇␡", 3},
+           Case{"a kanji beside a placeholder", "\x1b\x8a\xbf", "␛漢", 3},
+           Case{"no wrap at the right edge", std::string(78, ' ') + "\x1b\x1bx",
+                std::string(78, ' ') + "␛x", 79},
+       }) {
+    ScreenModel model;
+    model.write("top\x1b[2;1H");
+    model.write_text(c.text);
+    EXPECT_EQ(model.row_text(0), "top") << c.what;
+    EXPECT_EQ(model.row_text(1), c.row) << c.what;
+    EXPECT_EQ(model.cursor_row(), 1) << c.what;
+    EXPECT_EQ(model.cursor_column(), c.cursor_column) << c.what;
+  }
+}
+
 TEST(ScreenModel, LineEndsBelowTheLastRowNeverScroll) {
   ScreenModel model;
   model.write("top");

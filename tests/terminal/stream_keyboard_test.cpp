@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include "terminal/fd_sink.hpp"
+
 namespace memora {
 namespace {
 

@@ -45,7 +45,8 @@ TerminalEmulator::TerminalEmulator(int rows, int columns, int ambiguous_width, C
       cells_(static_cast<std::size_t>(rows), std::vector<std::string>(columns, kBlank)) {}
 
 int TerminalEmulator::width_of(char32_t c) const {
-  if (c < 0x7F || (c >= 0xFF61 && c <= 0xFF9F)) return 1;
+  // ASCII, the half-width katakana and the control pictures are of narrow or neutral width.
+  if (c < 0x7F || (c >= 0xFF61 && c <= 0xFF9F) || (c >= 0x2400 && c <= 0x2426)) return 1;
   bool wide = (c >= 0x3000 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
               (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
               (c >= 0xFF01 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);

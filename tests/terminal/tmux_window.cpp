@@ -70,7 +70,11 @@ Collection::~Collection() {
 }
 
 void Collection::write(const std::string& name, const std::string& utf8) const {
-  std::ofstream(directory_ / name, std::ios::binary) << utf8_to_cp932(utf8);
+  write_bytes(name, utf8_to_cp932(utf8));
+}
+
+void Collection::write_bytes(const std::string& name, const std::string& bytes) const {
+  std::ofstream(directory_ / name, std::ios::binary) << bytes;
 }
 
 TmuxWindow::TmuxWindow(const Collection& collection, int columns, int rows,

@@ -17,6 +17,8 @@ class Collection {
   Collection(const Collection&) = delete;
   Collection& operator=(const Collection&) = delete;
   const std::filesystem::path& directory() const { return directory_; }
+  // Replaces or adds a file of the collection, bytes as they are.
+  void write_bytes(const std::string& name, const std::string& bytes) const;
 
  private:
   void write(const std::string& name, const std::string& utf8) const;

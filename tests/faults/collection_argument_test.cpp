@@ -1,0 +1,84 @@
+// `memora DIR` runs the collection in DIR as if started there; anything else on the command line
+// but --help and --version is a usage error.
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "faults/fault_collection.hpp"
+#include "faults/program_process.hpp"
+
+namespace memora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+int exit_status_of(ProgramProcess& program) {
+  std::optional<int> status = program.wait_at_most(std::chrono::seconds(20));
+  if (!status || !WIFEXITED(*status)) return -1;
+  return WEXITSTATUS(*status);
+}
+
+TEST(CollectionArgument, RunsTheCollectionInTheDirectoryGiven) {
+  FaultCollection collection({"#0001 deck.dat  the deck"});
+  collection.write("deck.dat", small_deck(3));
+  TemporaryDirectory elsewhere("memora-elsewhere");
+  fs::create_directory(elsewhere.path() / "temp");
+  for (const std::string& argument :
+       {collection.path().string(), fs::relative(collection.path(), elsewhere.path()).string()}) {
+    SCOPED_TRACE(argument);
+    ProgramProcess program(elsewhere.path(), {}, {.arguments = {argument}});
+    program.type("1N");
+    program.end_keys();
+    EXPECT_EQ(exit_status_of(program), 2) << program.standard_error();
+    EXPECT_EQ(program.standard_error(), "");
+    EXPECT_TRUE(console_shows(program.console(), "1#0001 deck.dat  the deck"));
+    EXPECT_TRUE(console_shows(program.console(), "question 0003"));
+    EXPECT_EQ(collection.read("temp/DECK.001"), small_deck(3));
+    EXPECT_TRUE(fs::is_empty(elsewhere.path() / "temp"));
+    fs::remove(collection.path() / "temp" / "DECK.001");
+  }
+}
+
+TEST(CollectionArgument, AnythingButOneDirectoryIsAUsageError) {
+  FaultCollection collection({"#0001 deck.dat"});
+  const std::string usage =
+      "usage: memora [DIR]  (DIR, by default the current directory, "
+      "holds index.dat)\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"missing"}, "memora: missing: No such file or directory\n"},
+      {{"index.dat"}, "memora: index.dat: Not a directory\n"},
+      {{""}, "memora: : No such file or directory\n"},
+      {{collection.path().string(), collection.path().string()}, "memora: too many arguments\n"},
+      {{"-x"}, "memora: unknown option -x\n"},
+      {{"--help", "extra"}, "memora: too many arguments\n"},
+      {{"bad\x1b[2Jname"}, "memora: bad\\x1b[2Jname: No such file or directory\n"},
+  };
+  FaultCollection here({"#0001 deck.dat"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ProgramProcess program(here.path(), {}, {.locale = "C.UTF-8", .arguments = c.arguments});
+    program.end_keys();
+    EXPECT_EQ(exit_status_of(program), 64);
+    EXPECT_EQ(program.standard_error(), c.message + usage);
+    EXPECT_EQ(program.console(), "");
+  }
+}
+
+TEST(CollectionArgument, HelpNamesTheArgument) {
+  FaultCollection here({"#0001 deck.dat"});
+  ProgramProcess program(here.path(), {}, {.arguments = {"--help"}});
+  program.end_keys();
+  EXPECT_EQ(exit_status_of(program), 0);
+  EXPECT_EQ(program.console().rfind("usage: memora [DIR]", 0), 0u) << program.console();
+}
+
+}  // namespace
+}  // namespace memora::testing

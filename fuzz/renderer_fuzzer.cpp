@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "encoding/cp932.hpp"
 #include "fuzz_support.hpp"
 #include "terminal/control_picture.hpp"
 #include "terminal/frame.hpp"
 #include "terminal/renderer.hpp"
 #include "terminal/screen_model.hpp"
 #include "terminal/terminal_emulator.hpp"
-#include "textfile/cp932.hpp"
 
 namespace memora::fuzzing {
 namespace {

@@ -1,6 +1,6 @@
 #include "check/encoding.hpp"
 
-#include "textfile/cp932.hpp"
+#include "encoding/cp932.hpp"
 
 namespace memora::check {
 

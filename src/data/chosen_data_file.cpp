@@ -1,6 +1,6 @@
 #include "data/chosen_data_file.hpp"
 
-#include "textfile/cp932.hpp"
+#include "encoding/cp932.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/numbers.hpp"
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "encoding/cp932.hpp"
 #include "terminal/control_picture.hpp"
-#include "textfile/cp932.hpp"
 
 namespace memora {
 

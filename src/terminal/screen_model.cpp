@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "encoding/cp932.hpp"
 #include "terminal/control_picture.hpp"
-#include "textfile/cp932.hpp"
 
 namespace memora {
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "encoding/cp932.hpp"
 #include "terminal/locale_charset.hpp"
-#include "textfile/cp932.hpp"
 
 namespace memora {
 

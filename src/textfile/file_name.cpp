@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "textfile/cp932.hpp"
+#include "encoding/cp932.hpp"
 #include "textfile/failure.hpp"
 
 namespace memora {

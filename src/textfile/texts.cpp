@@ -1,6 +1,6 @@
 #include "textfile/texts.hpp"
 
-#include "textfile/cp932.hpp"
+#include "encoding/cp932.hpp"
 
 namespace memora {
 

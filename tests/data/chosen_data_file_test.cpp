@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "encoding/cp932.hpp"
 #include "support/scenario.hpp"
-#include "textfile/cp932.hpp"
 #include "textfile/failure.hpp"
 
 namespace memora::testing {

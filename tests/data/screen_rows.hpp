@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "encoding/cp932.hpp"
 #include "support/scenario.hpp"
-#include "textfile/cp932.hpp"
 
 namespace memora::testing {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "textfile/cp932.hpp"
+#include "encoding/cp932.hpp"
 
 namespace memora::testing {
 

@@ -10,11 +10,11 @@
 #include <map>
 #include <thread>
 
+#include "encoding/cp932.hpp"
 #include "faults/program_process.hpp"
 #include "support/list_agreement.hpp"
 #include "support/text_difference.hpp"
 #include "support/workspace.hpp"
-#include "textfile/cp932.hpp"
 
 namespace memora::testing {
 namespace {

@@ -8,9 +8,9 @@
 
 #include <chrono>
 
+#include "encoding/cp932.hpp"
 #include "faults/fault_collection.hpp"
 #include "faults/program_process.hpp"
-#include "textfile/cp932.hpp"
 
 namespace memora::testing {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "textfile/cp932.hpp"
+#include "encoding/cp932.hpp"
 
 namespace memora::testing {
 

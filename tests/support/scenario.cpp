@@ -7,7 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "textfile/cp932.hpp"
+#include "encoding/cp932.hpp"
 
 namespace memora::testing {
 

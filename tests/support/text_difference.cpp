@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "textfile/cp932.hpp"
+#include "encoding/cp932.hpp"
 
 namespace memora::testing {
 

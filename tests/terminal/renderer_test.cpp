@@ -5,11 +5,11 @@
 #include <random>
 #include <string>
 
+#include "encoding/cp932.hpp"
 #include "terminal/control_picture.hpp"
 #include "terminal/output_layer.hpp"
 #include "terminal/screen_model.hpp"
 #include "terminal/terminal_emulator.hpp"
-#include "textfile/cp932.hpp"
 
 namespace memora {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "encoding/cp932.hpp"
 #include "terminal/tmux_window.hpp"
-#include "textfile/cp932.hpp"
 
 namespace memora {
 namespace {

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "textfile/cp932.hpp"
+#include "encoding/cp932.hpp"
 
 namespace memora::testing {
 

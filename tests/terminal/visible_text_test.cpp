@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "textfile/cp932.hpp"
+#include "encoding/cp932.hpp"
 
 namespace memora {
 namespace {

@@ -1,4 +1,4 @@
-#include "textfile/cp932.hpp"
+#include "encoding/cp932.hpp"
 
 #include <iconv.h>
 

@@ -26,6 +26,7 @@ namespace {
 constexpr const char* kSourcePrefix = "Imported by memora-import from: ";
 constexpr const char* kSourceAdvice =
     "Edit that file and import it again: changes made here are lost at the next one.";
+
 // A text on one line: its lines joined with blanks.
 SourceText one_line(const SourceText& text) {
   SourceText result;
@@ -54,7 +55,7 @@ std::string read_file(const std::string& path) {
 }
 
 Deck read_deck(const SourceFile& source, const SourceText& text, const ImportOptions& options) {
-  switch (options.kind.value_or(detect_file_kind(source.path, text))) {
+  switch (options.kind ? *options.kind : detect_file_kind(source.path, text)) {
     case FileKind::marker:
       return read_marker_file(text);
     case FileKind::markdown:

@@ -147,6 +147,17 @@ TEST_F(CollectionImport, TwoFilesOfOneNameInOneRunAreNotMixedUp) {
   EXPECT_EQ(collection_.read_lines("words.dat")[3], "q1");
 }
 
+TEST_F(CollectionImport, GivenKindIsReadEvenWhereTheContentTellsNone) {
+  // A first line without a separator: nothing tells this is CSV but the command line.
+  sources_.write("card.txt", "\"東京\nTokyo\",capital\n");
+  ImportOptions csv = options();
+  csv.kind = FileKind::csv;
+  FileOutcome outcome = import_files({{(sources_ / "card.txt").string(), {}}}, csv)[0];
+  ASSERT_TRUE(outcome.imported()) << outcome.findings[0].message;
+  EXPECT_EQ(outcome.questions, 1);
+  EXPECT_FALSE(import_one("card.txt").imported());
+}
+
 TEST_F(CollectionImport, HeightOptionChangesAnExistingIndexFile) {
   collection_.write("index.dat", "t\r\nScreen height: 25\r\n");
   sources_.write("a.csv", "q,a\n");

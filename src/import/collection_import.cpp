@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "data/chosen_data_file.hpp"
 #include "data/line_widths.hpp"
 #include "import/cp932_text.hpp"
 #include "import/data_file_names.hpp"
@@ -205,7 +206,8 @@ class Collection {
   }
 
   std::optional<std::string> remove_list_file(const std::string& data_file) const {
-    std::string base = ascii_upper(data_file.substr(0, data_file.find('.')));
+    std::string base =
+        ascii_upper(choose_data_file(CatalogueEntry{{}, {}, data_file, 0}).base_name);
     std::optional<std::string> list_file = entry_ignoring_case(temp_, base + ".TMP");
     if (!list_file) return std::nullopt;
     std::error_code error;

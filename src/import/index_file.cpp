@@ -7,6 +7,7 @@
 #include "data/chosen_data_file.hpp"
 #include "import/cp932_text.hpp"
 #include "import/data_file_names.hpp"
+#include "textfile/failure.hpp"
 #include "textfile/file_name.hpp"
 
 namespace memora::import {
@@ -102,12 +103,22 @@ int IndexFile::screen_height() const {
   return screen_height_from_header(lines_[second_header_line()]);
 }
 
+std::optional<ChosenDataFile> IndexFile::listed_file(std::size_t line) const {
+  try {
+    ChosenDataFile chosen = choose_data_file(*parse_entry_line(lines_[line]));
+    if (!chosen.data_file_name.empty() && !chosen.base_name.empty()) return chosen;
+  } catch (const Failure&) {
+    // An entry whose name MEMORA refuses names no file of the collection.
+  }
+  return std::nullopt;
+}
+
 std::vector<ListedFile> IndexFile::listed_files() const {
   std::vector<ListedFile> files;
   for (std::size_t i : entry_lines()) {
-    ChosenDataFile chosen = choose_data_file(*parse_entry_line(lines_[i]));
-    if (chosen.data_file_name.empty()) continue;
-    files.push_back({chosen.data_file_name, ascii_upper(chosen.base_name)});
+    if (std::optional<ChosenDataFile> chosen = listed_file(i)) {
+      files.push_back({chosen->data_file_name, ascii_upper(chosen->base_name)});
+    }
   }
   return files;
 }
@@ -127,9 +138,8 @@ PutEntry IndexFile::put_entry(const std::string& data_file, std::string_view tit
   int highest = 0;
   for (std::size_t i : entry_lines()) {
     CatalogueEntry entry = *parse_entry_line(lines_[i]);
-    ChosenDataFile chosen = choose_data_file(entry);
-    if (!chosen.data_file_name.empty() &&
-        normalise_file_name(chosen.data_file_name) == normalise_file_name(data_file)) {
+    std::optional<ChosenDataFile> chosen = listed_file(i);
+    if (chosen && normalise_file_name(chosen->data_file_name) == normalise_file_name(data_file)) {
       std::string label = entry.label;
       label.resize(4, ' ');
       lines_[i] = line_for(label);

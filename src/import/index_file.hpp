@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "data/chosen_data_file.hpp"
+
 namespace memora::import {
 
 // The screen height a new index.dat gets: 24 rows, the default terminal window.
@@ -50,6 +52,9 @@ class IndexFile {
  private:
   std::size_t second_header_line() const;
   std::vector<std::size_t> entry_lines() const;
+  // The DATA file the entry on that line names; nothing for an entry without a file name or
+  // without a base name to name work files after.
+  std::optional<ChosenDataFile> listed_file(std::size_t line) const;
 
   std::vector<std::string> lines_;
 };

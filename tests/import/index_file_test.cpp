@@ -75,9 +75,9 @@ TEST(IndexFile, MissingHeaderLinesAndLineEndsAreSupplied) {
 }
 
 TEST(IndexFile, ListsWhatMemoraNamesWorkFilesAfter) {
-  IndexFile index =
-      IndexFile::from_bytes(crlf({"t", "Screen height: 24", "#0001 Vocab.old.dat x",
-                                  "L0001  0002 sub/kanji.dat", "#0003  no-name", "bad line"}));
+  IndexFile index = IndexFile::from_bytes(
+      crlf({"t", "Screen height: 24", "#0001 Vocab.old.dat x", "L0001  0002 sub/kanji.dat",
+            "#0003  no-name", "#0004 .hidden.dat", "bad line"}));
   std::vector<ListedFile> listed = index.listed_files();
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_EQ(listed[0].data_file, "Vocab.old.dat");

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "import/delimited_deck.hpp"
+#include "import/file_kind.hpp"
+#include "import/findings.hpp"
+
+namespace memora::import {
+
+struct ImportOptions {
+  std::filesystem::path directory = ".";  // the collection
+  std::optional<int> screen_height;       // for index.dat, new or not
+  bool approximate = false;
+  std::optional<FileKind> kind;  // instead of detect_file_kind
+  DelimitedChoices delimited;
+};
+
+// An input file and the title its entry gets (else the file's own, else its name).
+struct SourceFile {
+  std::string path;
+  std::optional<std::string> title;  // UTF-8
+};
+
+// What became of one input file.
+struct FileOutcome {
+  std::string file;               // as given
+  std::vector<Finding> findings;  // why it was refused; empty when it was imported
+  std::string data_file;          // the DATA file written, inside the collection
+  std::string label;              // of its entry in index.dat
+  bool added = false;             // a new entry rather than a replaced one
+  int questions = 0;
+  int approximated = 0;  // characters written in another form (only when approximating)
+  int replaced = 0;      // characters replaced by the mark
+  std::optional<std::string> removed_list_file;  // "temp/NAME.TMP", when one was removed
+
+  bool imported() const { return findings.empty(); }
+};
+
+// The first line of every DATA file the import writes: it tells MEMORA's users where the
+// questions came from, and the next import of that file finds its DATA file by it.
+std::string source_line(const std::string& file_name);
+
+// Imports each file into the collection: its DATA file (written whole, or not at all when the
+// file is refused), its entry in index.dat (made with kDefaultScreenHeight when missing), and
+// temp/. A file imported before, found by its source_line, is written over under its old name
+// and keeps its entry; the stale list file of the old content is removed, so that MEMORA converts
+// the new one. Any other file gets a new name that no entry's base name and no other file of the
+// collection has. Throws std::runtime_error when the collection itself cannot be written.
+std::vector<FileOutcome> import_files(const std::vector<SourceFile>& files,
+                                      const ImportOptions& options);
+
+}  // namespace memora::import

@@ -1,0 +1,85 @@
+#include "import/command_line.hpp"
+
+#include "data/catalogue.hpp"
+
+namespace memora::import {
+
+namespace {
+
+int screen_height_value(const std::string& text) {
+  bool digits = !text.empty() && text.size() <= 2 &&
+                text.find_first_not_of("0123456789") == std::string::npos;
+  int height = digits ? std::stoi(text) : 0;
+  if (!screen_height_can_be_laid_out(height)) {
+    throw UsageError("--height takes a screen height from 7 to 99, not \"" + text + "\"");
+  }
+  return height;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(const std::vector<std::string>& arguments) {
+  CommandLine command;
+  std::optional<std::string> pending_title;
+  bool options_ended = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (options_ended || argument.size() < 2 || argument[0] != '-' || argument == "-") {
+      command.files.push_back({argument, pending_title});
+      pending_title.reset();
+      continue;
+    }
+    if (argument == "--") {
+      options_ended = true;
+      continue;
+    }
+    std::string name = argument;
+    std::optional<std::string> value;
+    if (std::size_t equals = argument.find('='); equals != std::string::npos) {
+      name = argument.substr(0, equals);
+      value = argument.substr(equals + 1);
+    }
+    auto take_value = [&]() -> std::string {
+      if (value) return *value;
+      if (i + 1 >= arguments.size()) throw UsageError(name + " needs a value");
+      return arguments[++i];
+    };
+    auto no_value = [&] {
+      if (value) throw UsageError(name + " takes no value");
+    };
+    if (name == "--into") {
+      command.options.directory = take_value();
+    } else if (name == "--title") {
+      pending_title = take_value();
+    } else if (name == "--height") {
+      command.options.screen_height = screen_height_value(take_value());
+    } else if (name == "--format") {
+      std::string kind = take_value();
+      command.options.kind = file_kind_named(kind);
+      if (!command.options.kind) {
+        throw UsageError("--format takes marker, tsv, csv or markdown, not \"" + kind + "\"");
+      }
+    } else if (name == "--header" || name == "--no-header") {
+      no_value();
+      command.options.delimited.header_row = name == "--header";
+    } else if (name == "--html" || name == "--no-html") {
+      no_value();
+      command.options.delimited.html = name == "--html";
+    } else if (name == "--approximate") {
+      no_value();
+      command.options.approximate = true;
+    } else if (name == "--help") {
+      command.help = true;
+    } else if (name == "--version") {
+      command.version = true;
+    } else {
+      throw UsageError("unknown option " + name);
+    }
+  }
+  if (command.help || command.version) return command;
+  if (pending_title) throw UsageError("--title names the entry of the FILE that follows it");
+  if (command.files.empty()) throw UsageError("no FILE to import");
+  return command;
+}
+
+}  // namespace memora::import

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "encoding/cp932_encoder.hpp"
+#include "import/findings.hpp"
+#include "import/source_text.hpp"
+
+namespace memora::import {
+
+// One character as the DATA file holds it: its CP932 bytes (one or two) and the character they
+// stand for, which line breaking asks about.
+struct EncodedChar {
+  std::string bytes;
+  char32_t code = 0;
+};
+using EncodedLine = std::vector<EncodedChar>;
+
+// The mark written for a character that cannot be held even approximately: the geta mark 〓,
+// the sign Japanese typesetting has always used for a missing character.
+inline constexpr char32_t kReplacementMark = U'〓';
+
+// Turns lines of text into CP932 characters. What MEMORA could not show is refused: a character
+// CP932 has no form for (emoji, most accented letters, private-use characters) is a finding at
+// its position. Before that, a character and the combining marks after it are tried in their
+// composed form (NFC), which is the same text; the yen sign and the overline, which CP932's
+// single bytes would turn into a backslash and a tilde on today's terminals, take their
+// full-width forms. Control characters are dropped; a tab becomes blanks up to the next multiple
+// of 8 bytes.
+//
+// Approximating, a character that still does not fit is tried as NFKC gives it (ﬁ → fi, ①
+// stays), then without accents (é → e), then, each remaining character, as ICU's Latin-ASCII
+// transliteration gives it (ß → ss, – → -); invisible formatting characters (joiners, soft
+// hyphens) are dropped, and what is left becomes kReplacementMark.
+// The longest beginning of CP932 text that fits in limit bytes without ending inside a
+// double-byte character.
+std::string_view cp932_prefix(std::string_view text, std::size_t limit);
+
+// The CP932 bytes of encoded characters.
+std::string cp932_bytes(const EncodedLine& line);
+
+class TextEncoder {
+ public:
+  explicit TextEncoder(bool approximate) : approximate_(approximate) {}
+
+  EncodedLine encode(const SourceText& line);
+
+  // Throws FileRefused with the findings so far, the first 20 of them and a count of the rest.
+  void throw_if_refused() const;
+  // Characters written in another form, and characters replaced by the mark.
+  int approximated() const { return approximated_; }
+  int replaced() const { return replaced_; }
+
+ private:
+  // The CP932 bytes of a character MEMORA can show, or nothing.
+  std::optional<std::string> holdable(char32_t code);
+  bool append_if_holdable(std::u32string_view unit, EncodedLine& line);
+  void append_approximated(std::u32string_view unit, EncodedLine& line);
+  void refuse(const SourceText& line, std::size_t begin, std::size_t end);
+
+  bool approximate_;
+  Cp932Encoder encoder_;
+  std::unordered_map<char32_t, std::optional<std::string>> known_;
+  std::vector<Finding> findings_;
+  int approximated_ = 0;
+  int replaced_ = 0;
+};
+
+}  // namespace memora::import

@@ -1,0 +1,72 @@
+#include "import/directory_entries.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include "import/data_file_names.hpp"
+
+namespace memora::import {
+
+std::optional<std::string> entry_ignoring_case(const std::filesystem::path& directory,
+                                               const std::string& name) {
+  std::error_code error;
+  if (std::filesystem::exists(directory / name, error)) return name;
+  std::filesystem::directory_iterator entries(directory, error);
+  if (error) return std::nullopt;
+  std::string wanted = ascii_upper(name);
+  for (const std::filesystem::directory_entry& entry : entries) {
+    std::string found = entry.path().filename().string();
+    if (ascii_upper(found) == wanted) return found;
+  }
+  return std::nullopt;
+}
+
+std::string first_line_of(const std::filesystem::path& file) {
+  std::ifstream input(file, std::ios::binary);
+  std::string line;
+  char c;
+  while (input.get(c) && c != '\r' && c != '\n') line += c;
+  return line;
+}
+
+void replace_file(const std::filesystem::path& path, const std::string& bytes) {
+  std::string name = ".";
+  name.append(path.filename().string()).append(".XXXXXX");
+  std::string temporary = (path.parent_path() / name).string();
+  int descriptor = ::mkstemp(temporary.data());
+  if (descriptor < 0) {
+    throw std::runtime_error("cannot create a file beside " + path.string() + ": " +
+                             std::strerror(errno));
+  }
+  auto fail = [&] {
+    std::string reason = std::strerror(errno);
+    ::unlink(temporary.c_str());
+    throw std::runtime_error("cannot write " + path.string() + ": " + reason);
+  };
+  // mkstemp makes the file private; give it the mode a newly created file would have.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(descriptor, 0666 & ~mask) != 0) {
+    ::close(descriptor);
+    fail();
+  }
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(descriptor);
+      fail();
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (::close(descriptor) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) fail();
+}
+
+}  // namespace memora::import

@@ -1,0 +1,86 @@
+#include "import/file_kind.hpp"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "import/export_headers.hpp"
+#include "import/findings.hpp"
+#include "import/marker_lines.hpp"
+
+namespace memora::import {
+
+namespace {
+
+std::string lower_extension(const std::string& file_name) {
+  std::string extension = std::filesystem::path(file_name).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  });
+  return extension;
+}
+
+std::u32string codes(const SourceText& line) {
+  std::u32string result;
+  for (const SourceChar& c : line) result += c.code;
+  return result;
+}
+
+bool is_heading(const std::u32string& line) {
+  std::size_t i = line.find_first_not_of(U' ');
+  if (i == std::u32string::npos || i > 3) return false;
+  std::size_t hashes = line.find_first_not_of(U'#', i);
+  std::size_t count = (hashes == std::u32string::npos ? line.size() : hashes) - i;
+  return count >= 1 && count <= 6 && (hashes == std::u32string::npos || line[hashes] == U' ');
+}
+
+}  // namespace
+
+std::optional<FileKind> file_kind_named(std::string_view name) {
+  if (name == "marker") return FileKind::marker;
+  if (name == "tsv") return FileKind::tsv;
+  if (name == "csv") return FileKind::csv;
+  if (name == "markdown") return FileKind::markdown;
+  return std::nullopt;
+}
+
+FileKind detect_file_kind(const std::string& file_name, const SourceText& text) {
+  std::vector<SourceText> lines = split_lines(text);
+  if (ExportHeaders headers = read_export_headers(lines); headers.lines > 0) {
+    return headers.separator == U',' ? FileKind::csv : FileKind::tsv;
+  }
+  std::string extension = lower_extension(file_name);
+  if (extension == ".md" || extension == ".markdown") return FileKind::markdown;
+  if (extension == ".csv") return FileKind::csv;
+  if (extension == ".tsv" || extension == ".tab") return FileKind::tsv;
+
+  bool question = false;
+  bool answer = false;
+  bool heading = false;
+  for (const SourceText& line : lines) {
+    std::u32string text_codes = codes(line);
+    MarkerKind kind = lenient_marker_kind(text_codes);
+    question = question || kind == MarkerKind::question;
+    answer = answer || kind == MarkerKind::answer;
+    heading = heading || is_heading(text_codes);
+  }
+  if (question && answer) return FileKind::marker;
+  if (heading) return FileKind::markdown;
+  for (const SourceText& line : lines) {
+    if (trimmed(line).empty()) continue;
+    std::u32string first = codes(line);
+    if (first.find(U'\t') != std::u32string::npos) return FileKind::tsv;
+    if (first.find(U',') != std::u32string::npos || first.find(U';') != std::u32string::npos)
+      return FileKind::csv;
+    break;
+  }
+  throw FileRefused({0, 0},
+                    "cannot tell what kind of file this is: it has no marker lines (Q#...#), no "
+                    "headings and no tab or comma in its first line; name it .csv, .tsv or .md, "
+                    "or give --format");
+}
+
+std::u32string_view preferred_separators(FileKind kind) {
+  return kind == FileKind::csv ? std::u32string_view(U",;\t") : std::u32string_view(U"\t,;");
+}
+
+}  // namespace memora::import

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "import/cp932_text.hpp"
+
+namespace memora::import {
+
+// The DATA file lines that show one line of text whole: each at most kViewerLineBytes bytes, the
+// bytes of a pane row that the viewer shows. A line is broken at the last place that fits where
+// a break reads well: at a blank (which then disappears), or next to a double-byte or half-width
+// katakana character, except before closing punctuation (、。」) and after opening brackets; a
+// word longer than a line is broken where the line is full. A character is never split. Blanks
+// at the end of a line are dropped, and so are those at the start of a continued line. A line
+// that could read as a marker line (begins_like_marker) gets a backslash in front: "\A# major".
+std::vector<std::string> wrap_line(const EncodedLine& line);
+
+}  // namespace memora::import

@@ -1,0 +1,128 @@
+#include "import/source_text.hpp"
+
+#include <unicode/utf8.h>
+
+#include <cstdio>
+
+#include "import/findings.hpp"
+
+namespace memora::import {
+
+namespace {
+
+std::string hex_byte(unsigned char byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", byte);
+  return text;
+}
+
+}  // namespace
+
+SourceText decode_utf8(std::string_view bytes) {
+  SourceText text;
+  text.reserve(bytes.size());
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  auto length = static_cast<int32_t>(bytes.size());
+  int32_t i = 0;
+  SourcePosition at{1, 1};
+  while (i < length) {
+    int32_t start = i;
+    UChar32 code;
+    U8_NEXT(data, i, length, code);
+    if (code < 0) {
+      throw FileRefused(at, "byte " + hex_byte(data[start]) +
+                                " is not UTF-8; memora-import reads UTF-8 text (a file already in "
+                                "Shift-JIS can be listed in index.dat as it is)");
+    }
+    if (code == 0xFEFF && start == 0) continue;
+    if (code == '\r' || code == '\n') {
+      text.push_back({U'\n', at});
+      if (code == '\r' && i < length && data[i] == '\n') ++i;
+      at = {at.line + 1, 1};
+      continue;
+    }
+    text.push_back({static_cast<char32_t>(code), at});
+    ++at.column;
+  }
+  return text;
+}
+
+SourceText unpositioned(std::string_view utf8) {
+  SourceText text = decode_utf8(utf8);
+  for (SourceChar& c : text) c.at = {};
+  return text;
+}
+
+std::string to_utf8(char32_t code) {
+  char buffer[U8_MAX_LENGTH];
+  int32_t length = 0;
+  UBool error = false;
+  U8_APPEND(reinterpret_cast<uint8_t*>(buffer), length, U8_MAX_LENGTH, static_cast<UChar32>(code),
+            error);
+  return error ? std::string("\xEF\xBF\xBD")
+               : std::string(buffer, static_cast<std::size_t>(length));
+}
+
+std::string to_utf8(const SourceText& text) {
+  std::string result;
+  for (const SourceChar& c : text) result += to_utf8(c.code);
+  return result;
+}
+
+std::vector<SourceText> split_lines(const SourceText& text) {
+  std::vector<SourceText> lines;
+  SourceText current;
+  for (const SourceChar& c : text) {
+    if (c.code == U'\n') {
+      lines.push_back(std::move(current));
+      current.clear();
+    } else {
+      current.push_back(c);
+    }
+  }
+  if (!current.empty()) lines.push_back(std::move(current));
+  return lines;
+}
+
+SourceText join_lines(const std::vector<SourceText>& lines) {
+  SourceText text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) {
+      SourcePosition at = lines[i - 1].empty() ? SourcePosition{} : lines[i - 1].back().at;
+      text.push_back({U'\n', at});
+    }
+    text.insert(text.end(), lines[i].begin(), lines[i].end());
+  }
+  return text;
+}
+
+bool is_blank(char32_t code) {
+  return code == U' ' || code == U'\t' || code == U'\u3000';
+}
+
+SourceText trimmed(const SourceText& text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && (is_blank(text[begin].code) || text[begin].code == U'\n')) ++begin;
+  while (end > begin && (is_blank(text[end - 1].code) || text[end - 1].code == U'\n')) --end;
+  return SourceText(text.begin() + static_cast<std::ptrdiff_t>(begin),
+                    text.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+void trim_blank_lines(std::vector<SourceText>& lines) {
+  auto is_blank_line = [](const SourceText& line) { return trimmed(line).empty(); };
+  while (!lines.empty() && is_blank_line(lines.back())) lines.pop_back();
+  std::size_t first = 0;
+  while (first < lines.size() && is_blank_line(lines[first])) ++first;
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first));
+}
+
+bool equals_ascii(const SourceText& text, std::string_view ascii) {
+  if (text.size() != ascii.size()) return false;
+  for (std::size_t i = 0; i < ascii.size(); ++i) {
+    if (text[i].code != static_cast<unsigned char>(ascii[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace memora::import

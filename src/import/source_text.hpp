@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace memora::import {
+
+// Where a character stands in the file it came from: line and column from 1, the column counting
+// characters (code points), not bytes.
+struct SourcePosition {
+  int line = 0;
+  int column = 0;
+
+  bool operator==(const SourcePosition&) const = default;
+};
+
+// A character of an input file and where it came from. Every step from the file to the DATA file
+// carries the position along, so that a character that cannot be written is reported where the
+// author typed it, also after quotes were undone or an HTML entity was decoded.
+struct SourceChar {
+  char32_t code = 0;
+  SourcePosition at;
+
+  bool operator==(const SourceChar&) const = default;
+};
+
+using SourceText = std::vector<SourceChar>;
+
+// The characters of a UTF-8 file. Line ends (CR LF, LF, CR) become one '\n' each, placed where
+// the line end stood; a byte order mark at the start is dropped. Throws FileRefused at the first
+// byte that is not UTF-8.
+SourceText decode_utf8(std::string_view bytes);
+
+// Characters without positions, for texts that come from elsewhere than a file (a title given on
+// the command line); they all stand at line 0, column 0.
+SourceText unpositioned(std::string_view utf8);
+
+std::string to_utf8(const SourceText& text);
+std::string to_utf8(char32_t code);
+
+// The text cut at each '\n'; a text that ends in '\n' gives no empty line after it.
+std::vector<SourceText> split_lines(const SourceText& text);
+// The lines joined with '\n' between them.
+SourceText join_lines(const std::vector<SourceText>& lines);
+
+bool is_blank(char32_t code);  // a blank, a tab or an ideographic space
+SourceText trimmed(const SourceText& text);
+// Drops blank lines at the start and the end of a list of lines.
+void trim_blank_lines(std::vector<SourceText>& lines);
+bool equals_ascii(const SourceText& text, std::string_view ascii);
+
+}  // namespace memora::import

@@ -1,0 +1,171 @@
+#include "import/collection_import.hpp"
+
+#include <gtest/gtest.h>
+
+#include "import_fixture.hpp"
+
+namespace memora::import {
+namespace {
+
+using testing::Folder;
+using Lines = std::vector<std::string>;
+
+// A collection folder and a folder of input files beside it.
+class CollectionImport : public ::testing::Test {
+ protected:
+  FileOutcome import_one(const std::string& name, std::optional<std::string> title = {}) {
+    return import_files({{(sources_ / name).string(), std::move(title)}}, options())[0];
+  }
+  ImportOptions options() const {
+    ImportOptions options;
+    options.directory = collection_.path();
+    return options;
+  }
+  Lines index_entries() const {
+    Lines entries;
+    for (const std::string& line : collection_.read_lines("index.dat")) {
+      if (line.rfind("#", 0) == 0) entries.push_back(line);
+    }
+    return entries;
+  }
+
+  Folder collection_;
+  Folder sources_;
+};
+
+TEST_F(CollectionImport, NewCollectionGetsIndexTempAndDataFile) {
+  sources_.write("words.csv", testing::fixture("words.csv"));
+  FileOutcome outcome = import_one("words.csv");
+  ASSERT_TRUE(outcome.imported());
+  EXPECT_EQ(outcome.data_file, "words.dat");
+  EXPECT_TRUE(outcome.added);
+  EXPECT_EQ(outcome.questions, 3);
+  EXPECT_TRUE(std::filesystem::is_directory(collection_ / "temp"));
+  EXPECT_EQ(collection_.read_lines("index.dat"),
+            (Lines{"MEMORA collection", "Screen height: 24", "#0001 words.dat    words"}));
+  EXPECT_EQ(
+      collection_.read_lines("words.dat"),
+      (Lines{"Imported by memora-import from: words.csv",
+             "Edit that file and import it again: changes made here are lost at the next one.",
+             "Q#0001#", "東京 (Tokyo)", "A#", "The capital of Japan.", "日本の首都です。",
+             "Q#0002#", "Say \"hello\", politely", "A#", "こんにちは, or \"konnichiwa\";",
+             "in a shop you hear いらっしゃいませ", "Q#0003#", "本", "A#",
+             "hon: book, 本屋 (hon'ya) a bookshop"}));
+}
+
+TEST_F(CollectionImport, ImportingAgainReplacesTheEntryAndRemovesTheStaleListFile) {
+  sources_.write("kanji.md", "## 山\nmountain\n");
+  ASSERT_TRUE(import_one("kanji.md", "漢字").imported());
+  collection_.write("temp/KANJI.TMP", "old list file");
+  collection_.write("temp/KANJI.001", "old work file");
+  collection_.write("temp/OTHER.TMP", "another list file");
+  sources_.write("kanji.md", "## 山\nmountain\n## 川\nriver\n");
+
+  FileOutcome again = import_one("kanji.md", "漢字");
+  ASSERT_TRUE(again.imported());
+  EXPECT_EQ(again.data_file, "kanji.dat");
+  EXPECT_FALSE(again.added);
+  EXPECT_EQ(again.removed_list_file, "temp/KANJI.TMP");
+  EXPECT_FALSE(std::filesystem::exists(collection_ / "temp/KANJI.TMP"));
+  EXPECT_TRUE(std::filesystem::exists(collection_ / "temp/OTHER.TMP"));
+  EXPECT_EQ(index_entries(), Lines{"#0001 kanji.dat    漢字"});
+  EXPECT_EQ(collection_.read_lines("kanji.dat").size(), 10u);
+}
+
+TEST_F(CollectionImport, AnotherFileNeverTakesANameInUse) {
+  // A DATA file of the author's own, unlisted; and an entry whose base name is "notes".
+  collection_.write("words.dat", "Q#0001#\r\nA#\r\n");
+  collection_.write("Notes.old.dat", "Q#0001#\r\nA#\r\n");
+  collection_.write("index.dat", "t\r\nScreen height: 25\r\n#0009 Notes.old.dat  Old notes\r\n");
+  sources_.write("words.csv", "q,a\n");
+  sources_.write("notes.md", "## q\na\n");
+  sources_.write("notes.csv", "q,a\n");
+
+  EXPECT_EQ(import_one("words.csv").data_file, "words-2.dat");
+  EXPECT_EQ(import_one("notes.md").data_file, "notes-2.dat");
+  EXPECT_EQ(import_one("notes.csv").data_file, "notes-3.dat");
+  EXPECT_EQ(import_one("notes.md").data_file, "notes-2.dat");  // found again by its first line
+  EXPECT_EQ(collection_.read("words.dat"), "Q#0001#\r\nA#\r\n");
+  EXPECT_EQ(index_entries(), (Lines{"#0009 Notes.old.dat  Old notes", "#0010 words-2.dat  words",
+                                    "#0011 notes-2.dat  notes", "#0012 notes-3.dat  notes"}));
+}
+
+TEST_F(CollectionImport, EntryWhoseFileIsGoneIsTakenOver) {
+  collection_.write("index.dat", "t\r\nScreen height: 24\r\n#0005 words.dat  lost\r\n");
+  sources_.write("words.csv", "q,a\n");
+  FileOutcome outcome = import_one("words.csv");
+  EXPECT_EQ(outcome.data_file, "words.dat");
+  EXPECT_EQ(outcome.label, "0005");
+  EXPECT_EQ(index_entries(), Lines{"#0005 words.dat    words"});
+}
+
+TEST_F(CollectionImport, RefusedFileWritesNothing) {
+  collection_.write("index.dat", "t\r\nScreen height: 24\r\n");
+  sources_.write("emoji.md", testing::fixture("emoji.md"));
+  FileOutcome outcome = import_one("emoji.md");
+  ASSERT_FALSE(outcome.imported());
+  EXPECT_EQ(outcome.findings.front().at, (SourcePosition{4, 8}));
+  EXPECT_FALSE(std::filesystem::exists(collection_ / "emoji.dat"));
+  EXPECT_EQ(collection_.read("index.dat"), "t\r\nScreen height: 24\r\n");
+}
+
+TEST_F(CollectionImport, NothingImportedMakesNoIndexFile) {
+  sources_.write("empty.csv", "\n\n");
+  FileOutcome outcome = import_one("empty.csv");
+  ASSERT_FALSE(outcome.imported());
+  EXPECT_EQ(outcome.findings.front().message, "the file holds no question");
+  EXPECT_FALSE(std::filesystem::exists(collection_ / "index.dat"));
+}
+
+TEST_F(CollectionImport, ApproximatingWritesTheFileAndCountsTheMarks) {
+  sources_.write("emoji.md", testing::fixture("emoji.md"));
+  ImportOptions approximate = options();
+  approximate.approximate = true;
+  FileOutcome outcome = import_files({{(sources_ / "emoji.md").string(), {}}}, approximate)[0];
+  ASSERT_TRUE(outcome.imported());
+  EXPECT_EQ(outcome.replaced, 1);
+  EXPECT_EQ(collection_.read_lines("emoji.dat").back(), "smile: 〓 にこにこ");
+  EXPECT_EQ(index_entries(), Lines{"#0001 emoji.dat    Feelings"});
+}
+
+TEST_F(CollectionImport, TitleThatCp932CannotHoldIsRefused) {
+  sources_.write("a.md", "## q\na\n");
+  FileOutcome outcome = import_one("a.md", "Cards 😀");
+  ASSERT_FALSE(outcome.imported());
+  EXPECT_EQ(outcome.findings.front().message.substr(0, 16), "--title: U+1F600");
+}
+
+TEST_F(CollectionImport, TwoFilesOfOneNameInOneRunAreNotMixedUp) {
+  sources_.write("a/words.csv", "q1,a1\n");
+  sources_.write("b/words.csv", "q2,a2\n");
+  std::vector<FileOutcome> outcomes = import_files(
+      {{(sources_ / "a/words.csv").string(), {}}, {(sources_ / "b/words.csv").string(), {}}},
+      options());
+  EXPECT_TRUE(outcomes[0].imported());
+  ASSERT_FALSE(outcomes[1].imported());
+  EXPECT_NE(outcomes[1].findings.front().message.find("rename one of them"), std::string::npos);
+  EXPECT_EQ(collection_.read_lines("words.dat")[3], "q1");
+}
+
+TEST_F(CollectionImport, GivenKindIsReadEvenWhereTheContentTellsNone) {
+  // A first line without a separator: nothing tells this is CSV but the command line.
+  sources_.write("card.txt", "\"東京\nTokyo\",capital\n");
+  ImportOptions csv = options();
+  csv.kind = FileKind::csv;
+  FileOutcome outcome = import_files({{(sources_ / "card.txt").string(), {}}}, csv)[0];
+  ASSERT_TRUE(outcome.imported()) << outcome.findings[0].message;
+  EXPECT_EQ(outcome.questions, 1);
+  EXPECT_FALSE(import_one("card.txt").imported());
+}
+
+TEST_F(CollectionImport, HeightOptionChangesAnExistingIndexFile) {
+  collection_.write("index.dat", "t\r\nScreen height: 25\r\n");
+  sources_.write("a.csv", "q,a\n");
+  ImportOptions taller = options();
+  taller.screen_height = 40;
+  import_files({{(sources_ / "a.csv").string(), {}}}, taller);
+  EXPECT_EQ(collection_.read_lines("index.dat")[1], "Screen height: 40");
+}
+
+}  // namespace
+}  // namespace memora::import

@@ -1,0 +1,51 @@
+#include "import/command_line.hpp"
+
+#include <gtest/gtest.h>
+
+namespace memora::import {
+namespace {
+
+CommandLine parsed(const std::vector<std::string>& arguments) {
+  return parse_command_line(arguments);
+}
+
+TEST(CommandLine, OptionsAndFiles) {
+  CommandLine command =
+      parsed({"--into", "cards", "--title", "単語", "a.csv", "b.md", "--height=30", "--format=tsv",
+              "--no-header", "--html", "--approximate", "--", "--odd-name"});
+  EXPECT_EQ(command.options.directory, "cards");
+  EXPECT_EQ(command.options.screen_height, 30);
+  EXPECT_EQ(command.options.kind, FileKind::tsv);
+  EXPECT_EQ(command.options.delimited.header_row, false);
+  EXPECT_EQ(command.options.delimited.html, true);
+  EXPECT_TRUE(command.options.approximate);
+  ASSERT_EQ(command.files.size(), 3u);
+  // A title names the entry of the one file after it.
+  EXPECT_EQ(command.files[0].title, "単語");
+  EXPECT_EQ(command.files[1].title, std::nullopt);
+  EXPECT_EQ(command.files[2].path, "--odd-name");
+}
+
+TEST(CommandLine, UsageErrors) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{},
+                                             {"--into", "x"},
+                                             {"a.csv", "--into"},
+                                             {"--height", "6", "a.csv"},
+                                             {"--height", "100", "a.csv"},
+                                             {"--height", "2x", "a.csv"},
+                                             {"--format", "xml", "a.csv"},
+                                             {"--approximate=yes", "a.csv"},
+                                             {"--frobnicate", "a.csv"},
+                                             {"a.csv", "--title", "late"}}) {
+    EXPECT_THROW(parsed(arguments), UsageError) << ::testing::PrintToString(arguments);
+  }
+}
+
+TEST(CommandLine, HelpAndVersionNeedNoFile) {
+  EXPECT_TRUE(parsed({"--help"}).help);
+  EXPECT_TRUE(parsed({"--version"}).version);
+}
+
+}  // namespace
+}  // namespace memora::import

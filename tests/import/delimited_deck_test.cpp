@@ -1,0 +1,115 @@
+#include "import/delimited_deck.hpp"
+
+#include <gtest/gtest.h>
+
+#include "import/file_kind.hpp"
+#include "import/findings.hpp"
+#include "import_fixture.hpp"
+
+namespace memora::import {
+namespace {
+
+using testing::text;
+using testing::utf8_lines;
+using Lines = std::vector<std::string>;
+
+Deck deck_of(const std::string& utf8, const DelimitedChoices& choices = {},
+             FileKind kind = FileKind::tsv) {
+  return read_delimited_deck(text(utf8), preferred_separators(kind), choices);
+}
+
+TEST(DelimitedDeck, ExportHeadersChooseSeparatorHtmlAndColumns) {
+  Deck deck = deck_of(testing::fixture("anki.txt"));
+  ASSERT_EQ(deck.cards.size(), 3u);
+  EXPECT_EQ(utf8_lines(deck.cards[0].question), (Lines{"ありがとう", "arigatou"}));
+  EXPECT_EQ(utf8_lines(deck.cards[0].answer),
+            (Lines{"Thank you.", "丁寧に: ありがとうございます"}));
+  // The tags column is left out; entities and inline tags are undone.
+  EXPECT_EQ(utf8_lines(deck.cards[1].answer), (Lines{"Excuse me, sorry & thanks <3 (謝る時)"}));
+  EXPECT_EQ(utf8_lines(deck.cards[2].question), (Lines{"駅"}));
+  EXPECT_EQ(utf8_lines(deck.cards[2].answer),
+            (Lines{"eki: station", "- 東京駅 Tokyo Station", "- 新宿駅 Shinjuku"}));
+}
+
+TEST(DelimitedDeck, ColumnsOfIdsNoteTypesAndDecksAreLeftOut) {
+  // As an export of notes writes them: id, note type and deck before the fields, tags after.
+  Deck deck = deck_of(
+      "#separator:Pipe\n#html:false\n#guid column:1\n#notetype column:2\n#deck column:3\n"
+      "#tags column:6\n#deck:日本語::単語\n"
+      "h7x|Basic|日本語|犬|dog|animal\n");
+  ASSERT_EQ(deck.cards.size(), 1u);
+  EXPECT_EQ(utf8_lines(deck.cards[0].question), Lines{"犬"});
+  EXPECT_EQ(utf8_lines(deck.cards[0].answer), Lines{"dog"});
+  EXPECT_EQ(to_utf8(*deck.title), "日本語::単語");
+}
+
+TEST(DelimitedDeck, ColumnNamesHeaderMarksTheTagsColumn) {
+  Deck deck = deck_of("#separator:comma\n#columns:Front,Back,Tags\nQ1,A1,t1\n");
+  ASSERT_EQ(deck.cards.size(), 1u);
+  EXPECT_EQ(utf8_lines(deck.cards[0].answer), Lines{"A1"});
+}
+
+TEST(DelimitedDeck, FurtherColumnsFollowInTheAnswer) {
+  Deck deck = deck_of("猫\tcat\tねこ (neko)\n");
+  EXPECT_EQ(utf8_lines(deck.cards[0].answer), (Lines{"cat", "ねこ (neko)"}));
+}
+
+TEST(DelimitedDeck, FieldsAreTrimmedLinesKept) {
+  Deck deck = deck_of("q,\"\n  first\n\n  second  \n\"\n", {}, FileKind::csv);
+  EXPECT_EQ(utf8_lines(deck.cards[0].answer), (Lines{"first", "", "  second"}));
+}
+
+struct HeaderRowCase {
+  const char* what;
+  std::string input;
+  DelimitedChoices choices;
+  std::size_t cards;
+};
+
+class HeaderRows : public ::testing::TestWithParam<HeaderRowCase> {};
+
+TEST_P(HeaderRows, AreDetectedOrChosen) {
+  EXPECT_EQ(deck_of(GetParam().input, GetParam().choices, FileKind::csv).cards.size(),
+            GetParam().cards)
+      << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstRow, HeaderRows,
+    ::testing::Values(
+        HeaderRowCase{"English names", "Question,Answer\nq,a\n", {}, 1},
+        HeaderRowCase{"names in any case, after an empty line", "\nFRONT , back\nq,a\n", {}, 1},
+        HeaderRowCase{"Japanese names", "問題,答え\nq,a\n", {}, 1},
+        HeaderRowCase{"a card", "dog,犬\nq,a\n", {}, 2},
+        HeaderRowCase{"chosen", "dog,犬\nq,a\n", {true, {}}, 1},
+        HeaderRowCase{"refused", "Question,Answer\nq,a\n", {false, {}}, 2},
+        HeaderRowCase{"an export has none", "#html:false\nFront,Back\nq,a\n", {}, 2}));
+
+TEST(DelimitedDeck, HtmlIsDetectedUnlessTheFileOrTheCommandSays) {
+  EXPECT_EQ(utf8_lines(deck_of("q\ta<br>b\n").cards[0].answer), (Lines{"a", "b"}));
+  EXPECT_EQ(utf8_lines(deck_of("q\tx < y & y > z\n").cards[0].answer), Lines{"x < y & y > z"});
+  EXPECT_EQ(utf8_lines(deck_of("#html:false\nq\ta<br>b\n").cards[0].answer), Lines{"a<br>b"});
+  EXPECT_EQ(utf8_lines(deck_of("q\ta<br>b\n", {{}, false}).cards[0].answer), Lines{"a<br>b"});
+}
+
+TEST(DelimitedDeck, SeparatorIsSniffedFromTheFirstRow) {
+  EXPECT_EQ(utf8_lines(deck_of("a;b\n", {}, FileKind::csv).cards[0].answer), Lines{"b"});
+  EXPECT_EQ(utf8_lines(deck_of("\"x,y\"\tb\n", {}, FileKind::csv).cards[0].answer), Lines{"b"});
+}
+
+TEST(DelimitedDeck, RowWithOneColumnIsRefusedAtItsLine) {
+  try {
+    deck_of("a\tb\n\nonly a question\n");
+    FAIL() << "accepted";
+  } catch (const FileRefused& refused) {
+    EXPECT_EQ(refused.findings().front().at, (SourcePosition{3, 1}));
+    EXPECT_NE(refused.findings().front().message.find("separated by tabs"), std::string::npos);
+  }
+}
+
+TEST(DelimitedDeck, UnknownSeparatorIsRefused) {
+  EXPECT_THROW(deck_of("#separator:slash\na/b\n"), FileRefused);
+}
+
+}  // namespace
+}  // namespace memora::import

@@ -1,0 +1,79 @@
+#include "import/delimited_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include "import/findings.hpp"
+#include "import_fixture.hpp"
+
+namespace memora::import {
+namespace {
+
+using testing::text;
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows rows_of(const std::string& utf8, char32_t separator) {
+  Rows rows;
+  for (const Record& record : read_delimited(text(utf8), separator)) {
+    std::vector<std::string> fields;
+    for (const SourceText& field : record.fields) fields.push_back(to_utf8(field));
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+struct RowsCase {
+  const char* what;
+  std::string input;
+  char32_t separator;
+  Rows expected;
+};
+
+class DelimitedRows : public ::testing::TestWithParam<RowsCase> {};
+
+TEST_P(DelimitedRows, SplitAsRfc4180Says) {
+  EXPECT_EQ(rows_of(GetParam().input, GetParam().separator), GetParam().expected)
+      << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quoting, DelimitedRows,
+    ::testing::Values(
+        RowsCase{
+            "plain fields, last line without line end", "a,b\nc,d", U',', {{"a", "b"}, {"c", "d"}}},
+        RowsCase{"CR LF ends rows", "a,b\r\nc,d\r\n", U',', {{"a", "b"}, {"c", "d"}}},
+        RowsCase{"separator and doubled quotes inside quotes",
+                 "\"a,\"\"b\"\"\",c\n",
+                 U',',
+                 {{"a,\"b\"", "c"}}},
+        RowsCase{"line ends inside quotes stay in the field",
+                 "\"東京\r\nTokyo\",\"x\ny\"\nz,w\n",
+                 U',',
+                 {{"東京\nTokyo", "x\ny"}, {"z", "w"}}},
+        RowsCase{"empty fields, quoted and not", "\"\",,\n", U',', {{"", "", ""}}},
+        RowsCase{
+            "an empty line is a row of one empty field", "a\n\nb\n", U',', {{"a"}, {""}, {"b"}}},
+        RowsCase{"a quote inside an unquoted field is a character",
+                 "5\" disk,x\n",
+                 U',',
+                 {{"5\" disk", "x"}}},
+        RowsCase{"text after a closing quote joins the field", "\"a\"b,c\n", U',', {{"ab", "c"}}},
+        RowsCase{"tabs separate, commas do not", "a,b\tc\n", U'\t', {{"a,b", "c"}}}));
+
+TEST(DelimitedRows, UnclosedQuoteIsRefusedWhereItOpens) {
+  try {
+    read_delimited(text("a,b\nc,\"never\nclosed\n"), U',');
+    FAIL() << "accepted";
+  } catch (const FileRefused& refused) {
+    EXPECT_EQ(refused.findings().front().at, (SourcePosition{2, 3}));
+  }
+}
+
+TEST(DelimitedRows, RowsKnowWhereTheyBegin) {
+  std::vector<Record> records = read_delimited(text("\"a\nb\",c\nd,e\n"), U',');
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].at, (SourcePosition{3, 1}));
+  EXPECT_EQ(records[0].fields[1].front().at, (SourcePosition{2, 4}));
+}
+
+}  // namespace
+}  // namespace memora::import

@@ -1,0 +1,118 @@
+// memora-import as its users run it, and memora-check on what it wrote.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "import_fixture.hpp"
+
+namespace memora::import {
+namespace {
+
+using testing::Folder;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string shell_quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs a command in directory, its output into files of a folder of its own.
+Outcome run(const std::filesystem::path& directory, const std::string& command) {
+  Folder output;
+  std::string line = "cd " + shell_quoted(directory.string()) + " && " + command + " >" +
+                     shell_quoted((output / "out").string()) + " 2>" +
+                     shell_quoted((output / "err").string()) + " </dev/null";
+  int status = std::system(line.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output.read("out"), output.read("err")};
+}
+
+class ImportCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"anki.txt", "words.csv", "notes.md", "marker.txt", "emoji.md"}) {
+      sources_.write(name, testing::fixture(name));
+    }
+  }
+  Outcome import(const std::string& arguments) {
+    return run(sources_.path(), shell_quoted(MEMORA_IMPORT_BINARY) + " --into " +
+                                    shell_quoted(collection_.path().string()) + " " + arguments);
+  }
+  Outcome check() { return run(collection_.path(), shell_quoted(MEMORA_CHECK_BINARY)); }
+
+  Folder sources_;
+  Folder collection_;
+};
+
+TEST_F(ImportCommand, FourFilesInOneCollectionThatChecksSilently) {
+  Outcome imported = import("anki.txt words.csv notes.md marker.txt");
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.err, "");
+  std::string dir = collection_.path().string() + "/";
+  EXPECT_EQ(imported.out,
+            "anki.txt: 3 questions -> " + dir + "anki.dat, new entry 0001 of index.dat\n" +
+                "words.csv: 3 questions -> " + dir + "words.dat, new entry 0002 of index.dat\n" +
+                "notes.md: 3 questions -> " + dir + "notes.dat, new entry 0003 of index.dat\n" +
+                "marker.txt: 3 questions -> " + dir + "marker.dat, new entry 0004 of index.dat\n");
+  Outcome checked = check();
+  EXPECT_EQ(checked.status, 0);
+  EXPECT_EQ(checked.out + checked.err, "");
+}
+
+TEST_F(ImportCommand, EmojiIsRefusedWithItsPositionAndImportedWhenApproximating) {
+  Outcome refused = import("emoji.md");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "emoji.md:4:8: error: U+1F600 GRINNING FACE (😀) has no CP932 (Shift-JIS) form that "
+            "MEMORA can show; replace it, or import with --approximate\n");
+  EXPECT_FALSE(std::filesystem::exists(collection_ / "emoji.dat"));
+
+  Outcome approximated = import("--approximate emoji.md");
+  EXPECT_EQ(approximated.status, 0) << approximated.err;
+  EXPECT_NE(approximated.out.find("; 1 character replaced by 〓"), std::string::npos)
+      << approximated.out;
+  Outcome checked = check();
+  EXPECT_EQ(checked.status, 0);
+  EXPECT_EQ(checked.out + checked.err, "");
+}
+
+TEST_F(ImportCommand, OneRefusedFileLeavesTheOthersImported) {
+  Outcome mixed = import("emoji.md words.csv missing.csv");
+  EXPECT_EQ(mixed.status, 1);
+  EXPECT_NE(mixed.out.find("words.csv: 3 questions"), std::string::npos);
+  EXPECT_NE(mixed.err.find("missing.csv: error: cannot be read: No such file or directory"),
+            std::string::npos)
+      << mixed.err;
+  EXPECT_TRUE(std::filesystem::exists(collection_ / "words.dat"));
+}
+
+TEST_F(ImportCommand, ReimportSaysItRemovedTheStaleListFile) {
+  ASSERT_EQ(import("words.csv").status, 0);
+  collection_.write("temp/WORDS.TMP", "stale");
+  Outcome again = import("words.csv");
+  EXPECT_NE(again.out.find("entry 0001 of index.dat; removed temp/WORDS.TMP, the list file of "
+                           "the old content, so that MEMORA converts the new one"),
+            std::string::npos)
+      << again.out;
+}
+
+TEST_F(ImportCommand, UsageErrorsExitWith64) {
+  Outcome no_file = run(sources_.path(), shell_quoted(MEMORA_IMPORT_BINARY));
+  EXPECT_EQ(no_file.status, 64);
+  EXPECT_EQ(no_file.err,
+            "memora-import: no FILE to import\n"
+            "usage: memora-import [--into DIR] [--title TEXT] [OPTION]... FILE...\n");
+  EXPECT_EQ(run(sources_.path(), shell_quoted(MEMORA_IMPORT_BINARY) + " --help").status, 0);
+}
+
+}  // namespace
+}  // namespace memora::import

@@ -1,0 +1,80 @@
+#include "import/markdown_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include "import/findings.hpp"
+#include "import_fixture.hpp"
+
+namespace memora::import {
+namespace {
+
+using testing::text;
+using testing::utf8_lines;
+using Lines = std::vector<std::string>;
+
+TEST(MarkdownReader, OneTopHeadingTitlesTheFileAndTheNextLevelHoldsTheQuestions) {
+  Deck deck = read_markdown(text(testing::fixture("notes.md")));
+  EXPECT_EQ(to_utf8(*deck.title), "日本語ノート");
+  EXPECT_EQ(utf8_lines(deck.preamble),
+            Lines{"Notes for the course; this text before the first question is never shown."});
+  ASSERT_EQ(deck.cards.size(), 3u);
+  EXPECT_EQ(utf8_lines(deck.cards[0].question), Lines{"「猫」の読み方は？"});
+  EXPECT_EQ(utf8_lines(deck.cards[0].answer), Lines{"ねこ (neko): cat."});
+  // A code block keeps its lines, its fences go.
+  EXPECT_EQ(utf8_lines(deck.cards[2].question), Lines{"What does Q# mean in MEMORA?"});
+  EXPECT_EQ(
+      utf8_lines(deck.cards[2].answer),
+      (Lines{"A line that begins with Q# and ends with # starts a question:", "", "Q#0001#"}));
+}
+
+TEST(MarkdownReader, TopHeadingsAreQuestionsWhenThereAreSeveral) {
+  Deck deck = read_markdown(text("# 一\none\n### detail\nmore\n# 二 #\ntwo\n"));
+  EXPECT_FALSE(deck.title);
+  ASSERT_EQ(deck.cards.size(), 2u);
+  EXPECT_EQ(utf8_lines(deck.cards[0].answer), (Lines{"one", "detail", "more"}));
+  EXPECT_EQ(utf8_lines(deck.cards[1].question), Lines{"二"});
+}
+
+TEST(MarkdownReader, HashesInFencesAndWithoutBlankAreNoHeadings) {
+  Deck deck = read_markdown(text("## Q\n~~~~\n# comment\n~~~~\n#hashtag\n    # indented code\n"));
+  ASSERT_EQ(deck.cards.size(), 1u);
+  EXPECT_EQ(utf8_lines(deck.cards[0].answer),
+            (Lines{"# comment", "#hashtag", "    # indented code"}));
+}
+
+TEST(MarkdownReader, FrontMatterIsSkipped) {
+  Deck deck = read_markdown(text("---\ntitle: x\n# not a heading\n---\n## Q\nA\n"));
+  ASSERT_EQ(deck.cards.size(), 1u);
+  EXPECT_TRUE(deck.preamble.empty());
+}
+
+TEST(MarkdownReader, FileWithoutHeadingIsRefused) {
+  EXPECT_THROW(read_markdown(text("just text\n")), FileRefused);
+}
+
+struct InlineCase {
+  const char* markdown;
+  const char* expected;
+};
+
+class MarkdownInline : public ::testing::TestWithParam<InlineCase> {};
+
+TEST_P(MarkdownInline, MarksAreUndone) {
+  EXPECT_EQ(to_utf8(markdown_inline(text(GetParam().markdown))), GetParam().expected)
+      << GetParam().markdown;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, MarkdownInline,
+    ::testing::Values(InlineCase{"**強い** and *em* and ***both***", "強い and em and both"},
+                      InlineCase{"__a__ _b_ ~~gone~~", "a b gone"},
+                      InlineCase{"snake_case_name and 2 * 3 * 4", "snake_case_name and 2 * 3 * 4"},
+                      InlineCase{"`*not* emphasis` and ``a ` b``", "*not* emphasis and a ` b"},
+                      InlineCase{"\\*literal\\* \\# end\\", "*literal* # end"},
+                      InlineCase{"[東京](https://example.org/tokyo) ![猫の写真](cat.png)",
+                                 "東京 猫の写真"},
+                      InlineCase{"[not a link] (x)", "[not a link] (x)"},
+                      InlineCase{"unclosed **bold", "unclosed **bold"}));
+
+}  // namespace
+}  // namespace memora::import

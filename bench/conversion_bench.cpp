@@ -44,7 +44,7 @@ void BM_Conversion(benchmark::State& state) {
   for (auto _ : state) {
     empty_temp_directory(state);
     conversion.start(bench.program.chosen);
-    while (conversion.convert_line()) {
+    while (conversion.convert_line() != Conversion::Converted::data_ended) {
     }
     conversion.finish();
   }

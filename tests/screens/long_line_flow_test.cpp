@@ -1,6 +1,7 @@
 // DATA lines longer than a piece while the screens run beside the conversion: the viewer closes
 // the DATA file and the conversion reopens it right before and after a long line, with the same
-// files as without keys, and a termination request is seen between two pieces of a line.
+// files as without keys; a termination request is seen between two pieces of a line, and while
+// the viewer reads the many work-file lines such a line makes.
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,22 @@ TEST(LongLineFlow, ATerminationRequestIsSeenInTheMiddleOfALongLine) {
   request_termination(0);
   EXPECT_EQ(next, Step::terminated);
   EXPECT_EQ(p.conversion.progress().lines_read, 1) << "the long line was left unfinished";
+}
+
+TEST(LongLineFlow, ATerminationRequestStopsTheReadingOfAQuestion) {
+  Scenario s;
+  write_deck(s, 25, {"Q#0001#", std::string(1 << 20, 'x'), "A#0001#"});
+  type_at_waits(s.keys(), {"1", "N"});
+  s.run();
+  Program& p = s.program();
+  ASSERT_EQ(p.table.question_count, 1);
+  p.question_to_open = 1;
+
+  request_termination(SIGINT);
+  const Step next = open_question(p);
+  request_termination(0);
+  EXPECT_EQ(next, Step::terminated);
+  EXPECT_FALSE(p.input.is_open());
 }
 
 }  // namespace

@@ -21,6 +21,16 @@ int question_rows_for(int screen_height) {
   return 7;
 }
 
+// The list file does not describe the work files: it is rejected as a malformed one is, and the
+// DATA file converted from the conversion's own screen, with a question list that starts afresh.
+Step reject_list_file_of_question(Program& p) {
+  p.viewer = ViewerState{};
+  p.table.empty();
+  p.list = QuestionListPage{};
+  p.screen_state = 1;
+  return Step::reject_list_file;
+}
+
 void draw_pane_row(Program& p, int row, const PaneLines& lines, int index) {
   p.out.print_at(row, 0, kPaneBlanks);
   const bool shown = index <= static_cast<int>(lines.size());
@@ -50,7 +60,14 @@ Step open_question(Program& p) {
   viewer.answer_top = 1;
   viewer.answer_shown = false;
   viewer.active_pane = ViewerPane::question;
-  if (read_question_lines(p, q) == QuestionLinesRead::terminated) return Step::terminated;
+  switch (read_question_lines(p, q)) {
+    case QuestionLinesRead::read:
+      break;
+    case QuestionLinesRead::not_this_question:
+      return reject_list_file_of_question(p);
+    case QuestionLinesRead::terminated:
+      return Step::terminated;
+  }
   p.screen_state = 3;
   viewer.question_rows = question_rows_for(p.catalogue.screen_height);
   viewer.answer_rows = p.catalogue.screen_height - viewer.question_rows - 5;

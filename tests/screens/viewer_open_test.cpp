@@ -43,14 +43,14 @@ TEST(ViewerOpening, QuestionsWithoutAnswerMarkerOrWithoutText) {
   }
 }
 
-// The question table promises more lines than the work file holds (the files changed after the
-// list file was written): the viewer shows the lines there are and blank rows, and goes on.
+// The question table promises more lines than the work file holds (the work file was cut short
+// after the answer marker): the viewer shows the lines there are and blank rows, and goes on.
 TEST(ViewerOpening, WorkFileShorterThanTheTableSays) {
   Scenario s;
   s.write_index(25, {kDeckEntry});
   s.write_data("deck.dat", {});
-  s.write_bytes("temp/DECK.TMP", sjis("header\r\n001, 2, 9,0001, q a\r\nF020\r\n"));
-  s.write_bytes("temp/DECK.001", "Q#0001#\r\nq a\r\nq b\r\nq c\r\nq d\r\n");
+  s.write_bytes("temp/DECK.TMP", sjis("header\r\n001, 2, 7,0001, q a\r\nF020\r\n"));
+  s.write_bytes("temp/DECK.001", "Q#0001#\r\nq a\r\nq b\r\nq c\r\nq d\r\nA#\r\n");
   type_at_waits(s.keys(), {"1", "Y", "\r", "\r", "N", "M"});
   EXPECT_EQ(s.run().exit_status, 2);
   EXPECT_EQ(s.program().screen_state, 3);

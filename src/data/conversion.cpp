@@ -23,17 +23,27 @@ void Conversion::start(const ChosenDataFile& chosen) {
   output_.create(work_file_name(chosen_, 1));
 }
 
+// Inline: every DATA line passes here, most of them from convert_line.
+inline void Conversion::record_line(std::string_view first_bytes, DataLineKind kind,
+                                    long line_number, int file_lines) {
+  ++progress_.lines_read;
+  // A line of 120 bytes or more takes several lines of the work file; line numbers count those.
+  progress_.lines_in_work_file += file_lines;
+  if (kind == DataLineKind::question_marker) {
+    handle_question_marker(first_bytes, line_number, file_lines);
+  } else {
+    handle_other_line(first_bytes, kind, line_number, file_lines);
+  }
+}
+
 Conversion::Converted Conversion::convert_line() {
-  if (long_line_.phase == LongLine::Phase::measuring) return measure_long_line();
-  if (long_line_.phase == LongLine::Phase::copying) return copy_long_line();
+  if (long_line_.phase != LongLine::Phase::none) [[unlikely]] {
+    return long_line_.phase == LongLine::Phase::measuring ? measure_long_line() : copy_long_line();
+  }
   // One buffer for every line: the DATA text is dropped line by line and never allocated anew.
-  switch (input_.read_piece(line_, piece_bytes_)) {
-    case InputFile::Piece::none:
-      return Converted::data_ended;
-    case InputFile::Piece::part:
-      return begin_long_line();
-    case InputFile::Piece::last:
-      break;
+  const InputFile::Piece piece = input_.read_piece(line_, piece_bytes_);
+  if (piece != InputFile::Piece::last) [[unlikely]] {
+    return piece == InputFile::Piece::none ? Converted::data_ended : begin_long_line();
   }
   data_position_ = input_.position();
   const DataLineKind kind = classify_data_line(line_);
@@ -87,18 +97,6 @@ long Conversion::place_line(DataLineKind kind) {
     begin_next_work_file();
   }
   return progress_.lines_in_work_file + 1;
-}
-
-void Conversion::record_line(std::string_view first_bytes, DataLineKind kind, long line_number,
-                             int file_lines) {
-  ++progress_.lines_read;
-  // A line of 120 bytes or more takes several lines of the work file; line numbers count those.
-  progress_.lines_in_work_file += file_lines;
-  if (kind == DataLineKind::question_marker) {
-    handle_question_marker(first_bytes, line_number, file_lines);
-  } else {
-    handle_other_line(first_bytes, kind, line_number, file_lines);
-  }
 }
 
 void Conversion::begin_next_work_file() {

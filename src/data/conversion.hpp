@@ -83,7 +83,10 @@ class Conversion {
   void record_line(std::string_view first_bytes, DataLineKind kind, long line_number,
                    int file_lines);
   void begin_next_work_file();
-  void handle_question_marker(std::string_view line, long line_number, int file_lines);
+  // Kept out of convert_line: inlined there, the registers it needs would be saved and restored
+  // for every line, though few lines are question markers.
+  [[gnu::noinline]] void handle_question_marker(std::string_view line, long line_number,
+                                                int file_lines);
   void handle_other_line(std::string_view line, DataLineKind kind, long line_number,
                          int file_lines);
 

@@ -8,9 +8,22 @@ namespace memora {
 
 enum class DataLineKind { question_marker, answer_marker, text };
 
+// A marker's kind shows in its first two bytes and its last one.
+inline DataLineKind data_line_kind(std::string_view first_bytes, char last_byte) {
+  if (first_bytes.size() < 2 || first_bytes[1] != '#' || last_byte != '#') {
+    return DataLineKind::text;
+  }
+  if (first_bytes[0] == 'Q') return DataLineKind::question_marker;
+  if (first_bytes[0] == 'A') return DataLineKind::answer_marker;
+  return DataLineKind::text;
+}
+
 // "Q#…#" starts a question, "A#…#" its answer; the bytes are compared exactly, so a blank after
-// the closing "#" makes a text line. "Q#" and "A#" alone are marker lines.
-DataLineKind classify_data_line(std::string_view line);
+// the closing "#" makes a text line. "Q#" and "A#" alone are marker lines. Every DATA line is
+// classified, so this is inline.
+inline DataLineKind classify_data_line(std::string_view line) {
+  return line.empty() ? DataLineKind::text : data_line_kind(line, line.back());
+}
 
 // The question number of a question marker line: its bytes 3 to 6, fewer when it is shorter.
 std::string_view question_number_of(std::string_view line);

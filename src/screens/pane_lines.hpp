@@ -1,16 +1,19 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace memora {
 
-// The lines of a viewer pane, held compactly: all their bytes in one buffer, each line followed by
-// an LF (which no line read from a file holds), and where every 64th line begins. So a question
-// takes little more than its bytes in the work file, however many lines it has; a line is found
-// from the nearest start kept, a few short searches away.
+// The lines of a viewer pane, held compactly: their bytes in blocks of up to 1 MiB, each line
+// followed by an LF (which no line read from a file holds) and never split between two blocks,
+// and where every 64th line begins. So a question takes little more than its bytes in the work
+// file, however many lines it has; no block is ever copied to grow, so adding a line takes the
+// same short time at any size; and a line is found from the nearest start kept, a few short
+// searches away.
 class PaneLines {
  public:
   // No lines, and no memory held for them.
@@ -30,12 +33,27 @@ class PaneLines {
   bool operator==(const std::vector<std::string>& lines) const;
 
  private:
-  static constexpr std::size_t kLinesPerStart = 64;
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t used = 0;
+    std::size_t capacity = 0;
+  };
+  // A byte of a block.
+  struct Place {
+    std::size_t block = 0;
+    std::size_t offset = 0;
+  };
 
-  std::string bytes_;
-  std::vector<std::size_t> starts_;  // where lines 1, 65, 129, ... begin in bytes_
-  std::size_t last_start_ = 0;       // where the line added last begins
+  // A block after the others with room for at least bytes.
+  void add_block(std::size_t bytes);
+  // From the end of a line's LF to where the next line begins, past blocks it has left empty.
+  Place next_line(Place after_line_end) const;
+
+  std::vector<Block> blocks_;
+  std::vector<Place> starts_;  // where lines 1, 65, 129, ... begin
+  Place last_;                 // where the line added last begins; its block is the last one used
   std::size_t count_ = 0;
+  std::size_t held_ = 0;  // bytes in all blocks
 };
 
 }  // namespace memora

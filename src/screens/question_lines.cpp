@@ -28,12 +28,14 @@ int last_answer_line(const QuestionTable& table, int q) {
 // Whether the lines in front of a question's text and answer are its markers.
 class MarkerCheck {
  public:
+  // A question without answer start line (0) has no answer marker to look for; one of 1 would
+  // have it at line 0, which is never found.
   MarkerCheck(const Question& question, bool wanted)
       : question_(question),
         question_marker_(question.question_start - 1),
-        answer_marker_(question.answer_start > 0 ? question.answer_start - 1 : 0),
+        answer_marker_(question.answer_start - 1),
         question_marker_found_(!wanted),
-        answer_marker_found_(!wanted || answer_marker_ == 0),
+        answer_marker_found_(!wanted || question.answer_start <= 0),
         wanted_(wanted) {}
 
   bool wants(int n) const { return wanted_ && (n == question_marker_ || n == answer_marker_); }
@@ -94,7 +96,8 @@ QuestionLinesRead read_question_lines(Program& p, int q) {
   p.input.open(work_file_name(p.chosen, question.work_file));
   std::string piece;
   DataLineEnds marker(kMarkerBytesKept);
-  for (int n = 1; n <= std::max({last_line, question_last, markers.last_line()}); ++n) {
+  const int last_read = std::max({last_line, question_last, markers.last_line()});
+  for (int n = 1; n <= last_read; ++n) {
     // A question of millions of lines takes a while to read.
     if (termination_requested()) {
       p.input.close();

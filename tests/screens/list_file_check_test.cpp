@@ -73,6 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
         Pairing{"answer_start_after_answer_text",
                 {"001, 2, 5,0001, 問題 1-1", "001, 6, 9,0002, 問題 2-1 問題 2-2", "F018"},
                 kDeck},
+        // Its answer marker would be line 0.
+        Pairing{"answer_start_of_1",
+                {"001, 2, 1,0001, 問題 1-1", "001, 6, 9,0002, 問題 2-1 問題 2-2", "F018"},
+                kDeck},
         Pairing{"work_file_ending_before_the_question",
                 {"001, 6, 9,0002, 問題 2-1 問題 2-2", "F018"},
                 decks::Lines(kDeck.begin(), kDeck.begin() + 4)}),

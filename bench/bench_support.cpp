@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "data/catalogue.hpp"
@@ -12,15 +13,14 @@ namespace memora::bench {
 
 namespace {
 
-// Removes the directory when the process ends.
+// A fresh directory that write fills; removed when the process ends.
 class DataSetDirectory {
  public:
-  DataSetDirectory() {
+  explicit DataSetDirectory(const std::function<void(const std::filesystem::path&)>& write) {
     std::string pattern = (std::filesystem::temp_directory_path() / "memora-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a benchmark directory");
     path_ = pattern;
-    write_data_set(path_, kLargestDataSet);
-    std::filesystem::current_path(path_);
+    write(path_);
   }
   ~DataSetDirectory() {
     std::error_code ignored;
@@ -39,8 +39,34 @@ class DataSetDirectory {
 }  // namespace
 
 const std::filesystem::path& largest_data_set_directory() {
-  static const DataSetDirectory directory;
+  static const DataSetDirectory directory([](const std::filesystem::path& path) {
+    write_data_set(path, kLargestDataSet);
+    std::filesystem::current_path(path);
+  });
   return directory.path();
+}
+
+const std::filesystem::path& long_line_data_set_directory() {
+  static const DataSetDirectory directory([](const std::filesystem::path& path) {
+    write_long_line_data_set(path, kBenchLongLineBytes);
+  });
+  return directory.path();
+}
+
+InDirectory::InDirectory(const std::filesystem::path& directory)
+    : previous_(std::filesystem::current_path()) {
+  std::filesystem::current_path(directory);
+}
+
+InDirectory::~InDirectory() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+}
+
+void remove_work_files(const std::filesystem::path& directory) {
+  for (const auto& file : std::filesystem::directory_iterator(directory / "temp")) {
+    std::filesystem::remove(file.path());
+  }
 }
 
 BenchProgram::BenchProgram() : program(console, keyboard) {

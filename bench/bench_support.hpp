@@ -34,6 +34,30 @@ class IdleKeyboard : public Keyboard {
 // on first use and removed when the process ends.
 const std::filesystem::path& largest_data_set_directory();
 
+// The length of the long line of the benchmarks: long enough that the pieces dominate.
+inline constexpr std::size_t kBenchLongLineBytes = 32 * 1024 * 1024;
+
+// A fresh directory holding the long-line data set of kBenchLongLineBytes, made on first use and
+// removed when the process ends. It does not become the working directory: see InDirectory.
+const std::filesystem::path& long_line_data_set_directory();
+
+// Makes a directory the working directory while it lives, and then the one before it again.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::filesystem::path& directory);
+  ~InDirectory();
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+// Removes every file of directory/temp, so that a conversion starts as the first one of its DATA
+// file does: emptying the work files of an earlier one costs the file system more than writing
+// them.
+void remove_work_files(const std::filesystem::path& directory);
+
 // A program on a counting console and an idle keyboard, with the largest data set's DATA file
 // chosen, run in largest_data_set_directory().
 struct BenchProgram {

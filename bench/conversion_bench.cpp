@@ -13,14 +13,10 @@ namespace memora::bench {
 
 namespace {
 
-// Each conversion starts from an empty temp/, as the first conversion of a DATA file does: emptying
-// the work files of an earlier one costs the file system more than writing them.
+// Each conversion starts from an empty temp/.
 void empty_temp_directory(benchmark::State& state) {
   state.PauseTiming();
-  for (const auto& file :
-       std::filesystem::directory_iterator(largest_data_set_directory() / "temp")) {
-    std::filesystem::remove(file.path());
-  }
+  remove_work_files(largest_data_set_directory());
   state.ResumeTiming();
 }
 
@@ -44,7 +40,7 @@ void BM_Conversion(benchmark::State& state) {
   for (auto _ : state) {
     empty_temp_directory(state);
     conversion.start(bench.program.chosen);
-    while (conversion.convert_line()) {
+    while (conversion.convert_line() != Conversion::Converted::data_ended) {
     }
     conversion.finish();
   }

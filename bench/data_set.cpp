@@ -110,6 +110,18 @@ std::string index_file(DataSetShape shape) {
   return text;
 }
 
+// What the long line repeats: words and double-byte characters, a multiple of 120 bytes so that
+// every work-file line of it is the same.
+std::string long_line_pattern() {
+  std::string pattern;
+  while (pattern.size() < 120 * 512) {
+    pattern += "memora ";
+    pattern += "\x88\x9f\x82\xa0\x8a\xbf";  // 亜, あ, 漢
+  }
+  pattern.resize(120 * 512);
+  return pattern;
+}
+
 }  // namespace
 
 int largest_question(DataSetShape shape) {
@@ -131,6 +143,22 @@ std::string generate_data_file(DataSetShape shape) {
     for (int i = 0; i < size - 2 - question_text; ++i) data += text_line(random) + "\r\n";
   }
   return data;
+}
+
+void write_long_line_data_set(const std::filesystem::path& directory, std::size_t line_bytes) {
+  std::filesystem::create_directories(directory / "temp");
+  write_file(directory / "index.dat", index_file(DataSetShape{4, 1}));
+  std::ofstream file(directory / kDataFileName, std::ios::binary);
+  file << "Q#0001#\r\n";
+  const std::string pattern = long_line_pattern();
+  for (std::size_t left = line_bytes; left > 0;) {
+    const std::size_t piece = std::min(left, pattern.size());
+    file.write(pattern.data(), static_cast<std::streamsize>(piece));
+    left -= piece;
+  }
+  file << "\r\nA#0001#\r\nanswer\r\n";
+  if (!file.flush())
+    throw std::runtime_error("cannot write " + (directory / kDataFileName).string());
 }
 
 void write_data_set(const std::filesystem::path& directory, DataSetShape shape) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -33,5 +34,10 @@ int largest_question(DataSetShape shape);
 // index.dat (screen height 25, entry 1 naming bench.dat, further entries to fill the selection
 // screen), bench.dat and an empty temp/ in directory, which must exist.
 void write_data_set(const std::filesystem::path& directory, DataSetShape shape);
+
+// index.dat (as above) and a bench.dat of one question whose text is a single line of line_bytes
+// bytes, ASCII and double-byte characters (the figures take 200 MB), followed by its answer
+// marker and one line of answer; and an empty temp/.
+void write_long_line_data_set(const std::filesystem::path& directory, std::size_t line_bytes);
 
 }  // namespace memora::bench

@@ -12,28 +12,14 @@ namespace {
 constexpr long kWorkFileSplitLines = 400;
 // Work files are numbered in three digits, from 001.
 constexpr int kMostWorkFiles = 999;
-// Collection of the summary stops with the first line that makes it longer than this.
-constexpr std::size_t kSummaryCollectBytes = 90;
-// What a summary keeps: more than the list (63 bytes) and the list file (90) ever show, and one
-// byte past the collection limit, so that a kept summary is still known to have passed it.
-constexpr std::size_t kSummaryKeptBytes = kSummaryCollectBytes + 1;
-
-bool is_marker(std::string_view line, char letter) {
-  return line.size() >= 2 && line[0] == letter && line[1] == '#' && line.back() == '#';
-}
 
 }  // namespace
-
-DataLineKind classify_data_line(std::string_view line) {
-  if (is_marker(line, 'Q')) return DataLineKind::question_marker;
-  if (is_marker(line, 'A')) return DataLineKind::answer_marker;
-  return DataLineKind::text;
-}
 
 void Conversion::start(const ChosenDataFile& chosen) {
   chosen_ = chosen;
   progress_ = ConversionProgress{};
   data_position_ = 0;
+  long_line_ = LongLine{};
   output_.read_temp_directory();
   refuse_data_file_among_its_own_files(chosen_, output_.temp_directory());
   input_.open(chosen_.data_file_name);
@@ -43,27 +29,80 @@ void Conversion::start(const ChosenDataFile& chosen) {
   output_.create(work_file_name(chosen_, 1));
 }
 
-bool Conversion::convert_line() {
-  // One buffer for every line: the DATA text is dropped line by line and never allocated anew.
-  if (!input_.read_line_into(line_)) return false;
-  const std::string& line = line_;
-  data_position_ = input_.position();
+// Inline: every DATA line passes here, most of them from convert_line.
+inline void Conversion::record_line(std::string_view first_bytes, DataLineKind kind,
+                                    long line_number, int file_lines) {
   ++progress_.lines_read;
-  DataLineKind kind = classify_data_line(line);
+  // A line of 120 bytes or more takes several lines of the work file; line numbers count those.
+  progress_.lines_in_work_file += file_lines;
+  if (kind == DataLineKind::question_marker) {
+    handle_question_marker(first_bytes, line_number, file_lines);
+  } else {
+    handle_other_line(first_bytes, kind, line_number, file_lines);
+  }
+}
+
+Conversion::Converted Conversion::convert_line() {
+  if (long_line_.phase != LongLine::Phase::none) [[unlikely]] {
+    return long_line_.phase == LongLine::Phase::measuring ? measure_long_line() : copy_long_line();
+  }
+  // One buffer for every line: the DATA text is dropped line by line and never allocated anew.
+  const InputFile::Piece piece = input_.read_piece(line_, piece_bytes_);
+  if (piece != InputFile::Piece::last) [[unlikely]] {
+    return piece == InputFile::Piece::none ? Converted::data_ended : begin_long_line();
+  }
+  data_position_ = input_.position();
+  const DataLineKind kind = classify_data_line(line_);
+  const long line_number = place_line(kind);
+  record_line(line_, kind, line_number, output_.write_line(line_));
+  return Converted::line;
+}
+
+Conversion::Converted Conversion::begin_long_line() {
+  long_line_.phase = LongLine::Phase::measuring;
+  long_line_.start = data_position_;
+  long_line_ends_.clear();
+  long_line_ends_.add(line_);
+  return Converted::piece;
+}
+
+Conversion::Converted Conversion::measure_long_line() {
+  const InputFile::Piece piece = input_.read_piece(line_, piece_bytes_);
+  if (piece == InputFile::Piece::none) {
+    // A last line without a line end is never converted, however long.
+    long_line_.phase = LongLine::Phase::none;
+    return Converted::data_ended;
+  }
+  long_line_ends_.add(line_);
+  if (piece == InputFile::Piece::part) return Converted::piece;
+  input_.seek(long_line_.start);
+  long_line_.phase = LongLine::Phase::copying;
+  long_line_.kind = long_line_ends_.kind();
+  long_line_.line_number = place_line(long_line_.kind);
+  long_line_.completed_lines = 0;
+  return Converted::piece;
+}
+
+Conversion::Converted Conversion::copy_long_line() {
+  const InputFile::Piece piece = input_.read_piece(line_, piece_bytes_);
+  long_line_.completed_lines += output_.write_part(line_);
+  if (piece == InputFile::Piece::part) return Converted::piece;
+  // The line has ended; or the file, cut short since the line was measured, and then the line ends
+  // here so that the work file holds the lines the table counts.
+  output_.end_line();
+  data_position_ = input_.position();
+  long_line_.phase = LongLine::Phase::none;
+  record_line(long_line_ends_.first_bytes(), long_line_.kind, long_line_.line_number,
+              long_line_.completed_lines + 1);
+  return Converted::line;
+}
+
+long Conversion::place_line(DataLineKind kind) {
   if (kind == DataLineKind::question_marker &&
       progress_.lines_in_work_file >= kWorkFileSplitLines) {
     begin_next_work_file();
   }
-  // A line of 120 bytes or more takes several lines of the work file; line numbers count those.
-  long line_number = progress_.lines_in_work_file + 1;
-  int file_lines = output_.write_line(line);
-  progress_.lines_in_work_file += file_lines;
-  if (kind == DataLineKind::question_marker) {
-    handle_question_marker(line, line_number, file_lines);
-  } else {
-    handle_other_line(line, kind, line_number, file_lines);
-  }
-  return true;
+  return progress_.lines_in_work_file + 1;
 }
 
 void Conversion::begin_next_work_file() {
@@ -87,13 +126,15 @@ void Conversion::handle_question_marker(std::string_view line, long line_number,
   question.work_file = progress_.work_file;
   question.question_start = static_cast<int>(line_number + file_lines);
   question.answer_start = 0;
-  question.number = line.substr(2, 4);
+  question.number = question_number_of(line);
   question.summary.clear();
   question.list_line.clear();
   // The summary buffer is kept: text of a question without answer marker begins the next summary.
   progress_.collecting = true;
 }
 
+// line is the whole line or, of a long one, its first kSummaryKeptBytes bytes: a summary that
+// takes it passes the collection limit and keeps no more of it.
 void Conversion::handle_other_line(std::string_view line, DataLineKind kind, long line_number,
                                    int file_lines) {
   bool in_question = progress_.questions_begun > 0;
@@ -143,6 +184,7 @@ void Conversion::abandon() {
   input_.close();
   output_.forget_temp_directory();
   output_.close();
+  long_line_.phase = LongLine::Phase::none;
 }
 
 }  // namespace memora

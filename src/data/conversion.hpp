@@ -1,21 +1,17 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "data/chosen_data_file.hpp"
+#include "data/data_line.hpp"
 #include "data/question_table.hpp"
 #include "textfile/input_file.hpp"
 #include "textfile/output_file.hpp"
 
 namespace memora {
-
-enum class DataLineKind { question_marker, answer_marker, text };
-
-// "Q#…#" starts a question, "A#…#" its answer; the bytes are compared exactly, so a blank after
-// the closing "#" makes a text line. "Q#" and "A#" alone are marker lines.
-DataLineKind classify_data_line(std::string_view line);
 
 // How far a conversion has got.
 struct ConversionProgress {
@@ -30,21 +26,33 @@ struct ConversionProgress {
 
 // Turns a DATA file into work files of about 400 lines and fills the question table, one line at
 // a time so that the screens can run in between. Only the question table is kept in memory, never
-// the DATA text.
+// the DATA text: a line longer than a piece is handled a piece at a time, so neither memory nor
+// the time between two calls grows with the length of a line.
 class Conversion {
  public:
-  Conversion(InputFile& input, OutputFile& output, QuestionTable& table)
-      : input_(input), output_(output), table_(table) {}
+  // Lines up to this long are read whole; longer ones go in pieces of this size.
+  static constexpr std::size_t kPieceBytes = 64 * 1024;
+
+  Conversion(InputFile& input, OutputFile& output, QuestionTable& table,
+             std::size_t piece_bytes = kPieceBytes)
+      : input_(input), output_(output), table_(table), piece_bytes_(piece_bytes) {}
+
+  // What a call of convert_line got done.
+  enum class Converted {
+    line,        // a whole DATA line
+    piece,       // a piece of a long line; the next call goes on with it
+    data_ended,  // the DATA file has no further line
+  };
 
   // Resets the progress, opens the DATA file and creates work file 1.
   void start(const ChosenDataFile& chosen);
-  // Reads, handles and copies one DATA line. False when the DATA file has no further line.
-  bool convert_line();
+  // Reads, handles and copies one DATA line, or one piece of a long one.
+  Converted convert_line();
   // The DATA file has ended: closes the last work file and records the counts.
   void finish();
 
-  // The viewer needs the input file: the DATA file is closed, and reopened after the lines
-  // already converted.
+  // The viewer needs the input file: the DATA file is closed between two lines, and reopened
+  // after the lines already converted.
   void close_data_file() { input_.close(); }
   void reopen_data_file();
   // The user has left: whatever the conversion holds open is closed as it stands.
@@ -53,18 +61,52 @@ class Conversion {
   const ConversionProgress& progress() const { return progress_; }
 
  private:
+  // A line longer than a piece. It is read to its end first, since its kind decides the work file
+  // it goes to and a last line without a line end is never copied; then it is read again from its
+  // start and copied piece by piece.
+  struct LongLine {
+    enum class Phase { none, measuring, copying };
+    Phase phase = Phase::none;
+    std::uint64_t start = 0;  // where it begins in the DATA file
+    DataLineKind kind = DataLineKind::text;
+    long line_number = 0;     // its first line in the work file
+    int completed_lines = 0;  // work-file lines its pieces have completed so far
+  };
+
+  Converted begin_long_line();
+  Converted measure_long_line();
+  Converted copy_long_line();
+  // Starts the next work file when a question marker line arrives at a full one; returns the
+  // line number the line of that kind gets.
+  long place_line(DataLineKind kind);
+  // Counts a line that took file_lines lines of its work file and fills the question table.
+  void record_line(std::string_view first_bytes, DataLineKind kind, long line_number,
+                   int file_lines);
   void begin_next_work_file();
-  void handle_question_marker(std::string_view line, long line_number, int file_lines);
+  // Kept out of convert_line: inlined there, the registers it needs would be saved and restored
+  // for every line, though few lines are question markers.
+  [[gnu::noinline]] void handle_question_marker(std::string_view line, long line_number,
+                                                int file_lines);
   void handle_other_line(std::string_view line, DataLineKind kind, long line_number,
                          int file_lines);
+
+  // Collection of the summary stops with the first line that makes it longer than this.
+  static constexpr std::size_t kSummaryCollectBytes = 90;
+  // What a summary keeps: more than the list (63 bytes) and the list file (90) ever show, and one
+  // byte past the collection limit, so that a kept summary is still known to have passed it. Of a
+  // long line, as much is kept: a summary never takes more of it.
+  static constexpr std::size_t kSummaryKeptBytes = kSummaryCollectBytes + 1;
 
   InputFile& input_;
   OutputFile& output_;
   QuestionTable& table_;
+  std::size_t piece_bytes_;
   ChosenDataFile chosen_;
   ConversionProgress progress_;
-  std::uint64_t data_position_ = 0;
-  std::string line_;  // the DATA line being handled
+  std::uint64_t data_position_ = 0;  // where the next DATA line begins
+  std::string line_;                 // the DATA line being handled, or a piece of it
+  LongLine long_line_;
+  DataLineEnds long_line_ends_{kSummaryKeptBytes};
 };
 
 }  // namespace memora

@@ -73,11 +73,15 @@ Step convert_lines(Program& p) {
   const int screen_height = p.catalogue.screen_height;
   for (;;) {
     if (termination_requested()) return Step::terminated;
-    if (!p.conversion.convert_line()) {
+    const Conversion::Converted converted = p.conversion.convert_line();
+    if (converted == Conversion::Converted::data_ended) {
       p.conversion.finish();
       p.loading = LoadingPhase::listing;
       return Step::write_list_file;
     }
+    // A long line goes in pieces: a termination request is seen between them, while the screens
+    // and keys wait for the whole line, since the viewer would close the DATA file in its middle.
+    if (converted == Conversion::Converted::piece) continue;
     const ConversionProgress& progress = p.conversion.progress();
     if (progress.questions_begun > screen_height - 4 && progress.work_file > 1) {
       if (p.screen_state == 1) return Step::show_question_list;

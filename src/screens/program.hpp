@@ -8,6 +8,7 @@
 #include "data/conversion.hpp"
 #include "data/loading.hpp"
 #include "data/question_table.hpp"
+#include "screens/pane_lines.hpp"
 #include "terminal/key_reader.hpp"
 #include "terminal/keyboard.hpp"
 #include "terminal/output_layer.hpp"
@@ -79,8 +80,8 @@ enum class ViewerPane { question, answer };
 
 // The question shown in the viewer.
 struct ViewerState {
-  std::vector<std::string> question_lines;
-  std::vector<std::string> answer_lines;
+  PaneLines question_lines;
+  PaneLines answer_lines;
   int question_top = 1;  // TQ
   int answer_top = 1;    // TA
   bool answer_shown = false;

@@ -1,3 +1,4 @@
+#include "screens/question_lines.hpp"
 #include "screens/steps.hpp"
 #include "textfile/texts.hpp"
 
@@ -20,43 +21,20 @@ int question_rows_for(int screen_height) {
   return 7;
 }
 
-// The last line of question q's answer: the line before the next question marker, or the last
-// line of its work file when the next question lies in another one or q is the last known.
-int last_answer_line(const QuestionTable& table, int q) {
-  const Question& question = table.entry(q);
-  if (q < table.question_count) {
-    const Question& next = table.entry(q + 1);
-    if (next.work_file == question.work_file) return next.question_start - 2;
-  }
-  return table.work_file_line_count(question.work_file);
+// The list file does not describe the work files: it is rejected as a malformed one is, and the
+// DATA file converted from the conversion's own screen, with a question list that starts afresh.
+Step reject_list_file_of_question(Program& p) {
+  p.viewer = ViewerState{};
+  p.table.empty();
+  p.list = QuestionListPage{};
+  p.screen_state = 1;
+  return Step::reject_list_file;
 }
 
-// Reads the question's lines from its work file: question text from its start line to the line
-// before the answer marker, answer text from its start line to last_line. A question without
-// answer marker has question text to last_line and no answer. A work file shorter than the table
-// says gives the lines it has.
-void read_question_lines(Program& p, const Question& question, int last_line) {
-  ViewerState& viewer = p.viewer;
-  viewer.question_lines.clear();
-  viewer.answer_lines.clear();
-  const bool has_answer = question.answer_start > 0;
-  const int question_last = has_answer ? question.answer_start - 2 : last_line;
-  p.input.open(work_file_name(p.chosen, question.work_file));
-  for (int n = 1; n <= last_line || n <= question_last; ++n) {
-    std::optional<std::string> line = p.input.read_line();
-    if (!line) break;
-    if (n >= question.question_start && n <= question_last) {
-      viewer.question_lines.push_back(std::move(*line));
-    } else if (has_answer && n >= question.answer_start && n <= last_line) {
-      viewer.answer_lines.push_back(std::move(*line));
-    }
-  }
-  p.input.close();
-}
-
-void draw_pane_row(Program& p, int row, const std::vector<std::string>& lines, int index) {
+void draw_pane_row(Program& p, int row, const PaneLines& lines, int index) {
   p.out.print_at(row, 0, kPaneBlanks);
-  p.out.print_at(row, 0, index <= static_cast<int>(lines.size()) ? lines[index - 1] : "");
+  const bool shown = index <= static_cast<int>(lines.size());
+  p.out.print_at(row, 0, shown ? lines.line(static_cast<std::size_t>(index)) : "");
 }
 
 void draw_scroll_hints(Program& p, int row, int top, int line_count, int rows) {
@@ -82,7 +60,14 @@ Step open_question(Program& p) {
   viewer.answer_top = 1;
   viewer.answer_shown = false;
   viewer.active_pane = ViewerPane::question;
-  read_question_lines(p, question, last_answer_line(p.table, q));
+  switch (read_question_lines(p, q)) {
+    case QuestionLinesRead::read:
+      break;
+    case QuestionLinesRead::not_this_question:
+      return reject_list_file_of_question(p);
+    case QuestionLinesRead::terminated:
+      return Step::terminated;
+  }
   p.screen_state = 3;
   viewer.question_rows = question_rows_for(p.catalogue.screen_height);
   viewer.answer_rows = p.catalogue.screen_height - viewer.question_rows - 5;

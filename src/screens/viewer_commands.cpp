@@ -51,8 +51,8 @@ Step scroll_active(Program& p, Scroll how) {
 }
 
 void discard_lines(ViewerState& viewer) {
-  viewer.question_lines = {};
-  viewer.answer_lines = {};
+  viewer.question_lines.clear();
+  viewer.answer_lines.clear();
 }
 
 }  // namespace

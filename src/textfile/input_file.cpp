@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -113,18 +114,28 @@ std::optional<std::string> InputFile::read_line() {
 }
 
 bool InputFile::read_line_into(std::string& line) {
-  line.clear();
-  if (!is_open()) return false;
+  return read_piece(line, line.max_size()) == Piece::last;
+}
+
+InputFile::Piece InputFile::read_piece(std::string& piece, std::size_t most_bytes) {
+  piece.clear();
+  if (!is_open()) return Piece::none;
+  // Bytes taken count towards position() only once they are delivered.
   std::uint64_t taken = 0;
   for (;;) {
     // Copy the plain bytes of the block in one piece up to the next CR, LF or NUL.
     if (fill()) {
       const char* start = block_.data() + block_used_;
-      std::size_t available = block_read_ - block_used_;
-      std::size_t plain = plain_bytes(start, available);
-      line.append(start, plain);
+      const std::size_t room = most_bytes - piece.size();
+      const std::size_t available = std::min(block_read_ - block_used_, room);
+      const std::size_t plain = plain_bytes(start, available);
+      piece.append(start, plain);
       block_used_ += plain;
       taken += plain;
+      if (plain == room) {
+        position_ += taken;
+        return Piece::part;
+      }
       if (plain == available) continue;
     }
     unsigned char byte = next_byte();
@@ -132,15 +143,25 @@ bool InputFile::read_line_into(std::string& line) {
     if (byte == 0) {
       ended_ = true;
       close();
-      return false;
+      piece.clear();
+      return Piece::none;
     }
     if (byte == '\r' && fill() && block_[block_used_] == '\n') {
       ++block_used_;
       ++taken;
     }
     position_ += taken;
-    return true;
+    return Piece::last;
   }
+}
+
+void InputFile::seek(std::uint64_t offset) {
+  if (::lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    throw Failure('E', "cannot read " + name_ + ": " + reason());
+  }
+  block_used_ = block_read_ = 0;
+  position_ = offset;
+  ended_ = false;
 }
 
 }  // namespace memora

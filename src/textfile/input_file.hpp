@@ -29,9 +29,23 @@ class InputFile {
   // As read_line, into line, whose storage is reused: false at the end of the file. For loops
   // over many lines, which then allocate nothing per line.
   bool read_line_into(std::string& line);
+
+  // What read_piece delivered.
+  enum class Piece {
+    part,  // bytes of a line that goes on: the next read_piece continues it
+    last,  // the last bytes of a line (perhaps none); its line end has been taken
+    none,  // nothing: the file has ended, and with it the unfinished line in front of its end
+  };
+  // The next bytes of the current line, at most most_bytes (1 or more) of them, into piece, whose
+  // storage is reused. A line of any length is read this way in pieces of bounded size. At the
+  // end of the file the file is closed. Failure 'E' when reading fails.
+  Piece read_piece(std::string& piece, std::size_t most_bytes);
+  // Goes on reading from byte offset, a position() of this reading: a line can be read twice.
+  // Failure 'E' when the file cannot go there.
+  void seek(std::uint64_t offset);
   void close();
   bool is_open() const { return descriptor_ >= 0; }
-  // Bytes of the file taken by the lines delivered so far, line ends included.
+  // Bytes of the file taken by the lines and pieces delivered so far, line ends included.
   std::uint64_t position() const { return position_; }
   const std::string& name() const { return name_; }
 

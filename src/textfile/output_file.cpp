@@ -154,6 +154,20 @@ int OutputFile::write_line(std::string_view text) {
   return breaks + 1;
 }
 
+int OutputFile::write_part(std::string_view text) {
+  layer_.attach_output_file(this);
+  ConsoleReselect reselect(layer_);
+  layer_.select(OutputLayer::Device::output_file);
+  return layer_.print(text);
+}
+
+void OutputFile::end_line() {
+  layer_.attach_output_file(this);
+  ConsoleReselect reselect(layer_);
+  layer_.select(OutputLayer::Device::output_file);
+  layer_.new_line();
+}
+
 void OutputFile::write(std::string_view bytes) {
   buffer_.append(bytes);
   if (buffer_.size() >= kBlockSize) flush();

@@ -37,6 +37,11 @@ class OutputFile : private ByteSink {
   // Writes text and a line end; returns how many lines that made in the file (more than one when
   // the output layer broke the text at its width).
   int write_line(std::string_view text);
+  // Writes text without a line end, after what the line holds so far, so that a line too long to
+  // hold goes out in pieces and is broken at the width just as if written whole. Returns the
+  // lines that completed; end_line ends the last.
+  int write_part(std::string_view text);
+  void end_line();
   // Writes what is buffered and closes the file; Failure 'F' when that fails.
   void close();
   bool is_open() const { return descriptor_ >= 0; }

@@ -171,7 +171,8 @@ TEST(ListReuse, ManyQuestionsWithLineCountsInBetween) {
   std::vector<std::string> lines = {"header"};
   for (int q = 1; q <= 800; ++q) {
     std::string n = std::to_string(q);
-    lines.push_back("00" + std::to_string(1 + (q - 1) / 100) + ", 2, 4," + n + ", summary " + n);
+    lines.push_back("00" + std::to_string(1 + (q - 1) / 100) + ", 2, 4," +
+                    std::to_string(10000 + q).substr(1) + ", summary " + n);
     if (q % 100 == 0) lines.push_back("F" + std::to_string(100 + q / 100));
   }
   s.write_bytes("temp/DECK.TMP", list_file(lines));
@@ -184,10 +185,10 @@ TEST(ListReuse, ManyQuestionsWithLineCountsInBetween) {
   const QuestionTable& table = s.program().table;
   EXPECT_EQ(table.question_count, 800);
   EXPECT_EQ(table.entry(800).work_file, 8);
-  EXPECT_EQ(table.entry(800).number, "800");
+  EXPECT_EQ(table.entry(800).number, "0800");
   EXPECT_EQ(table.entry(800).summary, " summary 800");
   for (int k = 1; k <= 8; ++k) EXPECT_EQ(table.work_file_line_count(k), 100 + k) << k;
-  EXPECT_EQ(row_at_wait(s, 2, 21), "?#  21  #?  summary 21" + std::string(57, ' ') + "?");
+  EXPECT_EQ(row_at_wait(s, 2, 21), "?#  0021  #?  summary 21" + std::string(55, ' ') + "?");
   EXPECT_EQ(s.row(1), "question text");
   EXPECT_EQ(s.row(9), "answer 1");
   EXPECT_EQ(s.row(10), "answer 2");

@@ -43,14 +43,14 @@ TEST(ViewerOpening, QuestionsWithoutAnswerMarkerOrWithoutText) {
   }
 }
 
-// The question table promises more lines than the work file holds (the files changed after the
-// list file was written): the viewer shows the lines there are and blank rows, and goes on.
+// The question table promises more lines than the work file holds (the work file was cut short
+// after the answer marker): the viewer shows the lines there are and blank rows, and goes on.
 TEST(ViewerOpening, WorkFileShorterThanTheTableSays) {
   Scenario s;
   s.write_index(25, {kDeckEntry});
   s.write_data("deck.dat", {});
-  s.write_bytes("temp/DECK.TMP", sjis("header\r\n001, 2, 9,0001, q a\r\nF020\r\n"));
-  s.write_bytes("temp/DECK.001", "Q#0001#\r\nq a\r\nq b\r\nq c\r\nq d\r\n");
+  s.write_bytes("temp/DECK.TMP", sjis("header\r\n001, 2, 7,0001, q a\r\nF020\r\n"));
+  s.write_bytes("temp/DECK.001", "Q#0001#\r\nq a\r\nq b\r\nq c\r\nq d\r\nA#\r\n");
   type_at_waits(s.keys(), {"1", "Y", "\r", "\r", "N", "M"});
   EXPECT_EQ(s.run().exit_status, 2);
   EXPECT_EQ(s.program().screen_state, 3);
@@ -78,6 +78,45 @@ TEST(ViewerOpening, LongQuestionsAndAnswersAreHeldWhole) {
   EXPECT_EQ(v.answer_top, 708);
   EXPECT_EQ(s.row(7), "問題 1-320");
   EXPECT_EQ(s.row(21), "解答 1-720");
+}
+
+// A DATA line far longer than the input file's pieces is a question of many work-file lines of
+// 120 bytes, each shown on its row from its first byte.
+TEST(ViewerOpening, AVeryLongLineIsShownAsTheWorkFileLinesItMade) {
+  std::string long_line;
+  for (char c = 'a'; long_line.size() < 200'000; c = c == 'z' ? 'a' : c + 1) {
+    long_line += std::string(120, c);
+  }
+  long_line.resize(200'000);
+  Scenario s;
+  write_deck(s, 25, {"Q#0001#", long_line, "A#0001#", "answer"});
+  type_into_viewer(s.keys());
+  type_at_waits(s.keys(), std::vector<std::string>(300, "M"));
+  s.run();
+  const ViewerState& v = s.program().viewer;
+  EXPECT_EQ(v.question_line_count(), 1667) << "1666 lines of 120 bytes, then 80";
+  EXPECT_EQ(v.answer_line_count(), 1);
+  EXPECT_EQ(row_at_wait(s, 3, 1), std::string(80, 'a'));
+  EXPECT_EQ(row_at_wait(s, 3, 7), std::string(80, 'g'));
+  EXPECT_EQ(v.question_top, 1661);
+  // Line n is the n-th run of 120 bytes, of letter (n - 1) mod 26: 1660 mod 26 is 22, a 'w'.
+  EXPECT_EQ(s.row(1), std::string(80, 'w'));
+  EXPECT_EQ(s.row(7), std::string(80, 'c'));
+}
+
+// A work file whose last line has no line end: that line is not shown, as it is never read.
+TEST(ViewerOpening, ALastLineWithoutALineEndIsNotShown) {
+  Scenario s;
+  s.write_index(25, {kDeckEntry});
+  s.write_data("deck.dat", {});
+  s.write_bytes("temp/DECK.TMP", sjis("header\r\n001, 2, 4,0001, q\r\nF005\r\n"));
+  s.write_bytes("temp/DECK.001", "Q#0001#\r\nq\r\nA#\r\nanswer 1\r\n" + std::string(70'000, 'x'));
+  type_at_waits(s.keys(), {"1", "Y", "\r", "\r"});
+  s.run();
+  EXPECT_EQ(s.program().screen_state, 3);
+  EXPECT_TRUE(s.program().viewer.answer_lines == std::vector<std::string>{"answer 1"});
+  EXPECT_EQ(s.row(9), "answer 1");
+  EXPECT_EQ(s.row(10), "");
 }
 
 }  // namespace

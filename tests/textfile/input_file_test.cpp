@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "support/scenario.hpp"
@@ -76,6 +77,82 @@ TEST(InputFile, ReopensAtARememberedPosition) {
   input.open_at("data.dat", position);
   EXPECT_EQ(input.read_line(), "three");
   EXPECT_EQ(input.read_line(), "four");
+  EXPECT_EQ(input.read_line(), std::nullopt);
+}
+
+using namespace std::string_literals;
+
+// Reads bytes in pieces of at most most_bytes and joins them into the lines they make.
+Lines read_in_pieces(const std::string& bytes, std::size_t most_bytes) {
+  testing::Scenario dir;
+  dir.write_bytes("in.dat", bytes);
+  InputFile input;
+  input.open("in.dat");
+  Lines lines;
+  std::string piece;
+  std::string line;
+  for (;;) {
+    InputFile::Piece kind = input.read_piece(piece, most_bytes);
+    EXPECT_LE(piece.size(), most_bytes);
+    if (kind == InputFile::Piece::none) break;
+    line += piece;
+    if (kind == InputFile::Piece::last) lines.push_back(std::exchange(line, {}));
+  }
+  EXPECT_FALSE(input.is_open());
+  return lines;
+}
+
+TEST(InputFile, PiecesOfAnySizeMakeTheLinesReadWhole) {
+  const std::string block_end(64 * 1024 - 1, 'a');
+  for (const std::string& bytes : {
+           std::string("abcdefg\r\nhi\rjk\n\n\r\nlm\r\n"),
+           std::string("abcdef\r\nlast line without its end"),
+           "abcdef\r\nghij\0kl\r\n"s,  // a NUL in the middle of a long line
+           std::string("\x88\x9f\x82\xa0\x5c\tcontrol\x08bytes\x1b[2J\r\n"),
+           block_end + "\r\nb\r\n",  // CR LF across the 64 KiB block boundary
+           block_end + "\rb\r\n",
+           std::string(200 * 1024, 'x') + "\r\n" + std::string(100, 'y') + "\n",
+       }) {
+    for (std::size_t most_bytes : {1, 2, 3, 7, 8, 9, 1000, 64 * 1024}) {
+      EXPECT_EQ(read_in_pieces(bytes, most_bytes), read_all(bytes))
+          << bytes.substr(0, 20) << ", pieces of " << most_bytes;
+    }
+  }
+}
+
+TEST(InputFile, APieceSaysWhetherItEndsItsLine) {
+  testing::Scenario dir;
+  dir.write_bytes("in.dat", "abcdef\r\ngh\nij");
+  InputFile input;
+  input.open("in.dat");
+  std::string piece;
+  using Piece = InputFile::Piece;
+  const std::vector<std::pair<Piece, std::string>> expected = {
+      {Piece::part, "abc"}, {Piece::part, "def"}, {Piece::last, ""},  // its line end after it
+      {Piece::last, "gh"},  {Piece::none, ""},  // "ij" has no line end and is never delivered
+  };
+  for (const auto& [kind, bytes] : expected) {
+    EXPECT_EQ(input.read_piece(piece, 3), kind) << bytes;
+    EXPECT_EQ(piece, bytes);
+  }
+  EXPECT_EQ(input.position(), 11u) << "the bytes of the unfinished line are not counted";
+}
+
+TEST(InputFile, ALineCanBeReadAgainFromItsStart) {
+  testing::Scenario dir;
+  const std::string long_line = std::string(70 * 1024, 'q') + "#";
+  dir.write_bytes("in.dat", "first\r\n" + long_line + "\r\nnext\r\n");
+  InputFile input;
+  input.open("in.dat");
+  input.read_line();
+  const std::uint64_t start = input.position();
+  std::string piece;
+  while (input.read_piece(piece, 1000) == InputFile::Piece::part) {
+  }
+  input.seek(start);
+  EXPECT_EQ(input.position(), start);
+  EXPECT_EQ(input.read_line(), long_line);
+  EXPECT_EQ(input.read_line(), "next");
   EXPECT_EQ(input.read_line(), std::nullopt);
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "screens/program.hpp"
+
+namespace memora {
+
+// What reading a question's lines came to.
+enum class QuestionLinesRead {
+  read,               // the viewer's panes hold them
+  not_this_question,  // the work file does not hold the question the list file said it does
+  terminated,         // a termination request came first
+};
+
+// Reads the lines of question q (an entry of the question table) from its work file into the
+// viewer's panes: question text from its start line to the line before the answer marker, answer
+// text from its start line to the line before the next question marker, or to the last line of
+// the work file when the next question lies in another one or q is the last known. A question
+// without answer marker has question text to that line and no answer. A work file shorter than
+// the table says gives the lines it has.
+//
+// When the question table came from a list file, the work file must hold the question where the
+// list file says: the line before the question text is its question marker, with the question's
+// number, and the line before the answer (when it has one) an answer marker. Otherwise the list
+// file does not describe these work files: they changed after it was written, or it was never
+// theirs. A conversion's own table is not checked.
+QuestionLinesRead read_question_lines(Program& p, int q);
+
+}  // namespace memora

@@ -12,12 +12,6 @@
 namespace memora::testing {
 namespace {
 
-const std::string kRejection =
-    "既存の一覧ファイル(temp\\deck.tmp)が、\n"
-    "存在しないか、書式に誤りがあります。\n"
-    "既存の一覧ファイル･作業ファイルを使用せず、DATAファイルから読み込みます。\n"
-    "何かキーを押して下さい。\n";
-
 // DATA lines 1 to 18: question 1 at lines 1 to 4 (answer marker at 3), question 2 at 5 to 10
 // (answer marker at 8), question 3 at 11 to 18 (answer marker at 15).
 const std::vector<std::string> kDeck = deck_lines({{1, 1}, {2, 2}, {3, 3}});

@@ -13,11 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kRejection =
-    "既存の一覧ファイル(temp\\deck.tmp)が、\n"
-    "存在しないか、書式に誤りがあります。\n"
-    "既存の一覧ファイル･作業ファイルを使用せず、DATAファイルから読み込みます。\n"
-    "何かキーを押して下さい。\n";
 const std::string kErrorRow = "  エラーが発生しましたので、メモラ手帖 MEMORA を終了します。";
 
 // A later start of the program in the working directory of a Scenario, as a user starting it again.

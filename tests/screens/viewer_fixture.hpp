@@ -14,6 +14,13 @@
 
 namespace memora::testing {
 
+// Rows 0 to 3 of the rejection of the list file of deck.dat, the DATA file of the tests here.
+inline const std::string kRejection =
+    "既存の一覧ファイル(temp\\deck.tmp)が、\n"
+    "存在しないか、書式に誤りがあります。\n"
+    "既存の一覧ファイル･作業ファイルを使用せず、DATAファイルから読み込みます。\n"
+    "何かキーを押して下さい。\n";
+
 // One question of a generated DATA file: its marker, this many question text lines
 // ("問題 q-i") after it, its answer marker unless there is none, and this many answer text lines
 // ("解答 q-i").

@@ -19,11 +19,11 @@ void check_lines(const std::string& file) {
   std::vector<std::string> lines = delivered_lines(file);
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::string& line = lines[i];
-    if (is_line_count_line(line)) {
-      parse_line_count(line);  // four bytes never exceed 65535
-      continue;
-    }
     try {
+      if (is_line_count_line(line)) {
+        parse_line_count(line);  // every digit after the "F": a big count fails with 'I'
+        continue;
+      }
       std::optional<Question> question = parse_list_file_question_line(line);
       if (!question) continue;
       require(question->number.find(',') == std::string::npos, "question number holds a comma");
@@ -32,7 +32,7 @@ void check_lines(const std::string& file) {
                                question->summary) == 0,
               "the summary is not the rest of the line");
     } catch (const memora::Failure& failure) {
-      require(failure.code() == 'I', "a question line failed otherwise than with a big number");
+      require(failure.code() == 'I', "a line failed otherwise than with a big number");
     }
   }
 }

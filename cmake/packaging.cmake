@@ -48,8 +48,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "the answer hidden until asked for, on an 80-column terminal driven by the\n"
     "keyboard. The cards are kept in Shift-JIS text files listed in index.dat;\n"
     "large files are converted in the background and can be browsed at once.\n"
-    "memora-check checks a collection for its authors. A sample collection is\n"
-    "in /usr/share/doc/memora/examples.")
+    "memora-check checks a collection for its authors, and memora-import makes\n"
+    "one from UTF-8 text, CSV and tab-separated exports, and Markdown notes. A\n"
+    "sample collection is in /usr/share/doc/memora/examples.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -15,10 +15,6 @@
 namespace memora::fuzzing {
 namespace {
 
-// Big enough to cross the input file's 64 KiB read blocks and to make several work files, so
-// that the question list and the viewer run while the conversion goes on.
-constexpr std::size_t kRepeatedSize = 70 * 1024;
-
 struct StringSink : ByteSink {
   std::string bytes;
   void write(std::string_view more) override { bytes.append(more); }
@@ -109,17 +105,12 @@ void check_results(testing::Scenario& s, const std::vector<std::string>& data_li
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace memora::fuzzing;
-  KeysAndFile input = split_keys_and_file(data, size);
-  const bool repeat = size > 0 && (data[0] & 0x40) && !input.file.empty();
-  const int screen_height = size > 0 && (data[0] & 0x80) ? 7 : 25;
-  std::string data_file = input.file;
-  while (repeat && data_file.size() < kRepeatedSize) data_file += input.file;
+  ConversionInput input = conversion_input(data, size, "#0001 deck.dat\r\n");
+  const std::string& index = input.index;
+  const std::string& data_file = input.data_file;
 
   memora::testing::Scenario s;
   s.keys().keep_screens_at_waits(false);
-  const std::string index =
-      "MEMORA\r\nscreen height: " + std::to_string(screen_height + 100).substr(1) +
-      "\r\n#0001 deck.dat\r\n";
   s.write_bytes("index.dat", index);
   s.write_bytes("deck.dat", data_file);
   s.keys().type_ahead("1N");

@@ -14,6 +14,19 @@ KeysAndFile split_keys_and_file(const std::uint8_t* data, std::size_t size) {
           std::string(bytes + 1 + key_count, size - 1 - key_count)};
 }
 
+ConversionInput conversion_input(const std::uint8_t* data, std::size_t size,
+                                 const std::string& entry_lines) {
+  constexpr std::size_t kRepeatedSize = 70 * 1024;
+  KeysAndFile input = split_keys_and_file(data, size);
+  const bool repeat = size > 0 && (data[0] & 0x40) && !input.file.empty();
+  const int screen_height = size > 0 && (data[0] & 0x80) ? 7 : 25;
+  std::string data_file = input.file;
+  while (repeat && data_file.size() < kRepeatedSize) data_file += input.file;
+  return {std::move(input.keys), std::move(data_file),
+          "MEMORA\r\nscreen height: " + std::to_string(screen_height + 100).substr(1) + "\r\n" +
+              entry_lines};
+}
+
 void fail(const std::string& what) {
   std::fprintf(stderr, "property broken: %s\n", what.c_str());
   std::abort();

@@ -20,6 +20,18 @@ struct KeysAndFile {
 };
 KeysAndFile split_keys_and_file(const std::uint8_t* data, std::size_t size);
 
+// The conversion targets read their first byte further: with bit 0x40 set the DATA file is its
+// bytes repeated up to 70 KiB, big enough to cross the input file's 64 KiB read blocks and to make
+// several work files, so that keys arrive while the conversion goes on; with bit 0x80 set the
+// screen height is 7 instead of 25. index is an index.dat of that height whose entry lines follow.
+struct ConversionInput {
+  std::string keys;
+  std::string data_file;
+  std::string index;
+};
+ConversionInput conversion_input(const std::uint8_t* data, std::size_t size,
+                                 const std::string& entry_lines);
+
 // Reports a broken property and aborts, so that libFuzzer keeps the input that broke it.
 [[noreturn]] void fail(const std::string& what);
 inline void require(bool holds, const std::string& what) {

@@ -12,10 +12,6 @@
 namespace memora::fuzzing {
 namespace {
 
-// Big enough to cross the input file's 64 KiB read blocks and to make several work files, so
-// that keys arrive while work files are written and while the list file is written.
-constexpr std::size_t kRepeatedSize = 70 * 1024;
-
 void require_agreement(const testing::Scenario& s, const std::string& when) {
   std::string disagreement = testing::list_file_disagreement(s.directory() / "temp");
   require(disagreement.empty(), when + ": " + disagreement);
@@ -26,20 +22,16 @@ void require_agreement(const testing::Scenario& s, const std::string& when) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace memora::fuzzing;
-  KeysAndFile input = split_keys_and_file(data, size);
-  const bool repeat = size > 0 && (data[0] & 0x40) && !input.file.empty();
-  const int screen_height = size > 0 && (data[0] & 0x80) ? 7 : 25;
-  std::string first = input.file;
-  while (repeat && first.size() < kRepeatedSize) first += input.file;
+  ConversionInput input =
+      conversion_input(data, size, "#0001 deck.dat\r\n#0002 other/deck.dat\r\n");
+  const std::string& index = input.index;
+  const std::string& first = input.data_file;
   const std::size_t first_line_end = first.find_first_of("\r\n");
   const std::string second =
       first_line_end == std::string::npos ? std::string() : first.substr(first_line_end + 1);
 
   memora::testing::Scenario s;
   s.keys().keep_screens_at_waits(false);
-  const std::string index =
-      "MEMORA\r\nscreen height: " + std::to_string(screen_height + 100).substr(1) +
-      "\r\n#0001 deck.dat\r\n#0002 other/deck.dat\r\n";
   s.write_bytes("index.dat", index);
   s.write_bytes("deck.dat", first);
   s.write_bytes("other/deck.dat", second);

@@ -70,7 +70,15 @@ bool is_line_count_line(std::string_view line) {
 }
 
 int parse_line_count(std::string_view line) {
-  return text_to_number(line.substr(1));
+  const std::string_view count = line.substr(1);
+  const int value = text_to_number(count);
+  // Counts are written without a sign, and a work file holding one long question can pass 32,767
+  // lines; read as a 16-bit number such a count comes back negative, and the question's answer
+  // would be cut. Without a sign it is taken as the unsigned count it was written as.
+  const std::size_t first = count.find_first_not_of(' ');
+  const bool signed_text =
+      first != std::string_view::npos && (count[first] == '-' || count[first] == '+');
+  return value < 0 && !signed_text ? value + 65536 : value;
 }
 
 }  // namespace memora

@@ -71,9 +71,9 @@ TEST(ListFileQuestionLine, ReadsBackWhatTheConversionWrites) {
 }
 
 TEST(ListFileLineCountLine, CountsAreTheDigitsAfterTheF) {
-  // Whatever count the conversion writes reads back whole, four digits or more (up to 32,767, as
-  // every number a reuse reads).
-  for (int count : {0, 7, 412, 999, 1000, 9999, 10'000, 12'345, 32'767}) {
+  // Whatever count the conversion writes reads back whole, four digits or more, up to 65,535: a
+  // count above 32,767 (one question of that many lines) is no negative 16-bit number here.
+  for (int count : {0, 7, 412, 999, 1000, 9999, 10'000, 12'345, 32'767, 32'768, 35'839, 65'535}) {
     const std::string written = list_file_line_count_line(3, count);
     ASSERT_TRUE(is_line_count_line(written)) << count;
     EXPECT_EQ(parse_line_count(written), count) << written;
@@ -84,6 +84,7 @@ TEST(ListFileLineCountLine, CountsAreTheDigitsAfterTheF) {
   EXPECT_EQ(parse_line_count("F007"), 7);
   EXPECT_EQ(parse_line_count("F 12"), 12);
   EXPECT_EQ(parse_line_count("F10050    x"), 10050);
+  EXPECT_EQ(parse_line_count("F-5"), -5);  // a sign keeps the 16-bit reading
   try {
     parse_line_count("F99999");
     ADD_FAILURE() << "a count above 65535 was read";

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <csignal>
 #include <string_view>
 
 namespace memora {
+
+// The signals that ask the program to end.
+inline constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // A signal that asks the program to end (SIGINT, SIGTERM, SIGHUP). Signal handlers only record it;
 // the control loop sees it between steps and after every converted line, closes what is open and

@@ -6,7 +6,6 @@
 #include <csignal>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <thread>
 
@@ -22,11 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kIndex = "MEMORA\r\nscreen height: 25\r\n#0001 deck.dat\r\n";
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void write_file(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

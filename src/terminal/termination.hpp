@@ -15,8 +15,9 @@ inline constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
 void request_termination(int signal_number);
 // The recorded signal, or 0.
 int termination_requested();
-// Installs handlers that call request_termination for SIGINT, SIGTERM and SIGHUP, and ignores
-// SIGXFSZ and SIGPIPE so that a file size limit or a closed output shows up as a write failure.
+// Installs handlers for SIGINT, SIGTERM and SIGHUP that record the signal as request_termination
+// does and make a write_unless_terminated in progress non-blocking, and ignores SIGXFSZ and
+// SIGPIPE so that a file size limit or a closed output shows up as a write failure.
 void install_termination_handlers();
 
 // Writes all of bytes to a descriptor that may block (standard output, standard error, the

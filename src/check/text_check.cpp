@@ -5,6 +5,7 @@
 
 #include "check/encoding.hpp"
 #include "data/line_widths.hpp"
+#include "terminal/control_picture.hpp"
 
 namespace memora::check {
 
@@ -34,10 +35,6 @@ std::string hex_byte(unsigned char byte) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%02X", byte);
   return text;
-}
-
-bool is_control_byte(unsigned char byte) {
-  return byte < 0x20 || byte == 0x7F;
 }
 
 std::string control_byte_name(unsigned char byte) {

@@ -17,23 +17,6 @@ constexpr std::string_view kReverse = "\x1b[7m";
 constexpr std::string_view kNormal = "\x1b[27m";
 constexpr std::string_view kNeutralCell = "\x1b[7m?\x1b[27m";
 
-char32_t first_code_point(std::string_view utf8) {
-  auto byte = [&](std::size_t i) {
-    return static_cast<char32_t>(static_cast<unsigned char>(utf8[i]));
-  };
-  char32_t lead = byte(0);
-  if (lead < 0x80) return lead;
-  if (lead < 0xE0 && utf8.size() >= 2) return ((lead & 0x1F) << 6) | (byte(1) & 0x3F);
-  if (lead < 0xF0 && utf8.size() >= 3) {
-    return ((lead & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-  }
-  if (utf8.size() >= 4) {
-    return ((lead & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) |
-           (byte(3) & 0x3F);
-  }
-  return 0xFFFD;
-}
-
 struct Entry {
   std::string text;  // empty: the bytes form no character
   bool width_uncertain = false;
@@ -50,10 +33,7 @@ class GlyphTable {
         single_[value].text = std::string(kReverse) + control_picture(value) + std::string(kNormal);
         continue;
       }
-      // Only printable ASCII and the half-width katakana are characters of one cell; anything else
-      // alone (controls, DEL, 0x80, 0xA0, 0xFD to 0xFF) could upset the terminal or its widths.
-      bool printable = (value >= 0x20 && value <= 0x7E) || (value >= 0xA1 && value <= 0xDF);
-      if (!printable) continue;
+      if (!is_single_cell_byte(value)) continue;
       std::string bytes(1, static_cast<char>(value));
       std::optional<std::string> decoded = decode_cp932_character(bytes);
       if (!decoded) continue;
@@ -66,7 +46,7 @@ class GlyphTable {
         std::optional<std::string> decoded = decode_cp932_character(bytes);
         if (!decoded) continue;
         char32_t code_point = first_code_point(*decoded);
-        if (code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0)) continue;
+        if (is_control_code_point(code_point)) continue;
         Entry& entry = pairs_[static_cast<std::size_t>(lead * 256 + trail)];
         if (charset == TerminalCharset::utf8) {
           entry.text = *decoded;
@@ -95,6 +75,23 @@ const GlyphTable& table(TerminalCharset charset) {
 }
 
 }  // namespace
+
+char32_t first_code_point(std::string_view utf8) {
+  auto byte = [&](std::size_t i) {
+    return static_cast<char32_t>(static_cast<unsigned char>(utf8[i]));
+  };
+  char32_t lead = byte(0);
+  if (lead < 0x80) return lead;
+  if (lead < 0xE0 && utf8.size() >= 2) return ((lead & 0x1F) << 6) | (byte(1) & 0x3F);
+  if (lead < 0xF0 && utf8.size() >= 3) {
+    return ((lead & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+  }
+  if (utf8.size() >= 4) {
+    return ((lead & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) |
+           (byte(3) & 0x3F);
+  }
+  return 0xFFFD;
+}
 
 bool always_wide(char32_t c) {
   return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||

@@ -30,4 +30,14 @@ std::vector<Glyph> row_glyphs(std::string_view cells, TerminalCharset charset);
 // True for a character that every terminal draws two cells wide (East Asian Wide or Fullwidth).
 bool always_wide(char32_t code_point);
 
+// True for a CP932 byte that is a character of one cell alone: printable ASCII and the half-width
+// katakana. Any other byte alone (controls, DEL, 0x80, 0xA0, 0xFD to 0xFF) could upset the
+// terminal or its widths.
+inline bool is_single_cell_byte(unsigned char byte) {
+  return (byte >= 0x20 && byte <= 0x7E) || (byte >= 0xA1 && byte <= 0xDF);
+}
+
+// The code point that UTF-8 text starts with; U+FFFD when its sequence is cut short.
+char32_t first_code_point(std::string_view utf8);
+
 }  // namespace memora

@@ -9,6 +9,11 @@ inline bool is_control_byte(unsigned char byte) {
   return byte < 0x20 || byte == 0x7F;
 }
 
+// A code point the terminal would take as a control: C0, DEL or C1.
+inline bool is_control_code_point(char32_t code_point) {
+  return code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0);
+}
+
 // How a control byte of a text is shown: its picture from the Control Pictures block (NUL as
 // U+2400 "␀", ESC as U+241B "␛", DEL as U+2421 "␡"), in UTF-8. They are of neutral East Asian
 // width, one cell on every terminal, whatever it makes of ambiguous characters.

@@ -14,7 +14,7 @@ short wait_for_descriptor(int descriptor, short events, int timeout_ms, SignalsT
   bool session = wake == SignalsThatWake::termination_and_session;
   sigset_t held;
   sigemptyset(&held);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal_number);
+  for (int signal_number : kTerminationSignals) sigaddset(&held, signal_number);
   if (session) {
     for (int signal_number : {SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&held, signal_number);
   }

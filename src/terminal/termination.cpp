@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <initializer_list>
 
 #include "terminal/descriptor_wait.hpp"
 
@@ -46,7 +45,7 @@ class TerminationSignalsHeld {
   TerminationSignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal_number);
+    for (int signal_number : kTerminationSignals) sigaddset(&held, signal_number);
     sigprocmask(SIG_BLOCK, &held, &previous_);
   }
   ~TerminationSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
@@ -86,7 +85,7 @@ void install_termination_handlers() {
   action.sa_handler = record_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocking wait returns with EINTR and sees the request
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+  for (int signal_number : kTerminationSignals) sigaction(signal_number, &action, nullptr);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <csignal>
 #include <string_view>
 
 namespace memora {
+
+// The signals that ask the program to end.
+inline constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // A signal that asks the program to end (SIGINT, SIGTERM, SIGHUP). Signal handlers only record it;
 // the control loop sees it between steps and after every converted line, closes what is open and
@@ -11,8 +15,9 @@ namespace memora {
 void request_termination(int signal_number);
 // The recorded signal, or 0.
 int termination_requested();
-// Installs handlers that call request_termination for SIGINT, SIGTERM and SIGHUP, and ignores
-// SIGXFSZ and SIGPIPE so that a file size limit or a closed output shows up as a write failure.
+// Installs handlers for SIGINT, SIGTERM and SIGHUP that record the signal as request_termination
+// does and make a write_unless_terminated in progress non-blocking, and ignores SIGXFSZ and
+// SIGPIPE so that a file size limit or a closed output shows up as a write failure.
 void install_termination_handlers();
 
 // Writes all of bytes to a descriptor that may block (standard output, standard error, the

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "encoding/cp932.hpp"
+#include "terminal/control_picture.hpp"
 #include "terminal/locale_charset.hpp"
 
 namespace memora {
@@ -21,23 +22,6 @@ void append_escaped(std::string& out, unsigned char byte) {
   out += kDigits[byte & 0x0F];
 }
 
-// A code point the terminal would take as a control: C0, DEL or C1.
-bool is_control(char32_t code_point) {
-  return code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0);
-}
-
-char32_t code_point_of(std::string_view utf8) {
-  auto byte = [&](std::size_t i) {
-    return static_cast<char32_t>(static_cast<unsigned char>(utf8[i]));
-  };
-  if (utf8.size() == 1) return byte(0);
-  if (utf8.size() == 2) return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
-  if (utf8.size() == 3)
-    return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-  return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) |
-         (byte(3) & 0x3F);
-}
-
 // The length of the valid UTF-8 sequence at the start of text, 0 when there is none.
 std::size_t utf8_sequence_length(std::string_view text) {
   auto lead = static_cast<unsigned char>(text[0]);
@@ -50,7 +34,7 @@ std::size_t utf8_sequence_length(std::string_view text) {
   for (std::size_t i = 1; i < length; ++i) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
   }
-  char32_t code_point = code_point_of(text.substr(0, length));
+  char32_t code_point = first_code_point(text.substr(0, length));
   bool overlong = (length == 3 && code_point < 0x800) || (length == 4 && code_point < 0x10000);
   bool surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
   if (overlong || surrogate || code_point > 0x10FFFF) return 0;
@@ -77,9 +61,8 @@ std::string visible_text(std::string_view cp932_bytes, TerminalCharset charset) 
       character = cp932_bytes.substr(i, 1);
       decoded = decode_cp932_character(character);
     }
-    bool single_printable =
-        length == 2 || (byte >= 0x20 && byte <= 0x7E) || (byte >= 0xA1 && byte <= 0xDF);
-    if (decoded && single_printable && !is_control(code_point_of(*decoded))) {
+    bool printable = length == 2 || is_single_cell_byte(byte);
+    if (decoded && printable && !is_control_code_point(first_code_point(*decoded))) {
       out += charset == TerminalCharset::utf8 ? *decoded : std::string(character);
     } else {
       append_escaped(out, byte);
@@ -101,7 +84,7 @@ std::string visible_locale_text(std::string_view locale_bytes, TerminalCharset c
   std::size_t i = 0;
   while (i < locale_bytes.size()) {
     std::size_t length = utf8_sequence_length(locale_bytes.substr(i));
-    if (length > 0 && !is_control(code_point_of(locale_bytes.substr(i, length)))) {
+    if (length > 0 && !is_control_code_point(first_code_point(locale_bytes.substr(i, length)))) {
       out += locale_bytes.substr(i, length);
       i += length;
     } else {

@@ -1,9 +1,9 @@
 #include "faults/fault_collection.hpp"
 
 #include <fstream>
-#include <iterator>
 
 #include "encoding/cp932.hpp"
+#include "support/workspace.hpp"
 
 namespace memora::testing {
 
@@ -19,8 +19,7 @@ void FaultCollection::write(const std::string& name, const std::string& bytes) c
 }
 
 std::string FaultCollection::read(const std::string& name) const {
-  std::ifstream in(path() / name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return read_file(path() / name);
 }
 
 std::string small_deck(int questions) {

@@ -6,7 +6,6 @@
 #include <csignal>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <thread>
 
@@ -22,11 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kIndex = "MEMORA\r\nscreen height: 25\r\n#0001 deck.dat\r\n";
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void write_file(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -157,16 +151,26 @@ TEST(FullDisk, AFileThatCannotGrowEndsInTheErrorScreenAndTheNextReuseRejectsTheL
   }
 }
 
-TEST(ReadOnlyFiles, AReadOnlyTempEndsInTheErrorScreenAndSaysSo) {
-  if (auto why = unprivileged_run_unavailable(); !why.empty()) GTEST_SKIP() << why;
-  Workspace w(data_file(10, 2));
+const fs::perms kWritableByOthers = fs::perms::owner_read | fs::perms::owner_write |
+                                    fs::perms::others_read | fs::perms::others_write;
+
+// Lets another user (the unprivileged program) read index.dat and deck.dat, whatever the umask,
+// and enter the collection's folder, and makes temp/ read-only: nothing can be created or removed
+// in it, and its files can be written only where their own modes allow.
+void make_temp_read_only_for_others(const Workspace& w) {
   const fs::perms readable =
       fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read;
-  fs::permissions(w.path() / "index.dat", readable);  // whatever the umask
+  fs::permissions(w.path() / "index.dat", readable);
   fs::permissions(w.path() / "deck.dat", readable);
   fs::permissions(w.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(w.path() / "temp", fs::perms::owner_read | fs::perms::owner_exec |
                                          fs::perms::others_read | fs::perms::others_exec);
+}
+
+TEST(ReadOnlyFiles, AReadOnlyTempEndsInTheErrorScreenAndSaysSo) {
+  if (auto why = unprivileged_run_unavailable(); !why.empty()) GTEST_SKIP() << why;
+  Workspace w(data_file(10, 2));
+  make_temp_read_only_for_others(w);
   ProgramProcess program(w.path(), {.unprivileged = true});
   program.type("1N");
   program.end_keys();
@@ -282,17 +286,10 @@ TEST(ReadOnlyFiles, InAReadOnlyTempTheOldListFileIsEmptiedBeforeAnyWorkFileIsWri
   Workspace w(data_file(150, 2));  // two work files
   ASSERT_EQ(WEXITSTATUS(run_on_keys(w, "1N").status), 2);
   write_file(w.path() / "deck.dat", data_file(200, 3));  // three: the third cannot be created
-  const fs::perms readable =
-      fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read;
-  fs::permissions(w.path() / "index.dat", readable);  // whatever the umask
-  fs::permissions(w.path() / "deck.dat", readable);
-  fs::permissions(w.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   for (const auto& entry : fs::directory_iterator(w.path() / "temp")) {
-    fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write |
-                                      fs::perms::others_read | fs::perms::others_write);
+    fs::permissions(entry.path(), kWritableByOthers);
   }
-  fs::permissions(w.path() / "temp", fs::perms::owner_read | fs::perms::owner_exec |
-                                         fs::perms::others_read | fs::perms::others_exec);
+  make_temp_read_only_for_others(w);
 
   Ended cut_short = run_on_keys(w, "1N", {.unprivileged = true});
   EXPECT_EQ(WEXITSTATUS(cut_short.status), 1);
@@ -324,15 +321,9 @@ TEST(ReadOnlyFiles, ALinkInAReadOnlyTempIsNeverWrittenThrough) {
     fs::permissions(user_file, fs::perms::owner_read | fs::perms::owner_write |
                                    fs::perms::others_read | fs::perms::others_write);
     Workspace w(data_file(10, 2));
-    const fs::perms readable =
-        fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read;
-    fs::permissions(w.path() / "index.dat", readable);  // whatever the umask
-    fs::permissions(w.path() / "deck.dat", readable);
     // A work file 1 that can be emptied in place, so that the conversion reaches the list file.
     write_file(w.path() / "temp" / "DECK.001", "old\r\n");
-    fs::permissions(w.path() / "temp" / "DECK.001", fs::perms::owner_read | fs::perms::owner_write |
-                                                        fs::perms::others_read |
-                                                        fs::perms::others_write);
+    fs::permissions(w.path() / "temp" / "DECK.001", kWritableByOthers);
     const fs::path link = w.path() / "temp" / c.name;
     fs::remove(link);
     if (c.symbolic) {
@@ -340,10 +331,7 @@ TEST(ReadOnlyFiles, ALinkInAReadOnlyTempIsNeverWrittenThrough) {
     } else {
       fs::create_hard_link(user_file, link);
     }
-    fs::permissions(w.path(),
-                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(w.path() / "temp", fs::perms::owner_read | fs::perms::owner_exec |
-                                           fs::perms::others_read | fs::perms::others_exec);
+    make_temp_read_only_for_others(w);
 
     Ended run = run_on_keys(w, "1N", {.unprivileged = true});
     EXPECT_EQ(WEXITSTATUS(run.status), 1) << run.standard_error;

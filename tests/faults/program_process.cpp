@@ -10,24 +10,19 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "support/workspace.hpp"
+
 namespace memora::testing {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_all(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Who the program runs as when file modes must bind, and the binary it runs then.
 struct UnprivilegedRun {
@@ -276,11 +271,11 @@ bool ProgramProcess::wait_until_console_is_full() const {
 }
 
 std::string ProgramProcess::console() const {
-  return read_all(output_directory_ / "console");
+  return read_file(output_directory_ / "console");
 }
 
 std::string ProgramProcess::standard_error() const {
-  return read_all(output_directory_ / "stderr");
+  return read_file(output_directory_ / "stderr");
 }
 
 }  // namespace memora::testing

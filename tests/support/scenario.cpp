@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "encoding/cp932.hpp"
+#include "support/workspace.hpp"
 
 namespace memora::testing {
 
@@ -95,8 +95,7 @@ bool Scenario::exists(const std::string& name) const {
 }
 
 std::string Scenario::read_bytes(const std::string& name) const {
-  std::ifstream in(directory_ / name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return read_file(directory_ / name);
 }
 
 std::string Scenario::read_text(const std::string& name) const {

@@ -1,8 +1,15 @@
 #include "support/workspace.hpp"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 namespace memora::testing {
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 std::vector<std::string> files_outside_temp(const std::filesystem::path& directory) {
   std::vector<std::string> found;

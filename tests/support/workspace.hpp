@@ -7,6 +7,9 @@
 
 namespace memora::testing {
 
+// The bytes of a file, as they are; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+
 // Every file (or link) under directory, as a path relative to it, that does not lie directly in
 // its temp/ directory: the only place the program may create files. Sorted.
 std::vector<std::string> files_outside_temp(const std::filesystem::path& directory);

@@ -2,15 +2,12 @@
 
 #include "encoding/cp932.hpp"
 #include "textfile/failure.hpp"
+#include "textfile/file_name.hpp"
 #include "textfile/numbers.hpp"
 
 namespace memora {
 
 namespace {
-
-bool is_separator(char c) {
-  return c == '\\' || c == '/';
-}
 
 // The bytes CP932 allows after a lead byte. "." and "/" are not among them, "\" (0x5C) is.
 bool is_cp932_trail_byte(unsigned char byte) {
@@ -36,7 +33,7 @@ NameParts parts_of(const std::string& name) {
       continue;
     }
     if (name[i] == '.' && parts.first_dot == std::string::npos) parts.first_dot = i;
-    if (is_separator(name[i])) {
+    if (is_name_separator(name[i])) {
       parts.after_last_separator = i + 1;
       if (parts.first_dot == std::string::npos) parts.after_separator_before_dot = i + 1;
     }

@@ -30,7 +30,8 @@ struct ConversionProgress {
 // the time between two calls grows with the length of a line.
 class Conversion {
  public:
-  // Lines up to this long are read whole; longer ones go in pieces of this size.
+  // Lines shorter than this are read whole; others go in pieces of this size (a line of exactly
+  // this length too, since a full piece is delivered before its line end is seen).
   static constexpr std::size_t kPieceBytes = 64 * 1024;
 
   Conversion(InputFile& input, OutputFile& output, QuestionTable& table,

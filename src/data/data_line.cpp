@@ -18,7 +18,7 @@ void DataLineEnds::add(std::string_view piece) {
 }
 
 DataLineKind DataLineEnds::kind() const {
-  return first_bytes_.empty() ? DataLineKind::text : data_line_kind(first_bytes_, last_byte_);
+  return data_line_kind(first_bytes_, last_byte_);
 }
 
 }  // namespace memora

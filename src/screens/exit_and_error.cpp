@@ -9,11 +9,6 @@ namespace memora {
 
 namespace {
 
-// What a running conversion holds open is closed with the lines written so far.
-void close_conversion_files(Program& p) {
-  abandon_conversion(p);
-}
-
 Step return_to_screen(ReturnScreen screen) {
   switch (screen) {
     case ReturnScreen::file_selection:
@@ -44,7 +39,7 @@ Step confirm_exit(Program& p) {
 
 Step show_error_screen(Program& p) {
   try {
-    close_conversion_files(p);
+    abandon_conversion(p);
   } catch (const Failure&) {
     // The work file that failed is closed already; the program ends after this screen anyway.
   }
@@ -59,20 +54,20 @@ Step show_error_screen(Program& p) {
 }
 
 Step end_program(Program& p) {
-  close_conversion_files(p);
+  abandon_conversion(p);
   p.exit_status = 0;
   return Step::finished;
 }
 
 Step keyboard_ended(Program& p) {
-  close_conversion_files(p);
+  abandon_conversion(p);
   p.exit_status = 2;
   if (termination_requested()) return Step::terminated;
   return Step::finished;
 }
 
 Step terminated(Program& p) {
-  close_conversion_files(p);
+  abandon_conversion(p);
   const int signal_number = termination_requested();
   if (signal_number == SIGHUP) {
     // The terminal has gone: the keyboard has ended, as when standard input ends.

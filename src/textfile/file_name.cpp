@@ -13,10 +13,6 @@ namespace memora {
 
 namespace {
 
-bool is_separator(char c) {
-  return c == '\\' || c == '/';
-}
-
 char ascii_upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -46,7 +42,7 @@ std::vector<std::string> split_components(std::string_view name) {
   std::string current;
   bool after_lead_byte = false;
   for (char c : name) {
-    bool separator = !after_lead_byte && is_separator(c);
+    bool separator = !after_lead_byte && is_name_separator(c);
     after_lead_byte = !after_lead_byte && is_cp932_lead_byte(static_cast<unsigned char>(c));
     if (separator) {
       if (!current.empty()) components.push_back(current);
@@ -89,7 +85,8 @@ std::string ascii_case_key(std::string_view name) {
 }
 
 std::string host_path(std::string_view normalised_name) {
-  std::string path = !normalised_name.empty() && is_separator(normalised_name.front()) ? "/" : "";
+  std::string path =
+      !normalised_name.empty() && is_name_separator(normalised_name.front()) ? "/" : "";
   for (const std::string& component : split_components(normalised_name)) {
     std::string directory = path == "/" ? "/" : path;
     std::string matched = match_component(directory, component);
@@ -105,7 +102,7 @@ std::string host_path(std::string_view normalised_name) {
 }
 
 bool lies_in_temp(std::string_view normalised_name) {
-  if (normalised_name.empty() || is_separator(normalised_name.front())) return false;
+  if (normalised_name.empty() || is_name_separator(normalised_name.front())) return false;
   std::vector<std::string> components = split_components(normalised_name);
   return components.size() == 2 && components[0] == "TEMP" && components[1] != "." &&
          components[1] != "..";

@@ -5,6 +5,11 @@
 
 namespace memora {
 
+// "\" and "/" both separate the directories of a file name.
+inline bool is_name_separator(char c) {
+  return c == '\\' || c == '/';
+}
+
 // MS-DOS style name as the program uses it: lower-case ASCII letters upper-cased (never the second
 // byte of a double-byte character), ".DAT" appended when the name has no ".". An empty name raises
 // Failure 'F'.

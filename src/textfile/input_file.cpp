@@ -109,12 +109,8 @@ unsigned char InputFile::next_byte() {
 
 std::optional<std::string> InputFile::read_line() {
   std::string line;
-  if (!read_line_into(line)) return std::nullopt;
+  if (read_piece(line, line.max_size()) != Piece::last) return std::nullopt;
   return line;
-}
-
-bool InputFile::read_line_into(std::string& line) {
-  return read_piece(line, line.max_size()) == Piece::last;
 }
 
 InputFile::Piece InputFile::read_piece(std::string& piece, std::size_t most_bytes) {

@@ -26,9 +26,6 @@ class InputFile {
   // The next line without its line end, or nothing at the end of the file, which is then closed.
   // Failure 'E' when reading fails.
   std::optional<std::string> read_line();
-  // As read_line, into line, whose storage is reused: false at the end of the file. For loops
-  // over many lines, which then allocate nothing per line.
-  bool read_line_into(std::string& line);
 
   // What read_piece delivered.
   enum class Piece {

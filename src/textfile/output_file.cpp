@@ -21,14 +21,17 @@ std::string reason() {
   return std::strerror(errno);
 }
 
-// Sets the console back as the selected device when a line has been written, also when writing
-// it failed.
-class ConsoleReselect {
+// Selects the file as the output layer's device while text goes to it, and sets the console back
+// as the selected device afterwards, also when writing failed.
+class FileSelected {
  public:
-  explicit ConsoleReselect(OutputLayer& layer) : layer_(layer) {}
-  ~ConsoleReselect() { layer_.select(OutputLayer::Device::console); }
-  ConsoleReselect(const ConsoleReselect&) = delete;
-  ConsoleReselect& operator=(const ConsoleReselect&) = delete;
+  FileSelected(OutputLayer& layer, ByteSink* file) : layer_(layer) {
+    layer_.attach_output_file(file);
+    layer_.select(OutputLayer::Device::output_file);
+  }
+  ~FileSelected() { layer_.select(OutputLayer::Device::console); }
+  FileSelected(const FileSelected&) = delete;
+  FileSelected& operator=(const FileSelected&) = delete;
 
  private:
   OutputLayer& layer_;
@@ -146,25 +149,19 @@ void OutputFile::discard(std::string_view name) noexcept {
 }
 
 int OutputFile::write_line(std::string_view text) {
-  layer_.attach_output_file(this);
-  ConsoleReselect reselect(layer_);
-  layer_.select(OutputLayer::Device::output_file);
+  FileSelected selected(layer_, this);
   int breaks = layer_.print(text);
   layer_.new_line();
   return breaks + 1;
 }
 
 int OutputFile::write_part(std::string_view text) {
-  layer_.attach_output_file(this);
-  ConsoleReselect reselect(layer_);
-  layer_.select(OutputLayer::Device::output_file);
+  FileSelected selected(layer_, this);
   return layer_.print(text);
 }
 
 void OutputFile::end_line() {
-  layer_.attach_output_file(this);
-  ConsoleReselect reselect(layer_);
-  layer_.select(OutputLayer::Device::output_file);
+  FileSelected selected(layer_, this);
   layer_.new_line();
 }
 

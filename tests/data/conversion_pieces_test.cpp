@@ -27,21 +27,34 @@ struct Result {
   int question_count = 0;
 };
 
+// A conversion of deck.dat, holding data, started in a fresh directory with pieces of piece_bytes.
+struct StartedConversion {
+  StartedConversion(const std::string& data, std::size_t piece_bytes)
+      : conversion(input, output, table, piece_bytes) {
+    s.write_bytes("deck.dat", data);
+    out.set_line_width(OutputLayer::Device::output_file, 120);
+    CatalogueEntry entry;
+    entry.file_field = "deck.dat";
+    conversion.start(choose_data_file(entry));
+  }
+
+  Scenario s;
+  NullSink console;
+  OutputLayer out{console};
+  InputFile input;
+  OutputFile output{out};
+  QuestionTable table;
+  Conversion conversion;
+};
+
 // Converts data with pieces of piece_bytes, checking after each call that it read at most one
 // piece (and a line end) further into the DATA file.
 Result convert(const std::string& data, std::size_t piece_bytes) {
-  Scenario s;
-  s.write_bytes("deck.dat", data);
-  NullSink console;
-  OutputLayer out(console);
-  out.set_line_width(OutputLayer::Device::output_file, 120);
-  InputFile input;
-  OutputFile output(out);
-  QuestionTable table;
-  Conversion conversion(input, output, table, piece_bytes);
-  CatalogueEntry entry;
-  entry.file_field = "deck.dat";
-  conversion.start(choose_data_file(entry));
+  StartedConversion started(data, piece_bytes);
+  Scenario& s = started.s;
+  InputFile& input = started.input;
+  QuestionTable& table = started.table;
+  Conversion& conversion = started.conversion;
   std::uint64_t furthest = 0;
   while (conversion.convert_line() != Conversion::Converted::data_ended) {
     if (input.position() > furthest) {
@@ -131,18 +144,8 @@ TEST(ConversionPieces, LongLinesComeOutAsWhenTakenWhole) {
 }
 
 TEST(ConversionPieces, ALongLineTakesACallForEachPieceAndIsCountedWhenWhole) {
-  Scenario s;
-  s.write_bytes("deck.dat", lines({"Q#0001#", std::string(1000, 'q'), "A#0001#"}));
-  NullSink console;
-  OutputLayer out(console);
-  out.set_line_width(OutputLayer::Device::output_file, 120);
-  InputFile input;
-  OutputFile output(out);
-  QuestionTable table;
-  Conversion conversion(input, output, table, 100);
-  CatalogueEntry entry;
-  entry.file_field = "deck.dat";
-  conversion.start(choose_data_file(entry));
+  StartedConversion started(lines({"Q#0001#", std::string(1000, 'q'), "A#0001#"}), 100);
+  Conversion& conversion = started.conversion;
   ASSERT_EQ(conversion.convert_line(), Conversion::Converted::line);
   // Eleven calls read the long line to its end (ten pieces, then its line end), and eleven copy
   // it, the last of which completes the line.

@@ -148,7 +148,7 @@ class Collection {
   // Writes the DATA file of source and puts its entry.
   void add(const std::string& source, const PreparedFile& prepared, FileOutcome& outcome) {
     std::string data_file = data_file_for(source, prepared.source_line);
-    if (!written_.insert(ascii_upper(data_file)).second) {
+    if (!written_.insert(ascii_case_key(data_file)).second) {
       throw FileRefused({0, 0}, "a file of the same name was imported into " + data_file +
                                     " by this command already; rename one of them");
     }
@@ -191,9 +191,9 @@ class Collection {
     }
     auto is_taken = [&](const std::string& stem) {
       std::string name = stem + ".dat";
-      if (written_.count(ascii_upper(name)) > 0) return true;
+      if (written_.count(ascii_case_key(name)) > 0) return true;
       for (const ListedFile& file : listed) {
-        if (file.base_name != ascii_upper(stem)) continue;
+        if (file.base_name != ascii_case_key(stem)) continue;
         // An entry of this name whose file is gone is taken over; any other shares work files.
         bool same_name = normalise_file_name(file.data_file) == normalise_file_name(name);
         if (!same_name || on_disk(file)) return true;
@@ -207,7 +207,7 @@ class Collection {
 
   std::optional<std::string> remove_list_file(const std::string& data_file) const {
     std::string base =
-        ascii_upper(choose_data_file(CatalogueEntry{{}, {}, data_file, 0}).base_name);
+        ascii_case_key(choose_data_file(CatalogueEntry{{}, {}, data_file, 0}).base_name);
     std::optional<std::string> list_file = entry_ignoring_case(temp_, base + ".TMP");
     if (!list_file) return std::nullopt;
     std::error_code error;

@@ -7,6 +7,7 @@
 #include "import/findings.hpp"
 #include "import/source_text.hpp"
 #include "import/unicode_forms.hpp"
+#include "textfile/file_name.hpp"
 
 namespace memora::import {
 
@@ -42,13 +43,6 @@ std::u32string name_codes(const std::string& name) {
 
 }  // namespace
 
-std::string ascii_upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 std::string safe_stem(const std::string& file_name) {
   std::filesystem::path path(file_name);
   std::string name = path.filename().string();
@@ -73,7 +67,7 @@ std::string safe_stem(const std::string& file_name) {
 std::string unique_stem(const std::string& stem,
                         const std::function<bool(const std::string&)>& is_taken) {
   auto reserved = [](const std::string& candidate) {
-    return std::find(kReservedStems.begin(), kReservedStems.end(), ascii_upper(candidate)) !=
+    return std::find(kReservedStems.begin(), kReservedStems.end(), ascii_case_key(candidate)) !=
            kReservedStems.end();
   };
   for (int n = 1;; ++n) {

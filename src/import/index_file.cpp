@@ -6,7 +6,6 @@
 #include "data/catalogue.hpp"
 #include "data/chosen_data_file.hpp"
 #include "import/cp932_text.hpp"
-#include "import/data_file_names.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/file_name.hpp"
 
@@ -117,7 +116,7 @@ std::vector<ListedFile> IndexFile::listed_files() const {
   std::vector<ListedFile> files;
   for (std::size_t i : entry_lines()) {
     if (std::optional<ChosenDataFile> chosen = listed_file(i)) {
-      files.push_back({chosen->data_file_name, ascii_upper(chosen->base_name)});
+      files.push_back({chosen->data_file_name, ascii_case_key(chosen->base_name)});
     }
   }
   return files;

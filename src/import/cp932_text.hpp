@@ -6,7 +6,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "encoding/cp932_encoder.hpp"
 #include "import/findings.hpp"
 #include "import/source_text.hpp"
 
@@ -63,7 +62,6 @@ class TextEncoder {
   void refuse(const SourceText& line, std::size_t begin, std::size_t end);
 
   bool approximate_;
-  Cp932Encoder encoder_;
   std::unordered_map<char32_t, std::optional<std::string>> known_;
   std::vector<Finding> findings_;
   int approximated_ = 0;

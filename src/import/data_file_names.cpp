@@ -32,7 +32,7 @@ std::u32string name_codes(const std::string& name) {
     std::size_t next = i + 1;
     while (next < name.size() && (static_cast<unsigned char>(name[next]) & 0xC0) == 0x80) ++next;
     try {
-      for (const SourceChar& c : decode_utf8(name.substr(i, next - i))) codes += c.code;
+      codes += code_points(decode_utf8(name.substr(i, next - i)));
     } catch (const FileRefused&) {
       codes += U'-';
     }

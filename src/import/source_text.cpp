@@ -69,6 +69,12 @@ std::string to_utf8(const SourceText& text) {
   return result;
 }
 
+std::u32string code_points(const SourceText& text) {
+  std::u32string codes;
+  for (const SourceChar& c : text) codes += c.code;
+  return codes;
+}
+
 std::vector<SourceText> split_lines(const SourceText& text) {
   std::vector<SourceText> lines;
   SourceText current;

@@ -38,6 +38,8 @@ SourceText unpositioned(std::string_view utf8);
 
 std::string to_utf8(const SourceText& text);
 std::string to_utf8(char32_t code);
+// The characters of a text without their positions.
+std::u32string code_points(const SourceText& text);
 
 // The text cut at each '\n'; a text that ends in '\n' gives no empty line after it.
 std::vector<SourceText> split_lines(const SourceText& text);

@@ -166,8 +166,8 @@ class Collection {
 
   // Writes index.dat when it changed; a new one only when it lists something.
   void write_index() const {
-    std::string bytes = index_.bytes();
     if (!index_existed_ && written_.empty()) return;
+    std::string bytes = index_.bytes();
     if (bytes != original_index_) replace_file(index_path_, bytes);
   }
 

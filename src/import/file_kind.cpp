@@ -13,9 +13,8 @@ namespace {
 
 std::string lower_extension(const std::string& file_name) {
   std::string extension = std::filesystem::path(file_name).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  });
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(ascii_lower(c)); });
   return extension;
 }
 

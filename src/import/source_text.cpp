@@ -106,6 +106,10 @@ bool is_blank(char32_t code) {
   return code == U' ' || code == U'\t' || code == U'\u3000';
 }
 
+char32_t ascii_lower(char32_t code) {
+  return code >= U'A' && code <= U'Z' ? code - U'A' + U'a' : code;
+}
+
 SourceText trimmed(const SourceText& text) {
   std::size_t begin = 0;
   std::size_t end = text.size();

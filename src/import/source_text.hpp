@@ -46,7 +46,8 @@ std::vector<SourceText> split_lines(const SourceText& text);
 // The lines joined with '\n' between them.
 SourceText join_lines(const std::vector<SourceText>& lines);
 
-bool is_blank(char32_t code);  // a blank, a tab or an ideographic space
+bool is_blank(char32_t code);         // a blank, a tab or an ideographic space
+char32_t ascii_lower(char32_t code);  // A to Z as a to z, every other character as it is
 SourceText trimmed(const SourceText& text);
 // Drops blank lines at the start and the end of a list of lines.
 void trim_blank_lines(std::vector<SourceText>& lines);

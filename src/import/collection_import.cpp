@@ -47,6 +47,14 @@ std::string name_in_cp932(const std::string& name) {
   }
 }
 
+// The first line of every DATA file the import writes: it tells MEMORA's users where the
+// questions came from, and the next import of that file finds its DATA file by it.
+std::string source_line(const std::string& file_name) {
+  std::string line = kSourcePrefix;
+  return line + std::string(cp932_prefix(name_in_cp932(fs::path(file_name).filename().string()),
+                                         kViewerLineBytes - line.size()));
+}
+
 std::string read_file(const std::string& path) {
   std::error_code error;
   if (fs::is_directory(path, error)) throw FileRefused({0, 0}, "cannot be read: it is a directory");
@@ -226,12 +234,6 @@ class Collection {
 };
 
 }  // namespace
-
-std::string source_line(const std::string& file_name) {
-  std::string line = kSourcePrefix;
-  return line + std::string(cp932_prefix(name_in_cp932(fs::path(file_name).filename().string()),
-                                         kViewerLineBytes - line.size()));
-}
 
 std::vector<FileOutcome> import_files(const std::vector<SourceFile>& files,
                                       const ImportOptions& options) {

@@ -227,7 +227,7 @@ class Collection {
   fs::path directory_;
   fs::path index_path_;
   fs::path temp_;
-  IndexFile index_ = IndexFile::fresh(kDefaultScreenHeight);
+  IndexFile index_;
   bool index_existed_ = false;
   std::string original_index_;
   std::set<std::string> written_;  // DATA files written by this import, upper-cased

@@ -51,6 +51,11 @@ Converter& from_cp932() {
   return converter;
 }
 
+Converter& utf32_to_cp932() {
+  static Converter converter("CP932", "UTF-32LE");
+  return converter;
+}
+
 }  // namespace
 
 std::string utf8_to_cp932(std::string_view utf8) {
@@ -64,6 +69,20 @@ std::string utf8_to_cp932(std::string_view utf8) {
 std::optional<std::string> decode_cp932_character(std::string_view bytes) {
   std::string result;
   if (!from_cp932().convert(bytes, result) || result.empty()) return std::nullopt;
+  return result;
+}
+
+std::optional<std::string> encode_cp932_character(char32_t code_point) {
+  const char input[4] = {
+      static_cast<char>(code_point & 0xFF),
+      static_cast<char>((code_point >> 8) & 0xFF),
+      static_cast<char>((code_point >> 16) & 0xFF),
+      static_cast<char>((code_point >> 24) & 0xFF),
+  };
+  std::string result;
+  if (!utf32_to_cp932().convert(std::string_view(input, sizeof input), result) || result.empty()) {
+    return std::nullopt;
+  }
   return result;
 }
 

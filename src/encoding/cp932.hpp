@@ -24,4 +24,9 @@ inline bool is_cp932_lead_byte(unsigned char byte) {
 // Decodes one character of one or two bytes into UTF-8; nothing when the bytes form none.
 std::optional<std::string> decode_cp932_character(std::string_view bytes);
 
+// The CP932 bytes of one code point, for tools that turn text from elsewhere into DATA files and
+// must say where it does not fit; nothing when CP932 has no form for it or the converter gives
+// no bytes (it silently drops the Unicode tag characters).
+std::optional<std::string> encode_cp932_character(char32_t code_point);
+
 }  // namespace memora

@@ -47,6 +47,14 @@ std::string name_in_cp932(const std::string& name) {
   }
 }
 
+// The first line of every DATA file the import writes: it tells MEMORA's users where the
+// questions came from, and the next import of that file finds its DATA file by it.
+std::string source_line(const std::string& file_name) {
+  std::string line = kSourcePrefix;
+  return line + std::string(cp932_prefix(name_in_cp932(fs::path(file_name).filename().string()),
+                                         kViewerLineBytes - line.size()));
+}
+
 std::string read_file(const std::string& path) {
   std::error_code error;
   if (fs::is_directory(path, error)) throw FileRefused({0, 0}, "cannot be read: it is a directory");
@@ -148,7 +156,7 @@ class Collection {
   // Writes the DATA file of source and puts its entry.
   void add(const std::string& source, const PreparedFile& prepared, FileOutcome& outcome) {
     std::string data_file = data_file_for(source, prepared.source_line);
-    if (!written_.insert(ascii_upper(data_file)).second) {
+    if (!written_.insert(ascii_case_key(data_file)).second) {
       throw FileRefused({0, 0}, "a file of the same name was imported into " + data_file +
                                     " by this command already; rename one of them");
     }
@@ -166,8 +174,8 @@ class Collection {
 
   // Writes index.dat when it changed; a new one only when it lists something.
   void write_index() const {
-    std::string bytes = index_.bytes();
     if (!index_existed_ && written_.empty()) return;
+    std::string bytes = index_.bytes();
     if (bytes != original_index_) replace_file(index_path_, bytes);
   }
 
@@ -191,9 +199,9 @@ class Collection {
     }
     auto is_taken = [&](const std::string& stem) {
       std::string name = stem + ".dat";
-      if (written_.count(ascii_upper(name)) > 0) return true;
+      if (written_.count(ascii_case_key(name)) > 0) return true;
       for (const ListedFile& file : listed) {
-        if (file.base_name != ascii_upper(stem)) continue;
+        if (file.base_name != ascii_case_key(stem)) continue;
         // An entry of this name whose file is gone is taken over; any other shares work files.
         bool same_name = normalise_file_name(file.data_file) == normalise_file_name(name);
         if (!same_name || on_disk(file)) return true;
@@ -207,7 +215,7 @@ class Collection {
 
   std::optional<std::string> remove_list_file(const std::string& data_file) const {
     std::string base =
-        ascii_upper(choose_data_file(CatalogueEntry{{}, {}, data_file, 0}).base_name);
+        ascii_case_key(choose_data_file(CatalogueEntry{{}, {}, data_file, 0}).base_name);
     std::optional<std::string> list_file = entry_ignoring_case(temp_, base + ".TMP");
     if (!list_file) return std::nullopt;
     std::error_code error;
@@ -219,19 +227,13 @@ class Collection {
   fs::path directory_;
   fs::path index_path_;
   fs::path temp_;
-  IndexFile index_ = IndexFile::fresh(kDefaultScreenHeight);
+  IndexFile index_;
   bool index_existed_ = false;
   std::string original_index_;
   std::set<std::string> written_;  // DATA files written by this import, upper-cased
 };
 
 }  // namespace
-
-std::string source_line(const std::string& file_name) {
-  std::string line = kSourcePrefix;
-  return line + std::string(cp932_prefix(name_in_cp932(fs::path(file_name).filename().string()),
-                                         kViewerLineBytes - line.size()));
-}
 
 std::vector<FileOutcome> import_files(const std::vector<SourceFile>& files,
                                       const ImportOptions& options) {

@@ -40,10 +40,6 @@ struct FileOutcome {
   bool imported() const { return findings.empty(); }
 };
 
-// The first line of every DATA file the import writes: it tells MEMORA's users where the
-// questions came from, and the next import of that file finds its DATA file by it.
-std::string source_line(const std::string& file_name);
-
 // Imports each file into the collection: its DATA file (written whole, or not at all when the
 // file is refused), its entry in index.dat (made with kDefaultScreenHeight when missing), and
 // temp/. A file imported before, found by its source_line, is written over under its old name

@@ -57,7 +57,7 @@ std::optional<std::string> TextEncoder::holdable(char32_t code) {
   std::optional<std::string> bytes;
   if (!is_private_use(code)) {
     char32_t written = code == U'\u00A5' ? U'￥' : code == U'\u203E' ? U'￣' : code;
-    bytes = encoder_.encode(written);
+    bytes = encode_cp932_character(written);
     if (bytes && bytes->size() == 1 && static_cast<unsigned char>((*bytes)[0]) < 0x80) {
       bytes.reset();
     }

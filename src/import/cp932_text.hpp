@@ -6,7 +6,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "encoding/cp932_encoder.hpp"
 #include "import/findings.hpp"
 #include "import/source_text.hpp"
 
@@ -24,6 +23,13 @@ using EncodedLine = std::vector<EncodedChar>;
 // the sign Japanese typesetting has always used for a missing character.
 inline constexpr char32_t kReplacementMark = U'〓';
 
+// The longest beginning of CP932 text that fits in limit bytes without ending inside a
+// double-byte character.
+std::string_view cp932_prefix(std::string_view text, std::size_t limit);
+
+// The CP932 bytes of encoded characters.
+std::string cp932_bytes(const EncodedLine& line);
+
 // Turns lines of text into CP932 characters. What MEMORA could not show is refused: a character
 // CP932 has no form for (emoji, most accented letters, private-use characters) is a finding at
 // its position. Before that, a character and the combining marks after it are tried in their
@@ -36,13 +42,6 @@ inline constexpr char32_t kReplacementMark = U'〓';
 // stays), then without accents (é → e), then, each remaining character, as ICU's Latin-ASCII
 // transliteration gives it (ß → ss, – → -); invisible formatting characters (joiners, soft
 // hyphens) are dropped, and what is left becomes kReplacementMark.
-// The longest beginning of CP932 text that fits in limit bytes without ending inside a
-// double-byte character.
-std::string_view cp932_prefix(std::string_view text, std::size_t limit);
-
-// The CP932 bytes of encoded characters.
-std::string cp932_bytes(const EncodedLine& line);
-
 class TextEncoder {
  public:
   explicit TextEncoder(bool approximate) : approximate_(approximate) {}
@@ -63,7 +62,6 @@ class TextEncoder {
   void refuse(const SourceText& line, std::size_t begin, std::size_t end);
 
   bool approximate_;
-  Cp932Encoder encoder_;
   std::unordered_map<char32_t, std::optional<std::string>> known_;
   std::vector<Finding> findings_;
   int approximated_ = 0;

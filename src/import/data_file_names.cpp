@@ -7,6 +7,7 @@
 #include "import/findings.hpp"
 #include "import/source_text.hpp"
 #include "import/unicode_forms.hpp"
+#include "textfile/file_name.hpp"
 
 namespace memora::import {
 
@@ -31,7 +32,7 @@ std::u32string name_codes(const std::string& name) {
     std::size_t next = i + 1;
     while (next < name.size() && (static_cast<unsigned char>(name[next]) & 0xC0) == 0x80) ++next;
     try {
-      for (const SourceChar& c : decode_utf8(name.substr(i, next - i))) codes += c.code;
+      codes += code_points(decode_utf8(name.substr(i, next - i)));
     } catch (const FileRefused&) {
       codes += U'-';
     }
@@ -41,13 +42,6 @@ std::u32string name_codes(const std::string& name) {
 }
 
 }  // namespace
-
-std::string ascii_upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 std::string safe_stem(const std::string& file_name) {
   std::filesystem::path path(file_name);
@@ -73,7 +67,7 @@ std::string safe_stem(const std::string& file_name) {
 std::string unique_stem(const std::string& stem,
                         const std::function<bool(const std::string&)>& is_taken) {
   auto reserved = [](const std::string& candidate) {
-    return std::find(kReservedStems.begin(), kReservedStems.end(), ascii_upper(candidate)) !=
+    return std::find(kReservedStems.begin(), kReservedStems.end(), ascii_case_key(candidate)) !=
            kReservedStems.end();
   };
   for (int n = 1;; ++n) {

@@ -17,7 +17,4 @@ std::string safe_stem(const std::string& file_name);
 std::string unique_stem(const std::string& stem,
                         const std::function<bool(const std::string&)>& is_taken);
 
-// ASCII upper case, as MEMORA compares file names.
-std::string ascii_upper(std::string text);
-
 }  // namespace memora::import

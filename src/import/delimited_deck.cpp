@@ -22,7 +22,7 @@ constexpr std::array<std::u32string_view, 24> kColumnNames = {
 std::u32string lower_codes(const SourceText& text) {
   std::u32string result;
   for (const SourceChar& c : trimmed(text)) {
-    result += (c.code >= U'A' && c.code <= U'Z') ? c.code - U'A' + U'a' : c.code;
+    result += ascii_lower(c.code);
   }
   return result;
 }

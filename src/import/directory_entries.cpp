@@ -9,7 +9,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "import/data_file_names.hpp"
+#include "textfile/file_name.hpp"
 
 namespace memora::import {
 
@@ -19,10 +19,9 @@ std::optional<std::string> entry_ignoring_case(const std::filesystem::path& dire
   if (std::filesystem::exists(directory / name, error)) return name;
   std::filesystem::directory_iterator entries(directory, error);
   if (error) return std::nullopt;
-  std::string wanted = ascii_upper(name);
   for (const std::filesystem::directory_entry& entry : entries) {
     std::string found = entry.path().filename().string();
-    if (ascii_upper(found) == wanted) return found;
+    if (equal_ignoring_ascii_case(found, name)) return found;
   }
   return std::nullopt;
 }

@@ -14,8 +14,7 @@ std::optional<std::string> lower_ascii(const SourceText& text) {
   std::string result;
   for (const SourceChar& c : trimmed(text)) {
     if (c.code >= 0x80) return std::nullopt;
-    char byte = static_cast<char>(c.code);
-    result += (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte - 'A' + 'a') : byte;
+    result += static_cast<char>(ascii_lower(c.code));
   }
   return result;
 }

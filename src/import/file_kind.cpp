@@ -13,16 +13,9 @@ namespace {
 
 std::string lower_extension(const std::string& file_name) {
   std::string extension = std::filesystem::path(file_name).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  });
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(ascii_lower(c)); });
   return extension;
-}
-
-std::u32string codes(const SourceText& line) {
-  std::u32string result;
-  for (const SourceChar& c : line) result += c.code;
-  return result;
 }
 
 bool is_heading(const std::u32string& line) {
@@ -57,7 +50,7 @@ FileKind detect_file_kind(const std::string& file_name, const SourceText& text) 
   bool answer = false;
   bool heading = false;
   for (const SourceText& line : lines) {
-    std::u32string text_codes = codes(line);
+    std::u32string text_codes = code_points(line);
     MarkerKind kind = lenient_marker_kind(text_codes);
     question = question || kind == MarkerKind::question;
     answer = answer || kind == MarkerKind::answer;
@@ -67,7 +60,7 @@ FileKind detect_file_kind(const std::string& file_name, const SourceText& text) 
   if (heading) return FileKind::markdown;
   for (const SourceText& line : lines) {
     if (trimmed(line).empty()) continue;
-    std::u32string first = codes(line);
+    std::u32string first = code_points(line);
     if (first.find(U'\t') != std::u32string::npos) return FileKind::tsv;
     if (first.find(U',') != std::u32string::npos || first.find(U';') != std::u32string::npos)
       return FileKind::csv;

@@ -41,10 +41,6 @@ bool is_html_space(char32_t c) {
   return c == U' ' || c == U'\t' || c == U'\n' || c == U'\f';
 }
 
-char lower(char32_t c) {
-  return static_cast<char>(c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c);
-}
-
 struct Tag {
   std::string name;  // lower case
   bool closing = false;
@@ -62,7 +58,7 @@ std::optional<Tag> tag_at(const SourceText& text, std::size_t i) {
   }
   if (j >= text.size() || !is_ascii_letter(text[j].code)) return std::nullopt;
   while (j < text.size() && (is_ascii_letter(text[j].code) || is_ascii_digit(text[j].code))) {
-    tag.name += lower(text[j].code);
+    tag.name += static_cast<char>(ascii_lower(text[j].code));
     ++j;
   }
   char32_t quote = 0;

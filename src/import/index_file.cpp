@@ -6,7 +6,6 @@
 #include "data/catalogue.hpp"
 #include "data/chosen_data_file.hpp"
 #include "import/cp932_text.hpp"
-#include "import/data_file_names.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/file_name.hpp"
 
@@ -117,7 +116,7 @@ std::vector<ListedFile> IndexFile::listed_files() const {
   std::vector<ListedFile> files;
   for (std::size_t i : entry_lines()) {
     if (std::optional<ChosenDataFile> chosen = listed_file(i)) {
-      files.push_back({chosen->data_file_name, ascii_upper(chosen->base_name)});
+      files.push_back({chosen->data_file_name, ascii_case_key(chosen->base_name)});
     }
   }
   return files;
@@ -135,8 +134,9 @@ PutEntry IndexFile::put_entry(const std::string& data_file, std::string_view tit
            std::string(cp932_prefix(title, kLastShownByte - std::min(kLastShownByte, line.size())));
   };
 
+  std::vector<std::size_t> entries = entry_lines();
   int highest = 0;
-  for (std::size_t i : entry_lines()) {
+  for (std::size_t i : entries) {
     CatalogueEntry entry = *parse_entry_line(lines_[i]);
     std::optional<ChosenDataFile> chosen = listed_file(i);
     if (chosen && normalise_file_name(chosen->data_file_name) == normalise_file_name(data_file)) {
@@ -150,7 +150,7 @@ PutEntry IndexFile::put_entry(const std::string& data_file, std::string_view tit
       highest = std::max(highest, std::stoi(entry.label));
   }
   std::string label =
-      four_digits(std::min(9999, std::max(highest, static_cast<int>(entry_lines().size())) + 1));
+      four_digits(std::min(9999, std::max(highest, static_cast<int>(entries.size())) + 1));
   lines_.push_back(line_for(label));
   return {label, true};
 }

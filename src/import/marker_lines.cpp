@@ -1,5 +1,7 @@
 #include "import/marker_lines.hpp"
 
+#include "import/source_text.hpp"
+
 namespace memora::import {
 
 namespace {
@@ -23,10 +25,6 @@ char marker_char(char32_t code) {
     default:
       return 0;
   }
-}
-
-bool is_blank(char32_t code) {
-  return code == U' ' || code == U'\t' || code == U'\u3000';
 }
 
 }  // namespace

@@ -5,16 +5,6 @@
 
 namespace memora::import {
 
-namespace {
-
-std::u32string codes(const SourceText& line) {
-  std::u32string result;
-  for (const SourceChar& c : line) result += c.code;
-  return result;
-}
-
-}  // namespace
-
 Deck read_marker_file(const SourceText& text) {
   Deck deck;
   std::vector<SourceText> lines = split_lines(text);
@@ -23,7 +13,7 @@ Deck read_marker_file(const SourceText& text) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     int line_number = static_cast<int>(i + 1);
     const SourceText& line = lines[i];
-    switch (lenient_marker_kind(codes(line))) {
+    switch (lenient_marker_kind(code_points(line))) {
       case MarkerKind::question:
         if (question_line > 0 && answer_line == 0) {
           throw FileRefused({question_line, 0},

@@ -69,6 +69,12 @@ std::string to_utf8(const SourceText& text) {
   return result;
 }
 
+std::u32string code_points(const SourceText& text) {
+  std::u32string codes;
+  for (const SourceChar& c : text) codes += c.code;
+  return codes;
+}
+
 std::vector<SourceText> split_lines(const SourceText& text) {
   std::vector<SourceText> lines;
   SourceText current;
@@ -98,6 +104,10 @@ SourceText join_lines(const std::vector<SourceText>& lines) {
 
 bool is_blank(char32_t code) {
   return code == U' ' || code == U'\t' || code == U'\u3000';
+}
+
+char32_t ascii_lower(char32_t code) {
+  return code >= U'A' && code <= U'Z' ? code - U'A' + U'a' : code;
 }
 
 SourceText trimmed(const SourceText& text) {

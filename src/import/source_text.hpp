@@ -38,13 +38,16 @@ SourceText unpositioned(std::string_view utf8);
 
 std::string to_utf8(const SourceText& text);
 std::string to_utf8(char32_t code);
+// The characters of a text without their positions.
+std::u32string code_points(const SourceText& text);
 
 // The text cut at each '\n'; a text that ends in '\n' gives no empty line after it.
 std::vector<SourceText> split_lines(const SourceText& text);
 // The lines joined with '\n' between them.
 SourceText join_lines(const std::vector<SourceText>& lines);
 
-bool is_blank(char32_t code);  // a blank, a tab or an ideographic space
+bool is_blank(char32_t code);         // a blank, a tab or an ideographic space
+char32_t ascii_lower(char32_t code);  // A to Z as a to z, every other character as it is
 SourceText trimmed(const SourceText& text);
 // Drops blank lines at the start and the end of a list of lines.
 void trim_blank_lines(std::vector<SourceText>& lines);

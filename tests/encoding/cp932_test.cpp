@@ -1,0 +1,22 @@
+#include "encoding/cp932.hpp"
+
+#include <gtest/gtest.h>
+
+namespace memora {
+namespace {
+
+TEST(Cp932Encoding, GivesTheBytesOfOneCharacterOrNothing) {
+  EXPECT_EQ(encode_cp932_character(U'A'), "A");
+  EXPECT_EQ(encode_cp932_character(U'漢'), "\x8A\xBF");
+  EXPECT_EQ(encode_cp932_character(U'ｶ'), "\xB6");
+  EXPECT_EQ(encode_cp932_character(U'①'), "\x87\x40");
+  EXPECT_EQ(encode_cp932_character(U'😀'), std::nullopt);
+  EXPECT_EQ(encode_cp932_character(U'é'), std::nullopt);
+  // The converter turns a tag character into no bytes at all; that is no form either.
+  EXPECT_EQ(encode_cp932_character(U'\U000E0041'), std::nullopt);
+  // A refusal leaves nothing behind for the next character.
+  EXPECT_EQ(encode_cp932_character(U'あ'), "\x82\xA0");
+}
+
+}  // namespace
+}  // namespace memora

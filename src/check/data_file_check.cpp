@@ -3,21 +3,14 @@
 #include "check/marker_check.hpp"
 #include "check/text_check.hpp"
 #include "data/conversion.hpp"
+#include "data/work_file_limits.hpp"
 
 namespace memora::check {
 
 namespace {
 
-// The conversion closes a work file at the first question marker line once it holds this many
-// lines, and breaks a line after this many bytes.
-constexpr long kWorkFileSplitLines = 400;
+// The conversion breaks a line after this many bytes.
 constexpr std::size_t kWorkFileLineBytes = 120;
-// Work files are numbered in three digits; the list file records a line count in at most four
-// digits (a reuse reads four bytes).
-constexpr int kMostWorkFiles = 999;
-constexpr long kWorkFileLinesRecorded = 9999;
-// The list file's line numbers are read back as 16-bit unsigned numbers.
-constexpr long kLargestField = 65535;
 
 // How many lines of a work file a DATA line takes: the line is broken each time its printed
 // bytes (control bytes take no column) reach 120, then ended.
@@ -113,7 +106,7 @@ class StructureWalk {
   void begin_work_file(long n) {
     ++work_file_;
     lines_in_work_file_ = 0;
-    reported_lines_recorded_ = reported_largest_field_ = false;
+    reported_largest_field_ = false;
     if (work_file_ == kMostWorkFiles + 1) {
       diagnostics_.error(file_, n,
                          "this question would need work file 1000; work files are numbered 001 "
@@ -122,15 +115,7 @@ class StructureWalk {
   }
 
   void check_work_file_size(long n) {
-    if (lines_in_work_file_ > kWorkFileLinesRecorded && !reported_lines_recorded_) {
-      reported_lines_recorded_ = true;
-      diagnostics_.error(
-          file_, n,
-          "work file " + std::to_string(work_file_) +
-              " reaches 10000 lines here, "
-              "more than the list file can record; start a question before this line");
-    }
-    if (lines_in_work_file_ > kLargestField && !reported_largest_field_) {
+    if (lines_in_work_file_ > kMostWorkFileLines && !reported_largest_field_) {
       reported_largest_field_ = true;
       diagnostics_.error(file_, n,
                          "line numbers of work file " + std::to_string(work_file_) +
@@ -149,7 +134,6 @@ class StructureWalk {
   long answer_line_ = 0;           // its answer marker line, 0 while none has been read
   bool question_guessed_ = false;  // the current question's marker line is a near miss
   std::string question_number_;
-  bool reported_lines_recorded_ = false;
   bool reported_largest_field_ = false;
 };
 

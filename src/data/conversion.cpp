@@ -2,18 +2,12 @@
 
 #include "data/list_file.hpp"
 #include "data/own_files.hpp"
+#include "data/work_file_limits.hpp"
 #include "textfile/failure.hpp"
 
 namespace memora {
 
-namespace {
-
-// A work file is closed at the first question marker line once it holds this many lines.
-constexpr long kWorkFileSplitLines = 400;
-// Work files are numbered in three digits, from 001.
-constexpr int kMostWorkFiles = 999;
-
-}  // namespace
+namespace {}  // namespace
 
 void Conversion::start(const ChosenDataFile& chosen) {
   chosen_ = chosen;

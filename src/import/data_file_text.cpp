@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "data/work_file_limits.hpp"
 #include "import/findings.hpp"
 #include "import/line_wrap.hpp"
 
@@ -11,11 +12,6 @@ namespace {
 
 // Question numbers have four digits.
 constexpr int kMostQuestions = 9999;
-// The conversion starts a new work file at a question once the current one holds this many
-// lines; work files are numbered 001 to 999 and the list file records up to 9999 lines of one.
-constexpr std::size_t kWorkFileSplitLines = 400;
-constexpr int kMostWorkFiles = 999;
-constexpr std::size_t kMostWorkFileLines = 9999;
 
 void append_wrapped(const std::vector<SourceText>& text, TextEncoder& encoder,
                     std::vector<std::string>& lines) {

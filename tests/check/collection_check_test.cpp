@@ -156,11 +156,12 @@ std::vector<std::string> question_of(int lines) {
   return question;
 }
 
-TEST_F(CheckTest, WorkFileOfTenThousandLinesAndLineNumbersAbove65535) {
-  data(question_of(9999));
+TEST_F(CheckTest, WorkFileLineNumbersAbove65535) {
+  // A reuse reads every digit of a line count, up to 65535.
+  data(question_of(65535));
   EXPECT_EQ(locations(), Locations{});
   data(question_of(65536));
-  EXPECT_EQ(locations(), (Locations{"a.dat:10000: error", "a.dat:65536: error"}));
+  EXPECT_EQ(locations(), (Locations{"a.dat:65536: error"}));
 }
 
 TEST_F(CheckTest, MoreThan999WorkFiles) {

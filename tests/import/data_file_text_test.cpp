@@ -49,8 +49,8 @@ TEST(DataFileLines, CharactersThatDoNotFitAreRefusedTogether) {
 TEST(DataFileLines, LimitsOfTheWorkFiles) {
   EXPECT_NO_THROW(lines_of(deck_of(9999, 3)));
   EXPECT_THROW(lines_of(deck_of(10000, 3)), FileRefused);
-  EXPECT_NO_THROW(lines_of(deck_of(1, 9999)));
-  EXPECT_THROW(lines_of(deck_of(1, 10000)), FileRefused);
+  EXPECT_NO_THROW(lines_of(deck_of(1, 65535)));
+  EXPECT_THROW(lines_of(deck_of(1, 65536)), FileRefused);
   // Questions of 400 lines: each after the first begins a work file.
   EXPECT_NO_THROW(lines_of(deck_of(999, 400)));
   EXPECT_THROW(lines_of(deck_of(1000, 400)), FileRefused);

@@ -16,6 +16,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The output file breaks a line once its column reaches this, the bytes below 0x20 taking no
+// column and a backspace taking one back.
+constexpr int kWorkFileWidth = 120;
+
+// Whether a work-file line is a piece the output file broke off a longer line, so that the next
+// work-file line continues the same DATA line: the break comes at the byte that makes the column
+// reach the width, so a broken-off piece ends at that column and a last piece before it.
+bool broken_off(const std::string& line) {
+  int column = 0;
+  for (char c : line) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20) {
+      ++column;
+    } else if (byte == '\b' && column > 0) {
+      --column;
+    }
+  }
+  return column == kWorkFileWidth;
+}
+
 std::string upper(std::string text) {
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -89,9 +109,15 @@ std::string disagreement(const ListFile& list, const std::string& base,
     std::string where = "question line " + std::to_string(q + 1) + " (" + question.number + ")";
     const std::vector<std::string>* lines = work_file(question.work_file);
     if (!lines) return where + ": work file " + std::to_string(question.work_file) + " missing";
+    // The DATA line whose last work-file line is n: the broken-off pieces right before n are
+    // its earlier parts.
     auto line = [&](int n) -> std::optional<std::string> {
       if (n < 1 || n > static_cast<int>(lines->size())) return std::nullopt;
-      return (*lines)[static_cast<std::size_t>(n - 1)];
+      int first = n;
+      while (first > 1 && broken_off((*lines)[static_cast<std::size_t>(first - 2)])) --first;
+      std::string joined;
+      for (int i = first; i <= n; ++i) joined += (*lines)[static_cast<std::size_t>(i - 1)];
+      return joined;
     };
     std::optional<std::string> marker = line(question.question_start - 1);
     if (!marker || classify_data_line(*marker) != DataLineKind::question_marker ||

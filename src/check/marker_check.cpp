@@ -18,17 +18,11 @@ constexpr std::string_view kFullWidthSmallA = "\x82\x81";
 
 constexpr std::size_t kQuestionNumberBytes = 4;
 
-// The length of the character that starts at byte i.
-std::size_t character_length(std::string_view text, std::size_t i) {
-  bool pair = is_cp932_lead_byte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
-  return pair ? 2 : 1;
-}
-
 // The characters of text, each as a view of its bytes.
 std::vector<std::string_view> characters_of(std::string_view text) {
   std::vector<std::string_view> characters;
-  for (std::size_t i = 0; i < text.size(); i += character_length(text, i)) {
-    characters.push_back(text.substr(i, character_length(text, i)));
+  for (std::size_t i = 0; i < text.size(); i += cp932_character_length(text, i)) {
+    characters.push_back(text.substr(i, cp932_character_length(text, i)));
   }
   return characters;
 }

@@ -21,6 +21,12 @@ inline bool is_cp932_lead_byte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
+// The bytes of the character that starts at byte i of text: 2 for a lead byte with a byte after
+// it, else 1. Whether the two form a character is decode_cp932_character's to say.
+inline std::size_t cp932_character_length(std::string_view text, std::size_t i) {
+  return is_cp932_lead_byte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+}
+
 // Decodes one character of one or two bytes into UTF-8; nothing when the bytes form none.
 std::optional<std::string> decode_cp932_character(std::string_view bytes);
 

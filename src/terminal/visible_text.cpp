@@ -52,7 +52,7 @@ std::string visible_text(std::string_view cp932_bytes, TerminalCharset charset) 
   std::size_t i = 0;
   while (i < cp932_bytes.size()) {
     auto byte = static_cast<unsigned char>(cp932_bytes[i]);
-    std::size_t length = is_cp932_lead_byte(byte) && i + 1 < cp932_bytes.size() ? 2 : 1;
+    std::size_t length = cp932_character_length(cp932_bytes, i);
     std::string_view character = cp932_bytes.substr(i, length);
     std::optional<std::string> decoded = decode_cp932_character(character);
     if (!decoded && length == 2) {

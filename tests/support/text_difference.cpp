@@ -54,8 +54,8 @@ std::size_t character_length(std::string_view line, std::size_t i, Encoding enco
   std::size_t length = 1;
   if (encoding == Encoding::utf8) {
     while (i + length < line.size() && is_continuation(line[i + length])) ++length;
-  } else if (is_cp932_lead_byte(static_cast<unsigned char>(line[i])) && i + 1 < line.size()) {
-    length = 2;
+  } else {
+    length = cp932_character_length(line, i);
   }
   return length;
 }

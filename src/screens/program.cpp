@@ -1,13 +1,8 @@
 #include "screens/program.hpp"
 
+#include "textfile/work_file_width.hpp"
+
 namespace memora {
-
-namespace {
-
-// Lines of the output file break after this many bytes.
-constexpr int kOutputFileLineWidth = 120;
-
-}  // namespace
 
 Program::Program(ByteSink& console, Keyboard& keyboard_in)
     : keyboard(keyboard_in),
@@ -15,7 +10,7 @@ Program::Program(ByteSink& console, Keyboard& keyboard_in)
       keys(keyboard_in),
       output(out),
       conversion(input, output, table) {
-  out.set_line_width(OutputLayer::Device::output_file, kOutputFileLineWidth);
+  out.set_line_width(OutputLayer::Device::output_file, kWorkFileLineWidth);
 }
 
 KeyReader::Result Program::read_key() {

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "data/data_line.hpp"
+#include "data/list_file.hpp"
 #include "terminal/termination.hpp"
+#include "textfile/work_file_width.hpp"
 
 namespace memora {
 
@@ -42,8 +44,10 @@ class MarkerCheck {
   // Line n, one that wants() named, has been read.
   void check(int n, const DataLineEnds& line) {
     if (n == question_marker_) {
-      question_marker_found_ = line.kind() == DataLineKind::question_marker &&
-                               question_number_of(line.first_bytes()) == question_.number;
+      // The number as the list file holds it: one holding a comma may come back otherwise.
+      question_marker_found_ =
+          line.kind() == DataLineKind::question_marker &&
+          listed_question_number(question_number_of(line.first_bytes())) == question_.number;
     }
     if (n == answer_marker_) answer_marker_found_ = line.kind() == DataLineKind::answer_marker;
   }
@@ -60,25 +64,48 @@ class MarkerCheck {
   bool wanted_;
 };
 
-// Takes the next line of input a piece at a time into pane and marker, when there are such; false
-// when the file has ended, and a last line without a line end is never shown.
-bool take_line(InputFile& input, std::string& piece, PaneLines* pane, DataLineEnds* marker) {
+// The DATA line the work-file lines read so far belong to. The output file broke a DATA line of
+// 120 bytes or more into several work-file lines, and a marker is told by the whole line, so the
+// pieces of one are taken together.
+class DataLineOfWorkFile {
+ public:
+  // A work-file line begins: a new DATA line, unless the last one was broken off.
+  void begin_line() {
+    if (!continued_) ends_.clear();
+    column_ = 0;
+  }
+  void add(std::string_view piece) {
+    ends_.add(piece);
+    column_ = work_file_column_after(piece, column_);
+  }
+  void end_line() { continued_ = is_broken_off(column_); }
+  const DataLineEnds& ends() const { return ends_; }
+
+ private:
+  DataLineEnds ends_{kMarkerBytesKept};
+  int column_ = 0;
+  bool continued_ = false;
+};
+
+// Takes the next line of input a piece at a time into pane, when there is one, and data_line;
+// false when the file has ended, and a last line without a line end is never shown.
+bool take_line(InputFile& input, std::string& piece, PaneLines* pane,
+               DataLineOfWorkFile& data_line) {
   InputFile::Piece read = input.read_piece(piece, kPieceBytes);
   if (read == InputFile::Piece::none) return false;
   if (pane) pane->add_line(piece);
-  if (marker) {
-    marker->clear();
-    marker->add(piece);
-  }
+  data_line.begin_line();
+  data_line.add(piece);
   while (read == InputFile::Piece::part) {
     read = input.read_piece(piece, kPieceBytes);
     if (pane) pane->extend_last_line(piece);
-    if (marker) marker->add(piece);
+    data_line.add(piece);
   }
   if (read == InputFile::Piece::none) {
     if (pane) pane->drop_last_line();
     return false;
   }
+  data_line.end_line();
   return true;
 }
 
@@ -95,7 +122,7 @@ QuestionLinesRead read_question_lines(Program& p, int q) {
   MarkerCheck markers(question, p.reuse);
   p.input.open(work_file_name(p.chosen, question.work_file));
   std::string piece;
-  DataLineEnds marker(kMarkerBytesKept);
+  DataLineOfWorkFile data_line;
   const int last_read = std::max({last_line, question_last, markers.last_line()});
   for (int n = 1; n <= last_read; ++n) {
     // A question of millions of lines takes a while to read.
@@ -109,9 +136,8 @@ QuestionLinesRead read_question_lines(Program& p, int q) {
     } else if (has_answer && n >= question.answer_start && n <= last_line) {
       pane = &viewer.answer_lines;
     }
-    const bool marker_line = markers.wants(n);
-    if (!take_line(p.input, piece, pane, marker_line ? &marker : nullptr)) break;
-    if (marker_line) markers.check(n, marker);
+    if (!take_line(p.input, piece, pane, data_line)) break;
+    if (markers.wants(n)) markers.check(n, data_line.ends());
   }
   p.input.close();
   return markers.passed() ? QuestionLinesRead::read : QuestionLinesRead::not_this_question;

@@ -20,7 +20,8 @@ enum class QuestionLinesRead {
 //
 // When the question table came from a list file, the work file must hold the question where the
 // list file says: the line before the question text is its question marker, with the question's
-// number, and the line before the answer (when it has one) an answer marker. Otherwise the list
+// number as the list file holds it, and the line before the answer (when it has one) an answer
+// marker; a marker line the work file broke into pieces is taken whole. Otherwise the list
 // file does not describe these work files: they changed after it was written, or it was never
 // theirs. A conversion's own table is not checked.
 QuestionLinesRead read_question_lines(Program& p, int q);

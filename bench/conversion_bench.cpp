@@ -5,7 +5,6 @@
 #include "bench_support.hpp"
 #include "data/conversion.hpp"
 #include "data/question_table.hpp"
-#include "terminal/output_layer.hpp"
 #include "textfile/input_file.hpp"
 #include "textfile/output_file.hpp"
 
@@ -30,11 +29,8 @@ void set_data_counters(benchmark::State& state, long lines) {
 // The conversion alone: each DATA line read, classified, copied to its work file.
 void BM_Conversion(benchmark::State& state) {
   BenchProgram bench;
-  CountingSink console;
-  OutputLayer out(console);
-  out.set_line_width(OutputLayer::Device::output_file, 120);
   InputFile input;
-  OutputFile output(out);
+  OutputFile output;
   QuestionTable table;
   Conversion conversion(input, output, table);
   for (auto _ : state) {

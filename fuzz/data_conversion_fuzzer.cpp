@@ -9,26 +9,25 @@
 #include "data/list_file.hpp"
 #include "fuzz_support.hpp"
 #include "terminal/key_names.hpp"
-#include "terminal/output_layer.hpp"
 #include "textfile/numbers.hpp"
+#include "textfile/work_file_width.hpp"
 
 namespace memora::fuzzing {
 namespace {
 
-struct StringSink : ByteSink {
-  std::string bytes;
-  void write(std::string_view more) override { bytes.append(more); }
-};
-
-// The work files' bytes for the delivered lines: each through the output file's width of 120.
+// The work files' bytes for the delivered lines, each broken by the work files' line breaker.
 std::string expected_work_bytes(const std::vector<std::string>& lines) {
-  StringSink sink;
-  OutputLayer layer(sink);
-  layer.attach_output_file(&sink);
-  layer.set_line_width(OutputLayer::Device::output_file, 120);
-  layer.select(OutputLayer::Device::output_file);
-  for (const std::string& line : lines) layer.print_line(line);
-  return sink.bytes;
+  std::string bytes;
+  for (std::string_view line : lines) {
+    for (WorkFileRun run = work_file_run(line, 0);; run = work_file_run(line, 0)) {
+      bytes += line.substr(0, run.bytes);
+      line.remove_prefix(run.bytes);
+      if (!run.breaks) break;
+      bytes += "\r\n";
+    }
+    bytes += "\r\n";
+  }
+  return bytes;
 }
 
 // Only keys the screens act on, and none that leaves the conversion (back to the selection, the

@@ -27,7 +27,6 @@ Step return_to_screen(ReturnScreen screen) {
 
 Step confirm_exit(Program& p) {
   p.out.clear_screen();
-  p.out.select(OutputLayer::Device::console);
   p.out.print_line(texts().exit_question);
   p.out.print_line(texts().exit_choices);
   if (!p.keyboard.wait_for_key()) return Step::keyboard_ended;
@@ -44,7 +43,6 @@ Step show_error_screen(Program& p) {
     // The work file that failed is closed already; the program ends after this screen anyway.
   }
   p.out.clear_screen();
-  p.out.select(OutputLayer::Device::console);
   p.out.print_line(texts().error_message);
   p.out.print_line(texts().error_press_any_key);
   p.keyboard.wait_for_key();

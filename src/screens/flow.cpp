@@ -96,7 +96,6 @@ Step failure_handler_step(FailureHandler handler) {
 // The one place failures are caught: the code and " error " appear at the cursor, and control
 // goes to the handler in force.
 Step handle_failure(Program& p, const Failure& failure) {
-  p.out.select(OutputLayer::Device::console);
   p.out.print(std::string(1, failure.code()) + " error ");
   p.failure_note = failure.what();
   return failure_handler_step(p.failure_handler);

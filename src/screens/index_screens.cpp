@@ -23,7 +23,6 @@ std::string read_header_line(Program& p) {
 
 // Prints the lines of an INDEX message below what is on the screen, waits for a key and ends.
 Step end_with_message(Program& p, std::initializer_list<const std::string*> lines) {
-  p.out.select(OutputLayer::Device::console);
   for (const std::string* line : lines) p.out.print_line(*line);
   p.wait_and_take_key();
   p.exit_status = 1;

@@ -1,17 +1,12 @@
 #include "screens/program.hpp"
 
-#include "textfile/work_file_width.hpp"
-
 namespace memora {
 
 Program::Program(ByteSink& console, Keyboard& keyboard_in)
     : keyboard(keyboard_in),
       out(console),
       keys(keyboard_in),
-      output(out),
-      conversion(input, output, table) {
-  out.set_line_width(OutputLayer::Device::output_file, kWorkFileLineWidth);
-}
+      conversion(input, output, table) {}
 
 KeyReader::Result Program::read_key() {
   return keys.read_key({screen_state, loading != LoadingPhase::none});

@@ -79,7 +79,6 @@ Step show_viewer(Program& p, bool clear_first) {
   ViewerState& viewer = p.viewer;
   if (clear_first) {
     p.out.clear_screen();
-    p.out.select(OutputLayer::Device::console);
     p.screen_state = 3;
   }
   if (!viewer.answer_shown) viewer.active_pane = ViewerPane::question;

@@ -19,33 +19,23 @@ bool only_column_bytes(std::string_view text) {
 
 }  // namespace
 
-OutputLayer::OutputLayer(ByteSink& console) {
-  console_.sink = &console;
-}
-
-int OutputLayer::column(Device device) const {
-  return state(device).column;
-}
-
 void OutputLayer::clear_screen() {
-  console_.sink->write("\x1b[2J");
-  console_.column = 0;
+  console_.write("\x1b[2J");
+  column_ = 0;
 }
 
 void OutputLayer::locate(int row, int column) {
   // Decimal without leading zeros: ESC [ 1 ; 1 H for the top-left corner.
   std::string sequence = "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-  console_.sink->write(sequence);
-  console_.column = column;
+  console_.write(sequence);
+  column_ = column;
 }
 
 int OutputLayer::print(std::string_view text) {
-  DeviceState& device = state(selected_);
-  // Nearly every text ends before the width and holds no control byte: it goes out whole. Every
-  // DATA line passes here on its way to a work file, so this path sets the conversion's speed.
-  if (std::ssize(text) < device.width - device.column && only_column_bytes(text)) {
-    device.sink->write_text(text);
-    device.column += static_cast<int>(text.size());
+  // Nearly every text ends before the width and holds no control byte: it goes out whole.
+  if (std::ssize(text) < kConsoleWidth - column_ && only_column_bytes(text)) {
+    console_.write_text(text);
+    column_ += static_cast<int>(text.size());
     return 0;
   }
   int breaks = 0;
@@ -55,27 +45,26 @@ int OutputLayer::print(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     auto byte = static_cast<unsigned char>(text[i]);
     if (byte >= 0x20) {
-      if (++device.column >= device.width) {
-        device.sink->write_text(text.substr(run_start, i + 1 - run_start));
-        device.sink->write(kLineEnd);
-        device.column = 0;
+      if (++column_ >= kConsoleWidth) {
+        console_.write_text(text.substr(run_start, i + 1 - run_start));
+        console_.write(kLineEnd);
+        column_ = 0;
         run_start = i + 1;
         ++breaks;
       }
     } else if (byte == '\r') {
-      device.column = 0;
+      column_ = 0;
     } else if (byte == '\b') {
-      if (--device.column < 0) device.column = 0;
+      if (--column_ < 0) column_ = 0;
     }
   }
-  if (run_start < text.size()) device.sink->write_text(text.substr(run_start));
+  if (run_start < text.size()) console_.write_text(text.substr(run_start));
   return breaks;
 }
 
 void OutputLayer::new_line() {
-  DeviceState& device = state(selected_);
-  device.sink->write(kLineEnd);
-  device.column = 0;
+  console_.write(kLineEnd);
+  column_ = 0;
 }
 
 }  // namespace memora

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -14,28 +15,11 @@ namespace memora {
 
 namespace {
 
-// Far larger than the 128-byte blocks of the format's origin; the file's content is the same.
-constexpr std::size_t kBlockSize = 64 * 1024;
-
 std::string reason() {
   return std::strerror(errno);
 }
 
-// Selects the file as the output layer's device while text goes to it, and sets the console back
-// as the selected device afterwards, also when writing failed.
-class FileSelected {
- public:
-  FileSelected(OutputLayer& layer, ByteSink* file) : layer_(layer) {
-    layer_.attach_output_file(file);
-    layer_.select(OutputLayer::Device::output_file);
-  }
-  ~FileSelected() { layer_.select(OutputLayer::Device::console); }
-  FileSelected(const FileSelected&) = delete;
-  FileSelected& operator=(const FileSelected&) = delete;
-
- private:
-  OutputLayer& layer_;
-};
+constexpr std::string_view kLineEnd = "\r\n";
 
 // A new file under path, never one that exists already: -1 with errno set when it cannot be made.
 int create_new(const std::string& path) {
@@ -66,6 +50,8 @@ int empty_in_place(const std::string& path, const std::string& what) {
 }
 
 }  // namespace
+
+OutputFile::OutputFile() : buffer_(std::make_unique<char[]>(kBlockSize)) {}
 
 OutputFile::~OutputFile() {
   try {
@@ -105,8 +91,8 @@ void OutputFile::create(std::string_view name) {
   }
   if (descriptor_ < 0) throw Failure('F', "cannot create " + name_ + ": " + reason());
   temp_.added(path);
-  buffer_.clear();
-  buffer_.reserve(kBlockSize);
+  used_ = 0;
+  column_ = 0;
 }
 
 void OutputFile::remove(std::string_view name) {
@@ -149,42 +135,54 @@ void OutputFile::discard(std::string_view name) noexcept {
 }
 
 int OutputFile::write_line(std::string_view text) {
-  FileSelected selected(layer_, this);
-  int breaks = layer_.print(text);
-  layer_.new_line();
-  return breaks + 1;
+  const int lines = write_part(text) + 1;
+  end_line();
+  return lines;
 }
 
 int OutputFile::write_part(std::string_view text) {
-  FileSelected selected(layer_, this);
-  return layer_.print(text);
+  int breaks = 0;
+  for (;;) {
+    const WorkFileRun run = work_file_run(text, column_);
+    append(text.substr(0, run.bytes));
+    column_ = run.column;
+    if (!run.breaks) return breaks;
+    append(kLineEnd);
+    ++breaks;
+    text.remove_prefix(run.bytes);
+  }
 }
 
 void OutputFile::end_line() {
-  FileSelected selected(layer_, this);
-  layer_.new_line();
+  append(kLineEnd);
+  column_ = 0;
 }
 
-void OutputFile::write(std::string_view bytes) {
-  buffer_.append(bytes);
-  if (buffer_.size() >= kBlockSize) flush();
+void OutputFile::append(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t taken = std::min(bytes.size(), kBlockSize - used_);
+    bytes.copy(buffer_.get() + used_, taken);
+    used_ += taken;
+    bytes.remove_prefix(taken);
+    if (used_ == kBlockSize) flush();
+  }
 }
 
 void OutputFile::flush() {
   std::size_t done = 0;
-  while (done < buffer_.size()) {
-    ssize_t written = ::write(descriptor_, buffer_.data() + done, buffer_.size() - done);
+  while (done < used_) {
+    ssize_t written = ::write(descriptor_, buffer_.get() + done, used_ - done);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       std::string why = written < 0 ? reason() : "nothing written";
-      buffer_.clear();
+      used_ = 0;
       ::close(descriptor_);
       descriptor_ = -1;
       throw Failure('F', "cannot write " + name_ + ": " + why);
     }
     done += static_cast<std::size_t>(written);
   }
-  buffer_.clear();
+  used_ = 0;
 }
 
 void OutputFile::close() {

@@ -1,20 +1,21 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "terminal/byte_sink.hpp"
-#include "terminal/output_layer.hpp"
 #include "textfile/temp_directory.hpp"
+#include "textfile/work_file_width.hpp"
 
 namespace memora {
 
-// The program's single output file. Its lines pass through the output layer as device 4, whose
-// width of 120 breaks longer lines; every line ends in CR LF. Only files directly in TEMP are ever
-// created: the program writes nowhere else.
-class OutputFile : private ByteSink {
+// The program's single output file. Its lines break at the work files' width of 120
+// (work_file_width.hpp); every line ends in CR LF. Only files directly in TEMP are ever created:
+// the program writes nowhere else.
+class OutputFile {
  public:
-  explicit OutputFile(OutputLayer& layer) : layer_(layer) {}
+  OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   // A file still open is written out and closed, so no way out of the program loses its lines.
@@ -35,8 +36,21 @@ class OutputFile : private ByteSink {
   // that is no longer wanted while the program stops.
   void discard(std::string_view name) noexcept;
   // Writes text and a line end; returns how many lines that made in the file (more than one when
-  // the output layer broke the text at its width).
+  // the text was broken at the width).
   int write_line(std::string_view text);
+  // As write_line, for a text known to hold no byte below 0x20, written at the start of a line:
+  // every DATA line but a few goes this way, so it is inline and counts no columns.
+  int write_plain_line(std::string_view text) {
+    if (column_ == 0 && text.size() < kWorkFileLineWidth && text.size() + 2 <= kBlockSize - used_) {
+      char* end = buffer_.get() + used_;
+      text.copy(end, text.size());
+      end[text.size()] = '\r';
+      end[text.size() + 1] = '\n';
+      used_ += text.size() + 2;
+      return 1;
+    }
+    return write_line(text);
+  }
   // Writes text without a line end, after what the line holds so far, so that a line too long to
   // hold goes out in pieces and is broken at the width just as if written whole. Returns the
   // lines that completed; end_line ends the last.
@@ -54,15 +68,20 @@ class OutputFile : private ByteSink {
   const TempDirectory& temp_directory() const { return temp_; }
 
  private:
-  void write(std::string_view bytes) override;
+  // Far larger than the 128-byte blocks of the format's origin; the file's content is the same.
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  // Adds bytes to the block, writing out each block as it fills.
+  void append(std::string_view bytes);
   void flush();
   // The host path of a normalised name in TEMP: Failure 'F' when it lies elsewhere.
   std::string path_in_temp(const std::string& normalised_name, std::string_view doing) const;
 
-  OutputLayer& layer_;
   int descriptor_ = -1;
   std::string name_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+  int column_ = 0;  // where the line being written stands, as the line breaker counts
   TempDirectory temp_;
 };
 

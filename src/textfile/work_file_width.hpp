@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace memora {
@@ -8,21 +9,43 @@ namespace memora {
 // right after the byte that makes it so, and a DATA line of 120 bytes or more takes several lines.
 inline constexpr int kWorkFileLineWidth = 120;
 
-// The column a work-file line reaches after bytes, from column, as the output file counts it:
-// each byte from 0x20 up takes a column, a backspace takes one back (never below 0), a CR returns
-// to 0, other control bytes take none.
-inline int work_file_column_after(std::string_view bytes, int column) {
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20) {
-      ++column;
-    } else if (byte == '\r') {
-      column = 0;
-    } else if (byte == '\b' && column > 0) {
-      --column;
-    }
-  }
+// The column after one byte written at column, as work files count them: each byte from 0x20 up
+// takes a column, a backspace takes one back (never below 0), a CR returns to 0, other control
+// bytes take none.
+constexpr int work_file_column_after(unsigned char byte, int column) {
+  if (byte >= 0x20) return column + 1;
+  if (byte == '\r') return 0;
+  if (byte == '\b' && column > 0) return column - 1;
   return column;
+}
+
+// The column a work-file line reaches after bytes, from column.
+inline int work_file_column_after(std::string_view bytes, int column) {
+  for (char c : bytes) column = work_file_column_after(static_cast<unsigned char>(c), column);
+  return column;
+}
+
+// How much of bytes, written at column, the current work-file line takes.
+struct WorkFileRun {
+  std::size_t bytes = 0;  // all of them, or up to and including the byte that reaches the width
+  int column = 0;         // where the line then stands: 0 after a break
+  bool breaks = false;    // the line is full and a line end follows the run
+};
+
+// The line breaker of the work files: the run of bytes, from the start of bytes, that fits the
+// line written up to column.
+inline WorkFileRun work_file_run(std::string_view bytes, int column) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    column = work_file_column_after(static_cast<unsigned char>(bytes[i]), column);
+    if (column >= kWorkFileLineWidth) return {i + 1, 0, true};
+  }
+  return {bytes.size(), column, false};
+}
+
+// How many work-file lines a line of size bytes without control bytes takes from column 0: one
+// more than the breaks in it, so a line of exactly the width takes two, the second one empty.
+constexpr int work_file_lines_of_plain(std::size_t size) {
+  return static_cast<int>(size / kWorkFileLineWidth) + 1;
 }
 
 // Whether a line read back from a work file, whose column came to this, is a piece broken off a

@@ -6,17 +6,12 @@
 
 #include "data/conversion.hpp"
 #include "support/scenario.hpp"
-#include "terminal/output_layer.hpp"
 #include "textfile/numbers.hpp"
 
 namespace memora::testing {
 namespace {
 
 using namespace std::string_literals;
-
-struct NullSink : ByteSink {
-  void write(std::string_view) override {}
-};
 
 // What a conversion leaves: its files and its table.
 struct Result {
@@ -32,17 +27,14 @@ struct StartedConversion {
   StartedConversion(const std::string& data, std::size_t piece_bytes)
       : conversion(input, output, table, piece_bytes) {
     s.write_bytes("deck.dat", data);
-    out.set_line_width(OutputLayer::Device::output_file, 120);
     CatalogueEntry entry;
     entry.file_field = "deck.dat";
     conversion.start(choose_data_file(entry));
   }
 
   Scenario s;
-  NullSink console;
-  OutputLayer out{console};
   InputFile input;
-  OutputFile output{out};
+  OutputFile output;
   QuestionTable table;
   Conversion conversion;
 };

@@ -15,7 +15,6 @@ struct RecordingSink : ByteSink {
 class OutputLayerTest : public ::testing::Test {
  protected:
   RecordingSink console;
-  RecordingSink file;
   OutputLayer layer{console};
 };
 
@@ -24,14 +23,14 @@ TEST_F(OutputLayerTest, LocateSendsOneBasedDecimalWithoutLeadingZeros) {
   layer.locate(24, 79);
   layer.locate(3, 80);
   EXPECT_EQ(console.bytes, "\x1b[1;1H\x1b[25;80H\x1b[4;81H");
-  EXPECT_EQ(layer.column(OutputLayer::Device::console), 80);
+  EXPECT_EQ(layer.column(), 80);
 }
 
 TEST_F(OutputLayerTest, ClearScreenResetsTheColumn) {
   layer.print("abc");
   layer.clear_screen();
   EXPECT_EQ(console.bytes, "abc\x1b[2J");
-  EXPECT_EQ(layer.column(OutputLayer::Device::console), 0);
+  EXPECT_EQ(layer.column(), 0);
 }
 
 TEST_F(OutputLayerTest, EightyBytesAtColumnZeroBreakBeforeTheLineEnd) {
@@ -48,7 +47,7 @@ TEST_F(OutputLayerTest, TextReachingTheWidthAfterLocateBreaksAfterItsLastByte) {
 TEST_F(OutputLayerTest, TextEndingOneShortOfTheWidthLeavesTheNextByteToBreak) {
   layer.locate(5, 70);
   EXPECT_EQ(layer.print(std::string(9, 'x')), 0);
-  EXPECT_EQ(layer.column(OutputLayer::Device::console), 79);
+  EXPECT_EQ(layer.column(), 79);
   EXPECT_EQ(layer.print("y"), 1);
   EXPECT_EQ(console.bytes, "\x1b[6;71H" + std::string(9, 'x') + "y\r\n");
 }
@@ -70,11 +69,11 @@ TEST_F(OutputLayerTest, ControlBytesFollowTheCounterRules) {
   layer.print("\b\b\b");  // back to 75
   layer.print("\t\x1b");  // unchanged
   layer.print("bbbb");    // 79
-  EXPECT_EQ(layer.column(OutputLayer::Device::console), 79);
+  EXPECT_EQ(layer.column(), 79);
   layer.print("\r");
-  EXPECT_EQ(layer.column(OutputLayer::Device::console), 0);
+  EXPECT_EQ(layer.column(), 0);
   layer.print("\b");
-  EXPECT_EQ(layer.column(OutputLayer::Device::console), 0);
+  EXPECT_EQ(layer.column(), 0);
 }
 
 // Printed text goes out as text, its control bytes included; clearing, positioning and the line
@@ -90,19 +89,6 @@ TEST(OutputLayer, PrintedTextIsTextAndTheLayersOwnBytesAreCommands) {
   layer.print_at(0, 76, "ab\x1b[2Jcd");
   layer.print("\b");
   EXPECT_EQ(console.calls, "[\x1b[2J][\x1b[1;77H]<ab\x1b[2>[\r\n]<Jcd>[\r\n]<\b>");
-}
-
-TEST_F(OutputLayerTest, EachDeviceHasItsOwnCounterAndWidth) {
-  layer.attach_output_file(&file);
-  layer.set_line_width(OutputLayer::Device::output_file, 120);
-  layer.print("12345");
-  layer.select(OutputLayer::Device::output_file);
-  layer.print(std::string(130, 'z'));
-  layer.new_line();
-  layer.select(OutputLayer::Device::console);
-  EXPECT_EQ(file.bytes, std::string(120, 'z') + "\r\n" + std::string(10, 'z') + "\r\n");
-  EXPECT_EQ(console.bytes, "12345");
-  EXPECT_EQ(layer.column(OutputLayer::Device::console), 5);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include "support/scenario.hpp"
 #include "support/text_difference.hpp"
-#include "terminal/screen_model.hpp"
 #include "textfile/failure.hpp"
 
 namespace memora {
@@ -13,10 +12,7 @@ namespace {
 class OutputFileTest : public ::testing::Test {
  protected:
   testing::Scenario dir;
-  ScreenModel console;
-  OutputLayer layer{console};
-  OutputFile file{layer};
-  void SetUp() override { layer.set_line_width(OutputLayer::Device::output_file, 120); }
+  OutputFile file;
 };
 
 TEST_F(OutputFileTest, LinesEndInCrLfAndBreakAfter120Bytes) {
@@ -28,7 +24,6 @@ TEST_F(OutputFileTest, LinesEndInCrLfAndBreakAfter120Bytes) {
   EXPECT_SAME_TEXT(dir.read_bytes("temp/OUT.001"), "short\r\n" + std::string(120, 'x') + "\r\n" +
                                                        std::string(10, 'x') + "\r\n" +
                                                        std::string(120, 'y') + "\r\n\r\n");
-  EXPECT_EQ(layer.selected(), OutputLayer::Device::console);
 }
 
 TEST_F(OutputFileTest, CreatingEmptiesAnExistingFile) {
@@ -64,7 +59,7 @@ TEST_F(OutputFileTest, MissingTempFailsWithF) {
 
 TEST_F(OutputFileTest, AnOpenFileIsWrittenOutWhenDestroyed) {
   {
-    OutputFile scoped(layer);
+    OutputFile scoped;
     scoped.create("temp\\kept.001");
     scoped.write_line("kept");
   }

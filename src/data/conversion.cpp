@@ -1,6 +1,5 @@
 #include "data/conversion.hpp"
 
-#include "data/list_file.hpp"
 #include "data/own_files.hpp"
 #include "data/work_file_limits.hpp"
 #include "textfile/failure.hpp"
@@ -40,7 +39,17 @@ Conversion::Converted Conversion::convert_line() {
   if (long_line_.phase != LongLine::Phase::none) [[unlikely]] {
     return long_line_.phase == LongLine::Phase::measuring ? measure_long_line() : copy_long_line();
   }
-  // One buffer for every line: the DATA text is dropped line by line and never allocated anew.
+  // A line without control bytes, whole in the input block, is read and written without a copy
+  // between: it needs no line breaker's count either.
+  if (const std::optional<std::string_view> plain = input_.next_plain_line(piece_bytes_)) {
+    data_position_ = input_.position();
+    const DataLineKind kind = classify_data_line(*plain);
+    const long line_number = place_line(kind);
+    record_line(*plain, kind, line_number, output_.write_plain_line(*plain));
+    return Converted::line;
+  }
+  // Other lines go through one buffer: the DATA text is dropped line by line and never allocated
+  // anew.
   const InputFile::Piece piece = input_.read_piece(line_, piece_bytes_);
   if (piece != InputFile::Piece::last) [[unlikely]] {
     return piece == InputFile::Piece::none ? Converted::data_ended : begin_long_line();
@@ -115,16 +124,23 @@ void Conversion::begin_next_work_file() {
 }
 
 void Conversion::handle_question_marker(std::string_view line, long line_number, int file_lines) {
+  keep_summary();
   ++progress_.questions_begun;
   Question& question = table_.entry(progress_.questions_begun);
   question.work_file = progress_.work_file;
   question.question_start = static_cast<int>(line_number + file_lines);
   question.answer_start = 0;
-  question.number = question_number_of(line);
-  question.summary.clear();
-  question.list_line.clear();
+  question.number = table_.keep(question_number_of(line));
+  question.summary = {};
+  question.listed_summary = {};
   // The summary buffer is kept: text of a question without answer marker begins the next summary.
   progress_.collecting = true;
+}
+
+void Conversion::keep_summary() {
+  if (!progress_.summary_pending) return;
+  progress_.summary_pending = false;
+  table_.entry(progress_.questions_begun).summary = table_.keep(progress_.summary_buffer);
 }
 
 // line is the whole line or, of a long one, its first kSummaryKeptBytes bytes: a summary that
@@ -138,22 +154,27 @@ void Conversion::handle_other_line(std::string_view line, DataLineKind kind, lon
     } else {
       progress_.summary_buffer += ' ';
       progress_.summary_buffer += line;
+      // The question's summary is what the buffer holds after its last text line; it is put into
+      // the table once, when no further line can change it.
+      progress_.summary_pending = true;
       if (progress_.summary_buffer.size() > kSummaryCollectBytes) {
         progress_.collecting = false;
         // The text of a question without answer marker is carried into the next summary; kept
         // whole, each such question would add a line to every later summary.
         progress_.summary_buffer.resize(kSummaryKeptBytes);
+        keep_summary();
       }
-      table_.entry(progress_.questions_begun).summary = progress_.summary_buffer;
     }
   }
   if (kind != DataLineKind::answer_marker) return;
   if (in_question) {
+    keep_summary();
     Question& question = table_.entry(progress_.questions_begun);
     question.answer_start = static_cast<int>(line_number + file_lines);
-    question.list_line =
-        list_file_question_line(question.work_file, question.question_start, question.answer_start,
-                                question.number, progress_.summary_buffer);
+    // Mostly the summary itself; the list file's line is made from it only when that is written.
+    question.listed_summary = progress_.summary_buffer == question.summary
+                                  ? question.summary
+                                  : table_.keep(progress_.summary_buffer);
   }
   progress_.summary_buffer.clear();
   table_.question_count = progress_.questions_begun;
@@ -161,6 +182,7 @@ void Conversion::handle_other_line(std::string_view line, DataLineKind kind, lon
 }
 
 void Conversion::finish() {
+  keep_summary();
   input_.close();
   output_.close();
   output_.forget_temp_directory();

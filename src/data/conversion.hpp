@@ -21,6 +21,7 @@ struct ConversionProgress {
   int questions_begun = 0;        // question marker lines read
   bool collecting = false;        // question text still goes into the summary
   std::string summary_buffer;     // the current question's summary so far, its first 91 bytes
+  bool summary_pending = false;   // the buffer holds text the question table does not yet have
   long lines_at_last_answer = 0;  // lines_read when the latest answer marker was handled
 };
 
@@ -90,6 +91,8 @@ class Conversion {
                                                 int file_lines);
   void handle_other_line(std::string_view line, DataLineKind kind, long line_number,
                          int file_lines);
+  // Puts the current question's summary into the table, when a text line has changed it since.
+  void keep_summary();
 
   // Collection of the summary stops with the first line that makes it longer than this.
   static constexpr std::size_t kSummaryCollectBytes = 90;

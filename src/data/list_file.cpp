@@ -57,19 +57,36 @@ std::string list_file_temporary_name(std::string_view list_file_name) {
 
 std::string list_file_question_line(int work_file, int question_start, int answer_start,
                                     std::string_view question_number, std::string_view summary) {
-  // Built in place: one line per question of a conversion, so no temporary texts.
   std::string line;
-  line.reserve(kLineBytes + 32);
-  line += three_digits(work_file);
+  append_list_file_question_line(line, work_file, question_start, answer_start, question_number,
+                                 summary);
+  return line;
+}
+
+void append_list_file_question_line(std::string& line, int work_file, int question_start,
+                                    int answer_start, std::string_view question_number,
+                                    std::string_view summary) {
+  // Built in place: one line per question of a conversion, so no temporary texts.
+  const std::size_t start = line.size();
+  append_three_digits(line, work_file);
   line += ',';
-  line += number_to_text(question_start);
+  append_number_text(line, question_start);
   line += ',';
-  line += number_to_text(answer_start);
+  append_number_text(line, answer_start);
   line += ',';
   line += question_number;
   line += ',';
   line += summary.substr(0, kSummaryBytes);
-  if (line.size() > kLineBytes) line.resize(kLineBytes);
+  if (line.size() - start > kLineBytes) line.resize(start + kLineBytes);
+}
+
+std::string_view list_file_question_line(const Question& question, std::string& line) {
+  line.clear();
+  if (question.answer_start != 0) {
+    append_list_file_question_line(line, question.work_file, question.question_start,
+                                   question.answer_start, question.number,
+                                   question.listed_summary);
+  }
   return line;
 }
 
@@ -98,8 +115,8 @@ std::optional<Question> parse_list_file_question_line(std::string_view line) {
 }
 
 std::string listed_question_number(std::string_view question_number) {
-  return parse_list_file_question_line(list_file_question_line(1, 1, 1, question_number, ""))
-      ->number;
+  return std::string(
+      parse_list_file_question_line(list_file_question_line(1, 1, 1, question_number, ""))->number);
 }
 
 bool is_line_count_line(std::string_view line) {

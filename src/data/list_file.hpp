@@ -22,13 +22,20 @@ std::string list_file_temporary_name(std::string_view list_file_name);
 // number and the first 90 bytes of the summary, the whole cut to 100 bytes.
 std::string list_file_question_line(int work_file, int question_start, int answer_start,
                                     std::string_view question_number, std::string_view summary);
+// The same line, added to the end of line.
+void append_list_file_question_line(std::string& line, int work_file, int question_start,
+                                    int answer_start, std::string_view question_number,
+                                    std::string_view summary);
+// The line a conversion's question gets, made in line (whose storage is reused) from its listed
+// summary: empty for a question whose answer marker never came.
+std::string_view list_file_question_line(const Question& question, std::string& line);
 
 // "F412    ←第 1番目の作業ファイルの行数". A count of 1000 or more is written whole, since three
 // digits would make a reuse see a wrong count; the reader takes every digit.
 std::string list_file_line_count_line(int work_file, int line_count);
 
-// A question line read back: its fields, or nothing when its fourth comma is not among its first
-// 60 bytes. A number above 65535 raises Failure 'I'. The question number ends at the fourth comma,
+// A question line read back: its fields (the texts are views of line), or nothing when its fourth
+// comma is not among its first 60 bytes. A number above 65535 raises Failure 'I'. The question number ends at the fourth comma,
 // unless that makes a number and a summary no conversion writes and the question line was written
 // for a number of four bytes holding a comma (docs/list_file_reuse.md).
 std::optional<Question> parse_list_file_question_line(std::string_view line);

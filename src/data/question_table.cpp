@@ -1,14 +1,64 @@
 #include "data/question_table.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace memora {
 
+QuestionTable::QuestionTable(const QuestionTable& other)
+    : question_count(other.question_count),
+      work_file_count(other.work_file_count),
+      line_counts_(other.line_counts_) {
+  for (std::size_t index = 0; index < other.entry_count_; ++index) {
+    const Question& from = other.entry(static_cast<int>(index + 1));
+    Question& to = entry(static_cast<int>(index + 1));
+    to = from;
+    to.number = keep(from.number);
+    to.summary = keep(from.summary);
+    to.listed_summary = keep(from.listed_summary);
+  }
+}
+
+QuestionTable& QuestionTable::operator=(const QuestionTable& other) {
+  if (this != &other) *this = QuestionTable(other);
+  return *this;
+}
+
 Question& QuestionTable::entry(int q) {
   if (q < 1) throw std::out_of_range("question entries are numbered from 1");
-  auto index = static_cast<std::size_t>(q - 1);
-  if (index >= entries_.size()) entries_.resize(index + 1);
-  return entries_[index];
+  const auto index = static_cast<std::size_t>(q - 1);
+  while (index >= blocks_.size() * kQuestionsPerBlock) {
+    blocks_.push_back(std::make_unique<Question[]>(kQuestionsPerBlock));
+  }
+  entry_count_ = std::max(entry_count_, index + 1);
+  return blocks_[index / kQuestionsPerBlock][index % kQuestionsPerBlock];
+}
+
+const Question& QuestionTable::entry(int q) const {
+  if (q < 1 || static_cast<std::size_t>(q) > entry_count_) {
+    throw std::out_of_range("no such question entry");
+  }
+  const auto index = static_cast<std::size_t>(q - 1);
+  return blocks_[index / kQuestionsPerBlock][index % kQuestionsPerBlock];
+}
+
+std::string_view QuestionTable::keep(std::string_view text) {
+  if (text.empty()) return {};
+  char* kept = nullptr;
+  if (text.size() > kArenaBlockBytes / 4) {
+    // A text of a quarter block or more (only a list file written by hand has one) is kept apart.
+    large_.push_back(std::make_unique<char[]>(text.size()));
+    kept = large_.back().get();
+  } else {
+    if (text.size() > kArenaBlockBytes - arena_used_) {
+      arena_.push_back(std::make_unique<char[]>(kArenaBlockBytes));
+      arena_used_ = 0;
+    }
+    kept = arena_.back().get() + arena_used_;
+    arena_used_ += text.size();
+  }
+  text.copy(kept, text.size());
+  return {kept, text.size()};
 }
 
 int QuestionTable::work_file_line_count(int k) const {
@@ -23,7 +73,11 @@ void QuestionTable::set_work_file_line_count(int k, int count) {
 }
 
 void QuestionTable::empty() {
-  entries_.clear();
+  blocks_.clear();
+  entry_count_ = 0;
+  arena_.clear();
+  large_.clear();
+  arena_used_ = kArenaBlockBytes;
   line_counts_.clear();
   question_count = 0;
   work_file_count = 0;

@@ -1,28 +1,46 @@
 #pragma once
 
-#include <string>
+#include <cstddef>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 namespace memora {
 
-// Where one question lies in its work file, and what the question list shows of it.
+// Where one question lies in its work file, and what the question list shows of it. The texts are
+// views of the question table's own storage (QuestionTable::keep), so a question is a record of
+// fixed size that allocates nothing.
 struct Question {
   int work_file = 0;
   int question_start = 0;  // the line after the question marker line
   int answer_start = 0;    // the line after the answer marker line; 0 while none has been read
-  std::string number;      // from the question marker line, shown in the list
-  std::string
-      summary;  // the first question text lines, each after one blank (a conversion keeps 91 bytes)
-  std::string list_line;  // the question's line of the list file; set by the conversion
+  std::string_view number;   // from the question marker line, shown in the list
+  std::string_view summary;  // the first question text lines, each after one blank (a
+                             // conversion keeps 91 bytes)
+  // The summary the question's line of the list file gives: the conversion's summary when its
+  // answer marker came, which is the summary above but for a question without text lines of its
+  // own (it carries the text of a question before it that had no answer) or with a second answer
+  // marker (none). A question without answer marker has no line.
+  std::string_view listed_summary;
 };
 
 // Every question of the current DATA file, and the line count of each work file. Both grow as a
-// conversion or a list file needs.
+// conversion or a list file needs; questions are kept in blocks that never move, and their texts
+// in one arena, so tens of thousands of questions take a few allocations.
 class QuestionTable {
  public:
+  QuestionTable() = default;
+  // A copy holds its own texts.
+  QuestionTable(const QuestionTable& other);
+  QuestionTable& operator=(const QuestionTable& other);
+  QuestionTable(QuestionTable&&) = default;
+  QuestionTable& operator=(QuestionTable&&) = default;
+
   // Entry q, from 1; the table grows to hold it.
   Question& entry(int q);
-  const Question& entry(int q) const { return entries_.at(static_cast<std::size_t>(q - 1)); }
+  const Question& entry(int q) const;
+  // A copy of text in the table's storage, which lives until the table is emptied.
+  std::string_view keep(std::string_view text);
   // The line count of work file k, from 1; 0 for one never recorded.
   int work_file_line_count(int k) const;
   void set_work_file_line_count(int k, int count);
@@ -35,7 +53,14 @@ class QuestionTable {
   void empty();
 
  private:
-  std::vector<Question> entries_;
+  static constexpr std::size_t kQuestionsPerBlock = 4096;
+  static constexpr std::size_t kArenaBlockBytes = 256 * 1024;
+
+  std::vector<std::unique_ptr<Question[]>> blocks_;
+  std::size_t entry_count_ = 0;  // entries made so far, in order
+  std::vector<std::unique_ptr<char[]>> arena_;
+  std::size_t arena_used_ = kArenaBlockBytes;  // bytes taken of the last arena block
+  std::vector<std::unique_ptr<char[]>> large_;
   std::vector<int> line_counts_;
 };
 

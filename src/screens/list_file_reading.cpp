@@ -20,7 +20,8 @@ Step read_list_file(Program& p) {
   // The work files the question lines name: each must have a line-count line.
   int lowest_work_file = 1;
   int highest_work_file = 0;
-  while (std::optional<std::string> line = p.input.read_line()) {
+  std::string storage;
+  while (const std::optional<std::string_view> line = p.input.read_line(storage)) {
     if (is_line_count_line(*line)) {
       p.table.set_work_file_line_count(++line_count_lines, parse_line_count(*line));
       continue;
@@ -33,8 +34,9 @@ Step read_list_file(Program& p) {
     question.work_file = read->work_file;
     question.question_start = read->question_start;
     question.answer_start = read->answer_start;
-    question.number = std::move(read->number);
-    question.summary = std::move(read->summary);
+    question.number = p.table.keep(read->number);
+    question.summary = p.table.keep(read->summary);
+    question.listed_summary = question.summary;
   }
   // A question in a work file without a line count (none, or a list file cut short) would show
   // an answer cut off: such a list file is malformed.

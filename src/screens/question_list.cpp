@@ -34,9 +34,11 @@ Step move(Program& p, int top_by, int current_by) {
 
 std::string question_row_text(const Question& question, bool current) {
   const SystemTexts& t = texts();
-  return (current ? t.current_mark_open : t.other_mark_open) + question.number +
-         (current ? t.current_mark_close : t.other_mark_close) +
-         question.summary.substr(0, kSummaryBytes);
+  std::string row = current ? t.current_mark_open : t.other_mark_open;
+  row += question.number;
+  row += current ? t.current_mark_close : t.other_mark_close;
+  row += question.summary.substr(0, kSummaryBytes);
+  return row;
 }
 
 }  // namespace

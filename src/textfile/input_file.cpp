@@ -8,6 +8,10 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "textfile/failure.hpp"
 #include "textfile/file_name.hpp"
 
@@ -21,6 +25,25 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 
 std::string reason() {
   return std::strerror(errno);
+}
+
+// The offset of the first byte below 0x20 in bytes, or their size when there is none: sixteen
+// bytes at a time where the processor has SSE2 (every x86-64 has), eight otherwise.
+std::size_t first_control_byte(const char* bytes, std::size_t size) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i highest_control = _mm_set1_epi8(0x1F);
+  for (; i + 16 <= size; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    // A byte is at most 0x1F when the smaller of it and 0x1F is itself.
+    const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, highest_control), block));
+    if (found != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+  }
+#endif
+  for (; i < size; ++i) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x20) return i;
+  }
+  return size;
 }
 
 // CR, LF and NUL end a line or the file.
@@ -86,6 +109,8 @@ void InputFile::open_at(std::string_view name, std::uint64_t offset) {
 void InputFile::close() {
   if (descriptor_ >= 0) ::close(descriptor_);
   descriptor_ = -1;
+  // Nothing of the block is delivered once the file is closed.
+  block_used_ = block_read_ = 0;
 }
 
 bool InputFile::fill() {
@@ -111,6 +136,12 @@ std::optional<std::string> InputFile::read_line() {
   std::string line;
   if (read_piece(line, line.max_size()) != Piece::last) return std::nullopt;
   return line;
+}
+
+std::optional<std::string_view> InputFile::read_line(std::string& storage) {
+  if (std::optional<std::string_view> plain = next_plain_line(block_.size())) return plain;
+  if (read_piece(storage, storage.max_size()) != Piece::last) return std::nullopt;
+  return storage;
 }
 
 InputFile::Piece InputFile::read_piece(std::string& piece, std::size_t most_bytes) {
@@ -149,6 +180,24 @@ InputFile::Piece InputFile::read_piece(std::string& piece, std::size_t most_byte
     position_ += taken;
     return Piece::last;
   }
+}
+
+std::optional<std::string_view> InputFile::next_plain_line(std::size_t most_bytes) {
+  const char* start = block_.data() + block_used_;
+  const std::size_t available = std::min(block_read_ - block_used_, most_bytes);
+  const std::size_t size = first_control_byte(start, available);
+  if (size == available) return std::nullopt;
+  std::size_t taken = size + 1;
+  if (start[size] == '\r') {
+    // Whether an LF follows is known only within the block.
+    if (block_used_ + taken == block_read_) return std::nullopt;
+    if (start[taken] == '\n') ++taken;
+  } else if (start[size] != '\n') {
+    return std::nullopt;
+  }
+  block_used_ += taken;
+  position_ += taken;
+  return std::string_view(start, size);
 }
 
 void InputFile::seek(std::uint64_t offset) {

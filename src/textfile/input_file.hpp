@@ -26,6 +26,10 @@ class InputFile {
   // The next line without its line end, or nothing at the end of the file, which is then closed.
   // Failure 'E' when reading fails.
   std::optional<std::string> read_line();
+  // The same line as a view: of the block read where it lies whole there (next_plain_line), of
+  // storage otherwise, valid until the next read either way. A reader of many lines allocates
+  // nothing for them.
+  std::optional<std::string_view> read_line(std::string& storage);
 
   // What read_piece delivered.
   enum class Piece {
@@ -37,6 +41,11 @@ class InputFile {
   // storage is reused. A line of any length is read this way in pieces of bounded size. At the
   // end of the file the file is closed. Failure 'E' when reading fails.
   Piece read_piece(std::string& piece, std::size_t most_bytes);
+  // The next line, without its line end, when the block read holds all of it, it is shorter than
+  // most_bytes and holds no byte below 0x20: a view of the block, valid until the next read. Nothing
+  // otherwise, and then nothing is taken: read_piece reads the line. Almost every line of a DATA
+  // file is delivered this way, scanned once and never copied.
+  std::optional<std::string_view> next_plain_line(std::size_t most_bytes);
   // Goes on reading from byte offset, a position() of this reading: a line can be read twice.
   // Failure 'E' when the file cannot go there.
   void seek(std::uint64_t offset);

@@ -1,6 +1,8 @@
 #include "textfile/numbers.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdint>
 
 #include "textfile/failure.hpp"
@@ -46,18 +48,34 @@ int text_to_number(std::string_view text) {
 }
 
 std::string number_to_text(long value) {
-  // The sign goes in front of the digits; appending the digits to it keeps GCC 12 at -O3 from a
-  // false -Wrestrict warning that prepending to a temporary string raises.
-  std::string text(1, value < 0 ? '-' : ' ');
-  text += std::to_string(value < 0 ? -value : value);
+  std::string text;
+  append_number_text(text, value);
   return text;
 }
 
+void append_number_text(std::string& text, long value) {
+  text += value < 0 ? '-' : ' ';
+  std::array<char, 24> digits{};
+  // The magnitude as unsigned, so that the lowest long has one too.
+  const unsigned long magnitude =
+      value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude).ptr;
+  text.append(digits.data(), end);
+}
+
 std::string three_digits(long value) {
-  std::string text = std::to_string(value + 1000);
+  std::string text;
+  append_three_digits(text, value);
+  return text;
+}
+
+void append_three_digits(std::string& text, long value) {
+  std::array<char, 24> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value + 1000).ptr;
   // A number read from a damaged list file can give fewer than three characters (-995 gives "5");
   // all of them then make a name that matches no work file.
-  return text.substr(text.size() - std::min<std::size_t>(3, text.size()));
+  const auto size = static_cast<std::size_t>(end - digits.data());
+  text.append(end - std::min<std::size_t>(3, size), end);
 }
 
 }  // namespace memora

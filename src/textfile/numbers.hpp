@@ -12,8 +12,11 @@ int text_to_number(std::string_view text);
 
 // " 12" for 12, "-5" for -5: one leading blank for non-negative values, no leading zeros.
 std::string number_to_text(long value);
+// The same, added to the end of text.
+void append_number_text(std::string& text, long value);
 
 // The last three digits of value + 1000: "001" for 1, "412" for 412, the work-file suffixes.
 std::string three_digits(long value);
+void append_three_digits(std::string& text, long value);
 
 }  // namespace memora

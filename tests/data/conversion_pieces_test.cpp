@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "data/conversion.hpp"
+#include "data/list_file.hpp"
 #include "support/scenario.hpp"
 #include "textfile/numbers.hpp"
 
@@ -61,12 +62,14 @@ Result convert(const std::string& data, std::size_t piece_bytes) {
     result.work_files.push_back(s.read_bytes("temp/DECK." + three_digits(k)));
     result.line_counts.push_back(table.work_file_line_count(k));
   }
+  std::string list_line;
   for (int q = 1; q <= conversion.progress().questions_begun; ++q) {
     const Question& question = table.entry(q);
-    result.questions.push_back(std::to_string(question.work_file) + "|" +
-                               std::to_string(question.question_start) + "|" +
-                               std::to_string(question.answer_start) + "|" + question.number + "|" +
-                               question.summary + "|" + question.list_line);
+    result.questions.push_back(
+        std::to_string(question.work_file) + "|" + std::to_string(question.question_start) + "|" +
+        std::to_string(question.answer_start) + "|" + std::string(question.number) + "|" +
+        std::string(question.summary) + "|" +
+        std::string(list_file_question_line(question, list_line)));
   }
   result.lines_read = conversion.progress().lines_read;
   result.question_count = table.question_count;

@@ -25,7 +25,6 @@ TEST(ListFileQuestionLine, FieldsAreSplitAtTheFirstFourCommas) {
   EXPECT_EQ(q->answer_start, 5);
   EXPECT_EQ(q->number, "0012");
   EXPECT_EQ(q->summary, " a, b,, c");
-  EXPECT_EQ(q->list_line, "");
 
   // Field 4 is kept as it stands, blanks and all; a first field without digits gives 0.
   q = parse_list_file_question_line("abc,7,8, 12#,");
@@ -90,8 +89,8 @@ TEST(ListFileQuestionLine, NumbersHoldingACommaReadBackAsWritten) {
       {"", " ab, c", "", " ab, c"},
   };
   for (const Case& c : cases) {
-    std::optional<Question> q =
-        parse_list_file_question_line(list_file_question_line(1, 2, 4, c.number, c.summary));
+    const std::string line = list_file_question_line(1, 2, 4, c.number, c.summary);
+    std::optional<Question> q = parse_list_file_question_line(line);
     ASSERT_TRUE(q) << c.number;
     EXPECT_EQ(q->number, c.number_read) << c.number;
     EXPECT_EQ(q->summary, c.summary_read) << c.number;

@@ -30,7 +30,8 @@ inline void Conversion::record_line(std::string_view first_bytes, DataLineKind k
   progress_.lines_in_work_file += file_lines;
   if (kind == DataLineKind::question_marker) {
     handle_question_marker(first_bytes, line_number, file_lines);
-  } else {
+  } else if (progress_.collecting || kind == DataLineKind::answer_marker) {
+    // Most lines are answer text, which changes nothing of the table.
     handle_other_line(first_bytes, kind, line_number, file_lines);
   }
 }

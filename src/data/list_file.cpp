@@ -66,14 +66,17 @@ std::string list_file_question_line(int work_file, int question_start, int answe
 void append_list_file_question_line(std::string& line, int work_file, int question_start,
                                     int answer_start, std::string_view question_number,
                                     std::string_view summary) {
-  // Built in place: one line per question of a conversion, so no temporary texts.
+  // Built in place: one line per question of a conversion, so no temporary texts. The numbers
+  // and their commas go in as one piece.
   const std::size_t start = line.size();
-  append_three_digits(line, work_file);
-  line += ',';
-  append_number_text(line, question_start);
-  line += ',';
-  append_number_text(line, answer_start);
-  line += ',';
+  std::array<char, 3 + 2 * kMostNumberTextBytes + 3> numbers;
+  char* at = write_three_digits(numbers.data(), work_file);
+  *at++ = ',';
+  at = write_number_text(at, question_start);
+  *at++ = ',';
+  at = write_number_text(at, answer_start);
+  *at++ = ',';
+  line.append(numbers.data(), at);
   line += question_number;
   line += ',';
   line += summary.substr(0, kSummaryBytes);

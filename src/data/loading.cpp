@@ -4,25 +4,16 @@
 
 namespace memora {
 
-namespace {
-
-constexpr long kLinesBeforePercentages = 200;
-
-}  // namespace
-
-LoadingIndicator::Update LoadingIndicator::update(int expected_line_count,
-                                                  long lines_at_last_answer, long lines_read) {
+LoadingIndicator::Update LoadingIndicator::shown_update(int expected_line_count,
+                                                        long lines_at_last_answer,
+                                                        long lines_read) {
   Update result;
   if (expected_line_count == 0 || lines_at_last_answer < kLinesBeforePercentages) {
     if (!fresh_display_) return result;
     fresh_display_ = false;
     return {true, texts().indicator_plain_padded, true};
   }
-  // One step is a fifth of the expected lines, rounded to the nearest whole number, plus one.
-  // Fifths of whole numbers never end in .5, so rounding is adding two (or taking two) before
-  // dividing by five.
-  const long expected = expected_line_count;
-  long step = (expected >= 0 ? (expected + 2) / 5 : (expected - 2) / 5) + 1;
+  const long step = LoadingIndicator::step(expected_line_count);
   ++update_counter_;
   if (!fresh_display_ && update_counter_ <= step) return result;
   fresh_display_ = false;

@@ -24,7 +24,7 @@ QuestionTable& QuestionTable::operator=(const QuestionTable& other) {
   return *this;
 }
 
-Question& QuestionTable::entry(int q) {
+Question& QuestionTable::new_entry(int q) {
   if (q < 1) throw std::out_of_range("question entries are numbered from 1");
   const auto index = static_cast<std::size_t>(q - 1);
   while (index >= blocks_.size() * kQuestionsPerBlock) {
@@ -47,11 +47,11 @@ std::string_view QuestionTable::keep(std::string_view text) {
   char* kept = nullptr;
   if (text.size() > kArenaBlockBytes / 4) {
     // A text of a quarter block or more (only a list file written by hand has one) is kept apart.
-    large_.push_back(std::make_unique<char[]>(text.size()));
+    large_.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
     kept = large_.back().get();
   } else {
     if (text.size() > kArenaBlockBytes - arena_used_) {
-      arena_.push_back(std::make_unique<char[]>(kArenaBlockBytes));
+      arena_.push_back(std::make_unique_for_overwrite<char[]>(kArenaBlockBytes));
       arena_used_ = 0;
     }
     kept = arena_.back().get() + arena_used_;

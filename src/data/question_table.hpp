@@ -37,7 +37,11 @@ class QuestionTable {
   QuestionTable& operator=(QuestionTable&&) = default;
 
   // Entry q, from 1; the table grows to hold it.
-  Question& entry(int q);
+  Question& entry(int q) {
+    const auto index = static_cast<std::size_t>(q - 1);
+    if (q < 1 || index >= entry_count_) return new_entry(q);
+    return blocks_[index / kQuestionsPerBlock][index % kQuestionsPerBlock];
+  }
   const Question& entry(int q) const;
   // A copy of text in the table's storage, which lives until the table is emptied.
   std::string_view keep(std::string_view text);
@@ -53,7 +57,10 @@ class QuestionTable {
   void empty();
 
  private:
-  static constexpr std::size_t kQuestionsPerBlock = 4096;
+  static constexpr std::size_t kQuestionsPerBlock = 1024;
+
+  // entry() for a question not yet in the table: it grows to hold it.
+  Question& new_entry(int q);
   static constexpr std::size_t kArenaBlockBytes = 256 * 1024;
 
   std::vector<std::unique_ptr<Question[]>> blocks_;

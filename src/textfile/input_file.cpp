@@ -8,10 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "textfile/control_bytes.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/file_name.hpp"
 
@@ -25,25 +22,6 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 
 std::string reason() {
   return std::strerror(errno);
-}
-
-// The offset of the first byte below 0x20 in bytes, or their size when there is none: sixteen
-// bytes at a time where the processor has SSE2 (every x86-64 has), eight otherwise.
-std::size_t first_control_byte(const char* bytes, std::size_t size) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i highest_control = _mm_set1_epi8(0x1F);
-  for (; i + 16 <= size; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    // A byte is at most 0x1F when the smaller of it and 0x1F is itself.
-    const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, highest_control), block));
-    if (found != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
-  }
-#endif
-  for (; i < size; ++i) {
-    if (static_cast<unsigned char>(bytes[i]) < 0x20) return i;
-  }
-  return size;
 }
 
 // CR, LF and NUL end a line or the file.

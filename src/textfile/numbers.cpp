@@ -54,13 +54,16 @@ std::string number_to_text(long value) {
 }
 
 void append_number_text(std::string& text, long value) {
-  text += value < 0 ? '-' : ' ';
-  std::array<char, 24> digits{};
+  std::array<char, kMostNumberTextBytes> digits;
+  text.append(digits.data(), write_number_text(digits.data(), value));
+}
+
+char* write_number_text(char* at, long value) {
+  *at++ = value < 0 ? '-' : ' ';
   // The magnitude as unsigned, so that the lowest long has one too.
   const unsigned long magnitude =
       value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude).ptr;
-  text.append(digits.data(), end);
+  return std::to_chars(at, at + kMostNumberTextBytes - 1, magnitude).ptr;
 }
 
 std::string three_digits(long value) {
@@ -70,12 +73,18 @@ std::string three_digits(long value) {
 }
 
 void append_three_digits(std::string& text, long value) {
-  std::array<char, 24> digits{};
+  std::array<char, kMostNumberTextBytes> digits;
+  text.append(digits.data(), write_three_digits(digits.data(), value));
+}
+
+char* write_three_digits(char* at, long value) {
+  std::array<char, kMostNumberTextBytes> digits;
   const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value + 1000).ptr;
   // A number read from a damaged list file can give fewer than three characters (-995 gives "5");
   // all of them then make a name that matches no work file.
   const auto size = static_cast<std::size_t>(end - digits.data());
-  text.append(end - std::min<std::size_t>(3, size), end);
+  const char* from = end - std::min<std::size_t>(3, size);
+  return std::copy(from, static_cast<const char*>(end), at);
 }
 
 }  // namespace memora

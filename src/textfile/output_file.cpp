@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "textfile/control_bytes.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/file_name.hpp"
 
@@ -51,7 +52,7 @@ int empty_in_place(const std::string& path, const std::string& what) {
 
 }  // namespace
 
-OutputFile::OutputFile() : buffer_(std::make_unique<char[]>(kBlockSize)) {}
+OutputFile::OutputFile() : buffer_(std::make_unique_for_overwrite<char[]>(kBlockSize)) {}
 
 OutputFile::~OutputFile() {
   try {
@@ -135,6 +136,10 @@ void OutputFile::discard(std::string_view name) noexcept {
 }
 
 int OutputFile::write_line(std::string_view text) {
+  return holds_control_byte(text) ? write_broken_line(text) : write_plain_line(text);
+}
+
+int OutputFile::write_broken_line(std::string_view text) {
   const int lines = write_part(text) + 1;
   end_line();
   return lines;

@@ -38,8 +38,8 @@ class OutputFile {
   // Writes text and a line end; returns how many lines that made in the file (more than one when
   // the text was broken at the width).
   int write_line(std::string_view text);
-  // As write_line, for a text known to hold no byte below 0x20, written at the start of a line:
-  // every DATA line but a few goes this way, so it is inline and counts no columns.
+  // As write_line, for a text known to hold no byte below 0x20: every DATA line but a few goes
+  // this way, so it is inline and counts no columns when the line is short.
   int write_plain_line(std::string_view text) {
     if (column_ == 0 && text.size() < kWorkFileLineWidth && text.size() + 2 <= kBlockSize - used_) {
       char* end = buffer_.get() + used_;
@@ -49,7 +49,7 @@ class OutputFile {
       used_ += text.size() + 2;
       return 1;
     }
-    return write_line(text);
+    return write_broken_line(text);
   }
   // Writes text without a line end, after what the line holds so far, so that a line too long to
   // hold goes out in pieces and is broken at the width just as if written whole. Returns the
@@ -71,6 +71,8 @@ class OutputFile {
   // Far larger than the 128-byte blocks of the format's origin; the file's content is the same.
   static constexpr std::size_t kBlockSize = 64 * 1024;
 
+  // write_line through the line breaker, byte by byte.
+  int write_broken_line(std::string_view text);
   // Adds bytes to the block, writing out each block as it fills.
   void append(std::string_view bytes);
   void flush();

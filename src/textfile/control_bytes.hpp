@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace memora {
+
+// The offset of the first byte below 0x20 in bytes, or their size when there is none: sixteen
+// bytes at a time where the processor has SSE2 (every x86-64 has). Lines are told apart by such
+// bytes (CR, LF, NUL end them; the others take no column in a work file), so every DATA line is
+// scanned with it once.
+inline std::size_t first_control_byte(const char* bytes, std::size_t size) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i highest_control = _mm_set1_epi8(0x1F);
+  for (; i + 16 <= size; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    // A byte is at most 0x1F when the smaller of it and 0x1F is itself.
+    const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, highest_control), block));
+    if (found != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+  }
+#endif
+  for (; i < size; ++i) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x20) return i;
+  }
+  return size;
+}
+
+inline bool holds_control_byte(std::string_view text) {
+  return first_control_byte(text.data(), text.size()) != text.size();
+}
+
+}  // namespace memora

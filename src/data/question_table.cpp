@@ -1,7 +1,11 @@
 #include "data/question_table.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <new>
 #include <stdexcept>
+#include <type_traits>
 
 namespace memora {
 
@@ -24,14 +28,37 @@ QuestionTable& QuestionTable::operator=(const QuestionTable& other) {
   return *this;
 }
 
+// Questions are made in blocks without being constructed one by one: a record of plain fields
+// and views, all zero when the block is mapped.
+static_assert(std::is_trivially_destructible_v<Question>);
+
+void QuestionTable::Unmap::operator()(void* start) const {
+  ::munmap(start, bytes);
+}
+
+QuestionTable::Block QuestionTable::mapped_block(std::size_t bytes) {
+#if defined(MAP_POPULATE)
+  constexpr int kPopulate = MAP_POPULATE;
+#else
+  constexpr int kPopulate = 0;
+#endif
+  void* start =
+      ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | kPopulate, -1, 0);
+  if (start == MAP_FAILED) throw std::bad_alloc();
+  return Block(start, Unmap{bytes});
+}
+
 Question& QuestionTable::new_entry(int q) {
   if (q < 1) throw std::out_of_range("question entries are numbered from 1");
   const auto index = static_cast<std::size_t>(q - 1);
   while (index >= blocks_.size() * kQuestionsPerBlock) {
-    blocks_.push_back(std::make_unique<Question[]>(kQuestionsPerBlock));
+    Block block = mapped_block(kQuestionsPerBlock * sizeof(Question));
+    auto* questions = static_cast<Question*>(block.get());
+    for (std::size_t i = 0; i < kQuestionsPerBlock; ++i) new (questions + i) Question{};
+    blocks_.push_back(std::move(block));
   }
   entry_count_ = std::max(entry_count_, index + 1);
-  return blocks_[index / kQuestionsPerBlock][index % kQuestionsPerBlock];
+  return questions_of(index / kQuestionsPerBlock)[index % kQuestionsPerBlock];
 }
 
 const Question& QuestionTable::entry(int q) const {
@@ -39,7 +66,7 @@ const Question& QuestionTable::entry(int q) const {
     throw std::out_of_range("no such question entry");
   }
   const auto index = static_cast<std::size_t>(q - 1);
-  return blocks_[index / kQuestionsPerBlock][index % kQuestionsPerBlock];
+  return questions_of(index / kQuestionsPerBlock)[index % kQuestionsPerBlock];
 }
 
 std::string_view QuestionTable::keep(std::string_view text) {
@@ -51,10 +78,10 @@ std::string_view QuestionTable::keep(std::string_view text) {
     kept = large_.back().get();
   } else {
     if (text.size() > kArenaBlockBytes - arena_used_) {
-      arena_.push_back(std::make_unique_for_overwrite<char[]>(kArenaBlockBytes));
+      arena_.push_back(mapped_block(kArenaBlockBytes));
       arena_used_ = 0;
     }
-    kept = arena_.back().get() + arena_used_;
+    kept = static_cast<char*>(arena_.back().get()) + arena_used_;
     arena_used_ += text.size();
   }
   text.copy(kept, text.size());

@@ -40,7 +40,7 @@ class QuestionTable {
   Question& entry(int q) {
     const auto index = static_cast<std::size_t>(q - 1);
     if (q < 1 || index >= entry_count_) return new_entry(q);
-    return blocks_[index / kQuestionsPerBlock][index % kQuestionsPerBlock];
+    return questions_of(index / kQuestionsPerBlock)[index % kQuestionsPerBlock];
   }
   const Question& entry(int q) const;
   // A copy of text in the table's storage, which lives until the table is emptied.
@@ -59,13 +59,25 @@ class QuestionTable {
  private:
   static constexpr std::size_t kQuestionsPerBlock = 1024;
 
+  // Memory whose pages are all mapped when it is made: a conversion fills its tables at once, and
+  // one system call then takes the place of a page fault per 4 KiB first written.
+  struct Unmap {
+    std::size_t bytes;
+    void operator()(void* start) const;
+  };
+  using Block = std::unique_ptr<void, Unmap>;
+  static Block mapped_block(std::size_t bytes);
+  Question* questions_of(std::size_t block) const {
+    return static_cast<Question*>(blocks_[block].get());
+  }
+
   // entry() for a question not yet in the table: it grows to hold it.
   Question& new_entry(int q);
   static constexpr std::size_t kArenaBlockBytes = 256 * 1024;
 
-  std::vector<std::unique_ptr<Question[]>> blocks_;
+  std::vector<Block> blocks_;
   std::size_t entry_count_ = 0;  // entries made so far, in order
-  std::vector<std::unique_ptr<char[]>> arena_;
+  std::vector<Block> arena_;
   std::size_t arena_used_ = kArenaBlockBytes;  // bytes taken of the last arena block
   std::vector<std::unique_ptr<char[]>> large_;
   std::vector<int> line_counts_;

@@ -30,8 +30,9 @@ bool written_by_a_conversion(std::string_view number, std::string_view summary) 
 // at the next comma; but a number can hold a comma itself (Q#1,2#), and then that split gives a
 // number and a summary no conversion writes, while the four bytes after the third comma, followed
 // by a comma and a summary, do. So the one list file reads back the numbers it was written with.
-std::pair<std::string_view, std::string_view> number_and_summary(std::string_view rest) {
-  const std::size_t comma = rest.find(',');
+// comma is where the next comma stands in rest.
+std::pair<std::string_view, std::string_view> number_and_summary(std::string_view rest,
+                                                                 std::size_t comma) {
   const std::string_view number = rest.substr(0, comma);
   const std::string_view summary = rest.substr(comma + 1);
   if (written_by_a_conversion(number, summary) || rest.size() <= kQuestionNumberBytes ||
@@ -66,21 +67,23 @@ std::string list_file_question_line(int work_file, int question_start, int answe
 void append_list_file_question_line(std::string& line, int work_file, int question_start,
                                     int answer_start, std::string_view question_number,
                                     std::string_view summary) {
-  // Built in place: one line per question of a conversion, so no temporary texts. The numbers
-  // and their commas go in as one piece.
-  const std::size_t start = line.size();
-  std::array<char, 3 + 2 * kMostNumberTextBytes + 3> numbers;
-  char* at = write_three_digits(numbers.data(), work_file);
+  // One line per question of a conversion: it is put together in one piece, no temporary texts.
+  std::array<char, 3 + 2 * kMostNumberTextBytes + 3 + kLineBytes> bytes;
+  char* at = write_three_digits(bytes.data(), work_file);
   *at++ = ',';
   at = write_number_text(at, question_start);
   *at++ = ',';
   at = write_number_text(at, answer_start);
   *at++ = ',';
-  line.append(numbers.data(), at);
-  line += question_number;
-  line += ',';
-  line += summary.substr(0, kSummaryBytes);
-  if (line.size() - start > kLineBytes) line.resize(start + kLineBytes);
+  // What follows the numbers counts only as far as the line's 100 bytes.
+  const auto room = static_cast<std::size_t>(bytes.data() + kLineBytes - std::min(at, bytes.data() + kLineBytes));
+  std::size_t taken = question_number.copy(at, room);
+  at += taken;
+  if (taken < room) {
+    *at++ = ',';
+    at += summary.substr(0, kSummaryBytes).copy(at, room - taken - 1);
+  }
+  line.append(bytes.data(), std::min(at, bytes.data() + kLineBytes));
 }
 
 std::string_view list_file_question_line(const Question& question, std::string& line) {
@@ -100,18 +103,18 @@ std::string list_file_line_count_line(int work_file, int line_count) {
 }
 
 std::optional<Question> parse_list_file_question_line(std::string_view line) {
+  const std::string_view head = line.substr(0, kCommaSearchBytes);
   std::array<std::size_t, 4> commas{};
-  std::size_t found = 0;
-  for (std::size_t i = 0; i < line.size() && i < kCommaSearchBytes && found < 4; ++i) {
-    if (line[i] == ',') commas[found++] = i;
+  for (std::size_t found = 0, from = 0; found < 4; from = commas[found++] + 1) {
+    commas[found] = head.find(',', from);
+    if (commas[found] == std::string_view::npos) return std::nullopt;
   }
-  if (found < 4) return std::nullopt;
   auto field = [&](std::size_t from, std::size_t to) { return line.substr(from, to - from); };
   Question question;
   question.work_file = text_to_number(field(0, commas[0]));
   question.question_start = text_to_number(field(commas[0] + 1, commas[1]));
   question.answer_start = text_to_number(field(commas[1] + 1, commas[2]));
-  const auto [number, summary] = number_and_summary(line.substr(commas[2] + 1));
+  const auto [number, summary] = number_and_summary(line.substr(commas[2] + 1), commas[3] - commas[2] - 1);
   question.number = number;
   question.summary = summary;
   return question;

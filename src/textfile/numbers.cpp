@@ -20,7 +20,7 @@ int hex_digit_value(char c) {
 
 }  // namespace
 
-int text_to_number(std::string_view text) {
+int read_number_field(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   if (i < text.size() && text[i] == '&') {
@@ -78,6 +78,12 @@ void append_three_digits(std::string& text, long value) {
 }
 
 char* write_three_digits(char* at, long value) {
+  if (value >= 0 && value <= 999) {
+    *at++ = static_cast<char>('0' + value / 100);
+    *at++ = static_cast<char>('0' + value / 10 % 10);
+    *at++ = static_cast<char>('0' + value % 10);
+    return at;
+  }
   std::array<char, kMostNumberTextBytes> digits;
   const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value + 1000).ptr;
   // A number read from a damaged list file can give fewer than three characters (-995 gives "5");

@@ -9,7 +9,19 @@ namespace memora {
 // Reads a numeric field the way every file field of the program is read: blanks skipped, an
 // optional sign or "&" for hexadecimal, digits up to the first other byte. The value has 16-bit
 // semantics (32768 to 65535 come back negative); a decimal value above 65535 raises Failure 'I'.
-int text_to_number(std::string_view text);
+// Blanks and up to four digits, what nearly every field holds, are read inline.
+int read_number_field(std::string_view text);
+inline int text_to_number(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (text.size() - i > 4) return read_number_field(text);
+  int value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return read_number_field(text);
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
 
 // " 12" for 12, "-5" for -5: one leading blank for non-negative values, no leading zeros.
 std::string number_to_text(long value);

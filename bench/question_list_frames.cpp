@@ -47,24 +47,34 @@ class FrameRecordingKeyboard : public Keyboard {
   std::vector<Frame> frames_;
 };
 
-CursorMoveFrames record_cursor_move() {
+// Entry 1, a new conversion, then `moves` times ↓ (the cursor key's byte) on the question list:
+// the frames at the last two waits.
+CursorMoveFrames record_cursor_moves(int moves) {
   largest_data_set_directory();
   ScreenModel screen;
-  // Entry 1, a new conversion, then ↓ (the cursor key's byte) on the question list.
-  FrameRecordingKeyboard keyboard(screen, "1N\x0a");
+  FrameRecordingKeyboard keyboard(screen,
+                                  "1N" + std::string(static_cast<std::size_t>(moves), '\x0a'));
   const ProgramOutcome outcome = run_program(screen, keyboard);
   const std::vector<Frame>& frames = keyboard.frames();
-  // The waits: file selection, reuse prompt, question list, question list after ↓.
-  if (outcome.exit_status != 2 || frames.size() != 4 || frames[2] == frames[3]) {
+  // The waits: file selection, reuse prompt, question list, question list after each ↓.
+  const auto waits = static_cast<std::size_t>(3 + moves);
+  if (outcome.exit_status != 2 || frames.size() != waits ||
+      frames[waits - 2] == frames[waits - 1]) {
     throw std::logic_error("the program did not reach the question list and move its cursor");
   }
-  return {frames[2], frames[3]};
+  return {frames[waits - 2], frames[waits - 1]};
 }
 
 }  // namespace
 
 const CursorMoveFrames& question_list_cursor_move() {
-  static const CursorMoveFrames frames = record_cursor_move();
+  static const CursorMoveFrames frames = record_cursor_moves(1);
+  return frames;
+}
+
+const CursorMoveFrames& question_list_scroll() {
+  // A page of the list holds the screen's height less 4 questions; the cursor starts on the first.
+  static const CursorMoveFrames frames = record_cursor_moves(kScreenHeight - 4);
   return frames;
 }
 

@@ -17,4 +17,8 @@ struct CursorMoveFrames {
 // caller of the process.
 const CursorMoveFrames& question_list_cursor_move();
 
+// The same for the ↓ that scrolls the list by a row: the cursor on the page's last question, and
+// after one ↓ more.
+const CursorMoveFrames& question_list_scroll();
+
 }  // namespace memora::bench

@@ -76,7 +76,8 @@ void append_list_file_question_line(std::string& line, int work_file, int questi
   at = write_number_text(at, answer_start);
   *at++ = ',';
   // What follows the numbers counts only as far as the line's 100 bytes.
-  const auto room = static_cast<std::size_t>(bytes.data() + kLineBytes - std::min(at, bytes.data() + kLineBytes));
+  const auto room =
+      static_cast<std::size_t>(bytes.data() + kLineBytes - std::min(at, bytes.data() + kLineBytes));
   std::size_t taken = question_number.copy(at, room);
   at += taken;
   if (taken < room) {
@@ -90,8 +91,7 @@ std::string_view list_file_question_line(const Question& question, std::string& 
   line.clear();
   if (question.answer_start != 0) {
     append_list_file_question_line(line, question.work_file, question.question_start,
-                                   question.answer_start, question.number,
-                                   question.listed_summary);
+                                   question.answer_start, question.number, question.listed_summary);
   }
   return line;
 }
@@ -114,7 +114,8 @@ std::optional<Question> parse_list_file_question_line(std::string_view line) {
   question.work_file = text_to_number(field(0, commas[0]));
   question.question_start = text_to_number(field(commas[0] + 1, commas[1]));
   question.answer_start = text_to_number(field(commas[1] + 1, commas[2]));
-  const auto [number, summary] = number_and_summary(line.substr(commas[2] + 1), commas[3] - commas[2] - 1);
+  const auto [number, summary] =
+      number_and_summary(line.substr(commas[2] + 1), commas[3] - commas[2] - 1);
   question.number = number;
   question.summary = summary;
   return question;

@@ -35,9 +35,10 @@ std::string_view list_file_question_line(const Question& question, std::string& 
 std::string list_file_line_count_line(int work_file, int line_count);
 
 // A question line read back: its fields (the texts are views of line), or nothing when its fourth
-// comma is not among its first 60 bytes. A number above 65535 raises Failure 'I'. The question number ends at the fourth comma,
-// unless that makes a number and a summary no conversion writes and the question line was written
-// for a number of four bytes holding a comma (docs/list_file_reuse.md).
+// comma is not among its first 60 bytes. A number above 65535 raises Failure 'I'. The question
+// number ends at the fourth comma, unless that makes a number and a summary no conversion writes
+// and the question line was written for a number of four bytes holding a comma
+// (docs/list_file_reuse.md).
 std::optional<Question> parse_list_file_question_line(std::string_view line);
 
 // A question number as a list file gives it back: the list file cannot tell every number holding

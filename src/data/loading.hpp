@@ -17,9 +17,9 @@ class LoadingIndicator {
  public:
   // What an update does to the console.
   struct Update {
-    bool locate = false;     // the cursor is put at the indicator
-    std::string_view text;   // and this (one of the program's texts) is printed, when not empty,
-    bool line_end = false;   // followed by a line end
+    bool locate = false;    // the cursor is put at the indicator
+    std::string_view text;  // and this (one of the program's texts) is printed, when not empty,
+    bool line_end = false;  // followed by a line end
   };
 
   // The next display shows the indicator whatever the counter says.

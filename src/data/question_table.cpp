@@ -42,8 +42,8 @@ QuestionTable::Block QuestionTable::mapped_block(std::size_t bytes) {
 #else
   constexpr int kPopulate = 0;
 #endif
-  void* start =
-      ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | kPopulate, -1, 0);
+  void* start = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | kPopulate, -1, 0);
   if (start == MAP_FAILED) throw std::bad_alloc();
   return Block(start, Unmap{bytes});
 }

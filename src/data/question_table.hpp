@@ -12,8 +12,8 @@ namespace memora {
 // fixed size that allocates nothing.
 struct Question {
   int work_file = 0;
-  int question_start = 0;  // the line after the question marker line
-  int answer_start = 0;    // the line after the answer marker line; 0 while none has been read
+  int question_start = 0;    // the line after the question marker line
+  int answer_start = 0;      // the line after the answer marker line; 0 while none has been read
   std::string_view number;   // from the question marker line, shown in the list
   std::string_view summary;  // the first question text lines, each after one blank (a
                              // conversion keeps 91 bytes)

@@ -3,10 +3,7 @@
 namespace memora {
 
 Program::Program(ByteSink& console, Keyboard& keyboard_in)
-    : keyboard(keyboard_in),
-      out(console),
-      keys(keyboard_in),
-      conversion(input, output, table) {}
+    : keyboard(keyboard_in), out(console), keys(keyboard_in), conversion(input, output, table) {}
 
 KeyReader::Result Program::read_key() {
   return keys.read_key({screen_state, loading != LoadingPhase::none});

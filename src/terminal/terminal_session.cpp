@@ -6,6 +6,7 @@
 #include "terminal/locale_charset.hpp"
 #include "terminal/stream_keyboard.hpp"
 #include "terminal/terminal_keyboard.hpp"
+#include "terminal/terminal_kind.hpp"
 
 namespace memora {
 
@@ -22,7 +23,7 @@ bool keys_from_terminal() {
 
 TerminalSession::TerminalSession()
     : charset_(user_terminal_charset()),
-      renderer_(charset_),
+      renderer_(charset_, user_terminal_scroll_region()),
       output_(STDOUT_FILENO),
       modes_(keys_from_terminal() ? STDIN_FILENO : -1, STDOUT_FILENO),
       window_(query_window_size()) {

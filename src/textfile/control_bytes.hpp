@@ -20,8 +20,10 @@ inline std::size_t first_control_byte(const char* bytes, std::size_t size) {
   for (; i + 16 <= size; i += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
     // A byte is at most 0x1F when the smaller of it and 0x1F is itself.
-    const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, highest_control), block));
-    if (found != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+    const int found =
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, highest_control), block));
+    if (found != 0)
+      return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
   }
 #endif
   for (; i < size; ++i) {

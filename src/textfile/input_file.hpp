@@ -42,9 +42,9 @@ class InputFile {
   // end of the file the file is closed. Failure 'E' when reading fails.
   Piece read_piece(std::string& piece, std::size_t most_bytes);
   // The next line, without its line end, when the block read holds all of it, it is shorter than
-  // most_bytes and holds no byte below 0x20: a view of the block, valid until the next read. Nothing
-  // otherwise, and then nothing is taken: read_piece reads the line. Almost every line of a DATA
-  // file is delivered this way, scanned once and never copied.
+  // most_bytes and holds no byte below 0x20: a view of the block, valid until the next read.
+  // Nothing otherwise, and then nothing is taken: read_piece reads the line. Almost every line of a
+  // DATA file is delivered this way, scanned once and never copied.
   std::optional<std::string_view> next_plain_line(std::size_t most_bytes);
   // Goes on reading from byte offset, a position() of this reading: a line can be read twice.
   // Failure 'E' when the file cannot go there.

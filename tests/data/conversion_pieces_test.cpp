@@ -65,11 +65,11 @@ Result convert(const std::string& data, std::size_t piece_bytes) {
   std::string list_line;
   for (int q = 1; q <= conversion.progress().questions_begun; ++q) {
     const Question& question = table.entry(q);
-    result.questions.push_back(
-        std::to_string(question.work_file) + "|" + std::to_string(question.question_start) + "|" +
-        std::to_string(question.answer_start) + "|" + std::string(question.number) + "|" +
-        std::string(question.summary) + "|" +
-        std::string(list_file_question_line(question, list_line)));
+    result.questions.push_back(std::to_string(question.work_file) + "|" +
+                               std::to_string(question.question_start) + "|" +
+                               std::to_string(question.answer_start) + "|" +
+                               std::string(question.number) + "|" + std::string(question.summary) +
+                               "|" + std::string(list_file_question_line(question, list_line)));
   }
   result.lines_read = conversion.progress().lines_read;
   result.question_count = table.question_count;

@@ -43,7 +43,7 @@ std::map<std::string, fs::path> entries_ignoring_case(const fs::path& temp) {
 }
 
 struct ListFile {
-  std::vector<std::string> lines;   // what the questions' texts are views of
+  std::vector<std::string> lines;  // what the questions' texts are views of
   std::vector<Question> questions;
   std::vector<int> line_counts;
 };
@@ -95,7 +95,8 @@ std::string disagreement(const ListFile& list, const std::string& base,
   }
   for (std::size_t q = 0; q < list.questions.size(); ++q) {
     const Question& question = list.questions[q];
-    std::string where = "question line " + std::to_string(q + 1) + " (" + std::string(question.number) + ")";
+    std::string where =
+        "question line " + std::to_string(q + 1) + " (" + std::string(question.number) + ")";
     const std::vector<std::string>* lines = work_file(question.work_file);
     if (!lines) return where + ": work file " + std::to_string(question.work_file) + " missing";
     // The DATA line whose last work-file line is n: the broken-off pieces right before n are

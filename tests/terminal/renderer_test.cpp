@@ -123,24 +123,92 @@ TEST(Renderer, ChangesSentOneAfterAnotherShowWhatAFullPaintShows) {
                                            "*",
                                            "\x1b[2J\b\x7f",
                                            utf8_to_cp932("①ａ")};
-  for (int ambiguous_width : {1, 2}) {
-    std::mt19937 random(20240601);
-    ScreenModel model;
-    OutputLayer out(model);
-    Renderer renderer(TerminalCharset::utf8);
-    TerminalEmulator incremental(25, 80, ambiguous_width);
-    for (int step = 0; step < 400; ++step) {
-      if (random() % 50 == 0) out.clear_screen();
-      out.locate(static_cast<int>(random() % 25), static_cast<int>(random() % 81));
-      out.print(pieces[random() % pieces.size()]);
-      if (random() % 3 != 0) continue;  // several changes may make one frame
+  // Rows of a list that a band of the screen shows from a moving first row, so that frames hold
+  // rows of the frame before shifted up or down.
+  std::vector<std::string> list_rows;
+  for (int n = 0; n < 60; ++n) {
+    list_rows.push_back(std::to_string(n) + pieces[static_cast<std::size_t>(n) % pieces.size()]);
+  }
+  for (ScrollRegion scroll_region : {ScrollRegion::none, ScrollRegion::available}) {
+    for (int ambiguous_width : {1, 2}) {
+      std::mt19937 random(20240601);
+      ScreenModel model;
+      OutputLayer out(model);
+      Renderer renderer(TerminalCharset::utf8, scroll_region);
+      TerminalEmulator incremental(25, 80, ambiguous_width);
+      for (int step = 0; step < 600; ++step) {
+        if (random() % 50 == 0) out.clear_screen();
+        if (random() % 4 == 0) {
+          const int top = static_cast<int>(random() % 12);
+          const int bottom = top + 2 + static_cast<int>(random() % 11);
+          const int first = static_cast<int>(random() % 30);
+          for (int row = top; row <= bottom; ++row) {
+            out.locate(row, 0);
+            out.print(std::string(80, ' '));
+            out.print_at(row, 0, list_rows[static_cast<std::size_t>(first + row - top)]);
+          }
+        }
+        out.locate(static_cast<int>(random() % 25), static_cast<int>(random() % 81));
+        out.print(pieces[random() % pieces.size()]);
+        if (random() % 3 != 0) continue;  // several changes may make one frame
+        incremental.feed(renderer.draw(model, kWindow));
+        TerminalEmulator full(25, 80, ambiguous_width);
+        full.feed(frame_difference(std::nullopt, frame_of(model, kWindow), TerminalCharset::utf8));
+        ASSERT_TRUE(incremental == full)
+            << "step " << step << " ambiguous width " << ambiguous_width;
+      }
       incremental.feed(renderer.draw(model, kWindow));
-      TerminalEmulator full(25, 80, ambiguous_width);
-      full.feed(frame_difference(std::nullopt, frame_of(model, kWindow), TerminalCharset::utf8));
-      ASSERT_TRUE(incremental == full) << "step " << step << " ambiguous width " << ambiguous_width;
+      expect_characters_in_their_columns(model, incremental, 25);
     }
-    incremental.feed(renderer.draw(model, kWindow));
-    expect_characters_in_their_columns(model, incremental, 25);
+  }
+}
+
+// A list of 20 rows between a header and a status row, its first row at question `top`, with
+// the current question marked.
+void draw_list(ScreenModel& model, int top, int current) {
+  OutputLayer out(model);
+  out.clear_screen();
+  out.print_at(0, 0, utf8_to_cp932("******** 問題を選択して下さい ********"));
+  for (int row = 1; row <= 20; ++row) {
+    const int q = top + row - 1;
+    std::string summary;
+    for (int i = 0; i < 50; ++i) summary += static_cast<char>('a' + (q * 7 + i * 13) % 26);
+    out.print_at(
+        row, 0, (q == current ? "[" : " ") + std::to_string(q) + utf8_to_cp932(" 問題 ") + summary);
+  }
+  out.print_at(21, 0, std::string(80, '*'));
+  out.print_at(22, 3, "status " + std::to_string(current));
+  out.locate(22, 29);
+}
+
+// Where the terminal has a scroll region, a list scrolled by a row takes the terminal's own shift
+// and a few rows, not a repaint of every row; the terminal then shows what a full paint shows.
+TEST(Renderer, ShiftsAScrolledBandOfRowsWhereTheTerminalHasAScrollRegion) {
+  struct Case {
+    int top_before, current_before, top_after, current_after;
+  };
+  for (const Case& c :
+       {Case{1, 20, 2, 21}, Case{5, 5, 4, 4}, Case{1, 1, 4, 4}, Case{9, 28, 6, 25}}) {
+    SCOPED_TRACE(c.top_after);
+    ScreenModel before;
+    ScreenModel after;
+    draw_list(before, c.top_before, c.current_before);
+    draw_list(after, c.top_after, c.current_after);
+    const Frame shown = frame_of(before, kWindow);
+    const Frame next = frame_of(after, kWindow);
+    const std::string repainted = frame_difference(shown, next, TerminalCharset::utf8);
+    const std::string shifted =
+        frame_difference(shown, next, TerminalCharset::utf8, ScrollRegion::available);
+    EXPECT_LT(shifted.size() * 3, repainted.size());
+    EXPECT_NE(shifted.find("\x1b[r"), std::string::npos) << "the region is set back";
+    TerminalEmulator term(25, 80, 2);
+    term.feed(frame_difference(std::nullopt, shown, TerminalCharset::utf8));
+    term.feed(shifted);
+    TerminalEmulator full(25, 80, 2);
+    full.feed(frame_difference(std::nullopt, next, TerminalCharset::utf8));
+    EXPECT_TRUE(term == full);
+    // A terminal without one is never sent the region's commands.
+    EXPECT_EQ(repainted.find("\x1b[r"), std::string::npos);
   }
 }
 

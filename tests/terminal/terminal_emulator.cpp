@@ -42,7 +42,8 @@ TerminalEmulator::TerminalEmulator(int rows, int columns, int ambiguous_width, C
       columns_(columns),
       ambiguous_width_(ambiguous_width),
       charset_(charset),
-      cells_(static_cast<std::size_t>(rows), std::vector<std::string>(columns, kBlank)) {}
+      cells_(static_cast<std::size_t>(rows), std::vector<std::string>(columns, kBlank)),
+      region_bottom_(rows - 1) {}
 
 int TerminalEmulator::width_of(char32_t c) const {
   // ASCII, the half-width katakana and the control pictures are of narrow or neutral width.
@@ -138,6 +139,24 @@ void TerminalEmulator::control_sequence(char final_byte) {
     case 'K':
       for (int c = 0; c < columns_; ++c) erase_cell(cursor_row_, c);
       break;
+    case 'r': {
+      // No bottom is the screen's last row; an invalid region is ignored, a valid one homes the
+      // cursor.
+      const int bottom = numbers.size() > 1 && numbers[1] > 0 ? std::min(numbers[1], rows_) : rows_;
+      if (bottom > number(0)) {
+        region_top_ = number(0) - 1;
+        region_bottom_ = bottom - 1;
+        cursor_row_ = 0;
+        cursor_column_ = 0;
+      }
+      break;
+    }
+    case 'L':
+      shift_lines(number(0));
+      break;
+    case 'M':
+      shift_lines(-number(0));
+      break;
     case 'X':
       for (int c = cursor_column_; c < std::min(cursor_column_ + number(0), columns_); ++c) {
         erase_cell(cursor_row_, c);
@@ -146,6 +165,22 @@ void TerminalEmulator::control_sequence(char final_byte) {
     default:
       break;  // attributes and the rest change no cell
   }
+}
+
+void TerminalEmulator::shift_lines(int count) {
+  if (cursor_row_ < region_top_ || cursor_row_ > region_bottom_) return;
+  const auto first = cells_.begin() + cursor_row_;
+  const auto end = cells_.begin() + region_bottom_ + 1;
+  const int lines = std::min(count < 0 ? -count : count, region_bottom_ - cursor_row_ + 1);
+  const std::vector<std::string> blank(static_cast<std::size_t>(columns_), kBlank);
+  if (count > 0) {
+    std::rotate(first, end - lines, end);
+    std::fill(first, first + lines, blank);
+  } else {
+    std::rotate(first, first + lines, end);
+    std::fill(end - lines, end, blank);
+  }
+  cursor_column_ = 0;
 }
 
 const std::string& TerminalEmulator::cell(int row, int column) const {

@@ -7,8 +7,9 @@
 namespace memora::testing {
 
 // A small terminal emulator for checking what the renderer sends: it understands cursor
-// positioning, clearing, erasing characters and lines, attributes and private modes (ignored),
-// and UTF-8 or Shift-JIS text. East Asian ambiguous-width characters take one or two cells as
+// positioning, clearing, erasing characters and lines, a scroll region (DECSTBM) with lines
+// inserted and deleted in it (IL, DL), attributes and private modes (ignored), and UTF-8 or
+// Shift-JIS text. East Asian ambiguous-width characters take one or two cells as
 // chosen, as real terminals differ on them. Autowrap is off, as the renderer asks for.
 class TerminalEmulator {
  public:
@@ -35,6 +36,8 @@ class TerminalEmulator {
   void put_glyph(const std::string& text, int width);
   void erase_cell(int row, int column);
   void control_sequence(char final_byte);
+  // Lines inserted (count > 0) or deleted (count < 0) at the cursor's row, within the region.
+  void shift_lines(int count);
   int width_of(char32_t code_point) const;
 
   int rows_;
@@ -44,6 +47,8 @@ class TerminalEmulator {
   std::vector<std::vector<std::string>> cells_;
   int cursor_row_ = 0;
   int cursor_column_ = 0;
+  int region_top_ = 0;
+  int region_bottom_;  // the last row of the scroll region
   int stray_controls_ = 0;
   enum class State { text, escape, csi } state_ = State::text;
   std::string parameters_;

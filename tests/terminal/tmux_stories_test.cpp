@@ -102,6 +102,37 @@ TEST_F(TmuxStories, FullHeightScreenInAWindowOfThatHeightNeverScrolls) {
   EXPECT_NE(screen[24], "");
 }
 
+// ↓ on the question list's last row scrolls it by a row: tmux has a scroll region and is sent the
+// shift, a terminal named otherwise is repainted, and both show the same screen.
+TEST_F(TmuxStories, AQuestionListScrolledByARowShowsTheSameWithAndWithoutAScrollRegion) {
+  std::vector<std::vector<std::string>> screens;
+  for (const char* script : {TmuxWindow::kRunOnce, "TERM=dumb memora; report exit"}) {
+    Collection collection(25);
+    // Summaries that differ in every column, so that a repaint costs more than the shift.
+    std::string data;
+    for (int q = 1; q <= 40; ++q) {
+      std::string number = std::to_string(10000 + q).substr(1);
+      std::string text;
+      for (int i = 0; i < 60; ++i) text += static_cast<char>('a' + (q * 7 + i * 11) % 26);
+      data += "Q#" + number + "#\r\n" + text + "\r\nA#" + number + "#\r\nanswer\r\n";
+    }
+    collection.write_bytes("deck1.dat", data);
+    TmuxWindow window(collection, 80, 25, script);
+    ASSERT_TRUE(window.wait_for_row(1, "#0001"));
+    window.keys("1");
+    ASSERT_TRUE(window.wait_for_row(0, "既存の一覧ファイル･作業ファイルを使用しますか"));
+    window.keys("N");
+    ASSERT_TRUE(window.wait_for_row(21, "0021"));
+    std::string downs;
+    for (int n = 0; n < 23; ++n) downs += " Down";
+    window.keys(downs);
+    ASSERT_TRUE(window.wait_for_row(21, "0024")) << window.row(21);
+    EXPECT_TRUE(window.wait_for_row(1, "0004")) << window.row(1);
+    screens.push_back(window.screen());
+  }
+  EXPECT_EQ(screens[0], screens[1]);
+}
+
 TEST_F(TmuxStories, ResizingRedrawsTheScreen) {
   Collection collection(25);
   TmuxWindow window(collection, 80, 25);

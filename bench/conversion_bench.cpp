@@ -56,6 +56,28 @@ void BM_ConversionBehindQuestionList(benchmark::State& state) {
 }
 BENCHMARK(BM_ConversionBehindQuestionList)->Unit(benchmark::kMillisecond);
 
+// The line path alone: every line of the DATA file taken from the input block and written, broken
+// at the work files' width, into one file of temp/, with no question table and no screen.
+void BM_LinePath(benchmark::State& state) {
+  BenchProgram bench;
+  InputFile input;
+  OutputFile output;
+  std::string storage;
+  long lines = 0;
+  for (auto _ : state) {
+    lines = 0;
+    input.open(bench.program.chosen.data_file_name);
+    output.create("temp\\LINES.001");
+    while (const std::optional<std::string_view> line = input.read_line(storage)) {
+      output.write_line(*line);
+      ++lines;
+    }
+    output.close();
+  }
+  set_data_counters(state, lines);
+}
+BENCHMARK(BM_LinePath)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 }  // namespace memora::bench

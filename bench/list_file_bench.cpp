@@ -1,8 +1,12 @@
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "bench_support.hpp"
+#include "data/list_file.hpp"
 #include "screens/steps.hpp"
 
 namespace memora::bench {
@@ -45,6 +49,26 @@ void BM_ReadListFile(benchmark::State& state) {
   set_line_counter(state, p);
 }
 BENCHMARK(BM_ReadListFile)->Unit(benchmark::kMicrosecond);
+
+// The list file's question lines split into their fields, without the file.
+void BM_ParseListFileQuestionLines(benchmark::State& state) {
+  Program& p = converted_program();
+  std::vector<std::string> lines;
+  std::string line;
+  for (int q = 1; q <= p.table.question_count; ++q) {
+    lines.emplace_back(list_file_question_line(p.table.entry(q), line));
+  }
+  for (auto _ : state) {
+    for (const std::string& question_line : lines) {
+      std::optional<Question> question = parse_list_file_question_line(question_line);
+      benchmark::DoNotOptimize(question);
+    }
+  }
+  state.counters["lines_per_second"] = benchmark::Counter(
+      static_cast<double>(lines.size()) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ParseListFileQuestionLines)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -155,8 +155,9 @@ void require_frame_shown(const Frame& frame, const TerminalEmulator& term, const
 }  // namespace
 }  // namespace memora::fuzzing
 
-// Input: an options byte (charset, ambiguous width, one model or two, window, and whether each
-// frame's bytes are the console stream or text), a byte that says where the shown frame's bytes
+// Input: an options byte (charset, ambiguous width, one model or two, window, whether each
+// frame's bytes are the console stream or text, and whether the terminal has a scroll region that
+// the difference may shift rows with), a byte that says where the shown frame's bytes
 // end, then the console bytes. Text puts its control bytes into cells as placeholders.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace memora;
@@ -187,7 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::TerminalEmulator incremental = kind.make();
   incremental.feed(frame_difference(std::nullopt, shown, kind.charset));
   fuzzing::require_frame_shown(shown, incremental, kind);
-  std::string difference = frame_difference(shown, next, kind.charset);
+  const ScrollRegion scroll_region = data[0] & 0x80 ? ScrollRegion::available : ScrollRegion::none;
+  std::string difference = frame_difference(shown, next, kind.charset, scroll_region);
   require(shown != next || difference.empty(), "an unchanged frame sent bytes");
   incremental.feed(difference);
 

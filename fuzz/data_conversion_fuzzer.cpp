@@ -4,6 +4,7 @@
 // question and each work file's true line count; and every question must point at its markers.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "data/conversion.hpp"
 #include "data/list_file.hpp"
@@ -69,8 +70,22 @@ void check_results(testing::Scenario& s, const std::vector<std::string>& data_li
   require(list.size() == 1 + questions + static_cast<std::size_t>(table.work_file_count),
           "list file line count");
   require(list[0] == list_file_header("deck.dat"), "list file header");
+  // Each question's line reads back as the question the table holds; one whose answer marker
+  // never came has an empty line.
   for (std::size_t q = 1; q <= questions; ++q) {
-    require(list[q] == table.entry(static_cast<int>(q)).list_line, "list file question line");
+    const Question& question = table.entry(static_cast<int>(q));
+    if (question.answer_start == 0) {
+      require(list[q].empty(), "a question without answer has a list file line");
+      continue;
+    }
+    // Start lines above 32,767 come back as the 16-bit numbers a reuse reads.
+    const auto as_read = [](int line) { return static_cast<int>(static_cast<std::int16_t>(line)); };
+    const std::optional<Question> read = parse_list_file_question_line(list[q]);
+    require(read && read->work_file == question.work_file &&
+                read->question_start == as_read(question.question_start) &&
+                read->answer_start == as_read(question.answer_start) &&
+                read->number == listed_question_number(question.number),
+            "list file question line");
   }
   // Every count reads back exactly, ten thousand lines and more too (up to 32,767, where every
   // number a reuse reads turns negative).

@@ -26,7 +26,12 @@ void check_lines(const std::string& file) {
       }
       std::optional<Question> question = parse_list_file_question_line(line);
       if (!question) continue;
-      require(question->number.find(',') == std::string::npos, "question number holds a comma");
+      // A number holds a comma only as the four bytes of a marker's number, followed by no
+      // summary or one that begins with its blank: the split a conversion writes for such a number.
+      require(question->number.find(',') == std::string::npos ||
+                  (question->number.size() == 4 &&
+                   (question->summary.empty() || question->summary.starts_with(' '))),
+              "question number holds a comma where no conversion writes one");
       require(line.size() >= question->summary.size() &&
                   line.compare(line.size() - question->summary.size(), std::string::npos,
                                question->summary) == 0,

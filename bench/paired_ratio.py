@@ -5,7 +5,8 @@ taken off both. Commands are spawned without a shell; "< FILE" and "> FILE" redi
 
 Usage: python3 paired_ratio.py ROUNDS PREPARE COMMAND FLOOR
   PREPARE runs through sh before each timed command (untimed); "" for none.
-Prints: RATIO COMMAND_MS FLOOR_MS (medians).
+Prints: RATIO COMMAND_MS FLOOR_MS (medians) and, last, the median ratio with the start of a
+process left in both, as a timing of whole command lines sees it.
 """
 import os
 import shlex
@@ -45,20 +46,22 @@ def timed(command, prepare):
 def main():
     rounds, prepare, command, floor = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
     nothing, command, floor = parse("true"), parse(command), parse(floor)
-    ratios, command_times, floor_times = [], [], []
+    ratios, whole_ratios, command_times, floor_times = [], [], [], []
     for round_number in range(rounds + 2):
         start = timed(nothing, "")
         pair = [(command, "command"), (floor, "floor")]
         if round_number % 2:
             pair.reverse()
-        times = {name: timed(which, prepare) - start for which, name in pair}
+        times = {name: timed(which, prepare) for which, name in pair}
         if round_number < 2:
             continue  # warming up: caches, the page cache, the dynamic loader
+        whole_ratios.append(times["command"] / times["floor"])
+        times = {name: time - start for name, time in times.items()}
         ratios.append(times["command"] / times["floor"])
         command_times.append(times["command"])
         floor_times.append(times["floor"])
     print(f"{statistics.median(ratios):.2f} {statistics.median(command_times) * 1000:.2f} "
-          f"{statistics.median(floor_times) * 1000:.2f}")
+          f"{statistics.median(floor_times) * 1000:.2f} {statistics.median(whole_ratios):.2f}")
 
 
 main()

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "textfile/control_bytes.hpp"
+
 namespace memora {
 
 // Lines of a work file break once their column reaches this: the output file sends a line end
@@ -19,8 +21,10 @@ constexpr int work_file_column_after(unsigned char byte, int column) {
   return column;
 }
 
-// The column a work-file line reaches after bytes, from column.
+// The column a work-file line reaches after bytes, from column: every byte counts where none is a
+// control byte, which is nearly always so.
 inline int work_file_column_after(std::string_view bytes, int column) {
+  if (!holds_control_byte(bytes)) return column + static_cast<int>(bytes.size());
   for (char c : bytes) column = work_file_column_after(static_cast<unsigned char>(c), column);
   return column;
 }

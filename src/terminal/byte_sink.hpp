@@ -4,8 +4,8 @@
 
 namespace memora {
 
-// Where the bytes of one output device go: the console (the terminal, a screen model, standard
-// output) or the write buffer of the output file.
+// Where the console's bytes go: the terminal (through a screen model and the renderer), a screen
+// model, or standard output.
 class ByteSink {
  public:
   virtual ~ByteSink() = default;

@@ -42,7 +42,7 @@ Step show_file_selection(Program& p) {
   const SystemTexts& t = texts();
   const int rows = p.selection.row_count;
   const int top = p.selection.top_entry;
-  p.screen_state = 0;
+  p.screen = Screen::file_selection;
   p.out.clear_screen();
   p.out.print_at(0, 0, t.selection_header);
   for (int r = 1; r <= rows; ++r) {

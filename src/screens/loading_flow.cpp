@@ -12,7 +12,7 @@ constexpr int kQuestionListKeyColumn = 29;
 constexpr int kViewerKeyColumn = 31;
 
 int indicator_row(const Program& p) {
-  return p.screen_state == 2 ? p.list.status_row() : p.catalogue.screen_height - 2;
+  return p.screen == Screen::question_list ? p.list.status_row() : p.catalogue.screen_height - 2;
 }
 
 void update_indicator(Program& p) {
@@ -27,7 +27,7 @@ void update_indicator(Program& p) {
 
 // A key waiting between two lines goes to the screen shown; the conversion waits meanwhile.
 Step hand_key_to_screen(Program& p) {
-  if (p.screen_state == 2) {
+  if (p.screen == Screen::question_list) {
     p.out.locate(p.list.status_row(), kQuestionListKeyColumn);
     return route_key(p, p.read_key(), Step::question_list_key, Step::question_list_invalid_input);
   }
@@ -40,14 +40,15 @@ Step hand_key_to_screen(Program& p) {
 
 // After a line of the list file: a key on the question list or the viewer stops the writing.
 bool key_stops_list_file(Program& p) {
-  return p.keyboard.key_waiting() && (p.screen_state == 2 || p.screen_state == 3);
+  return p.keyboard.key_waiting() &&
+         (p.screen == Screen::question_list || p.screen == Screen::viewer);
 }
 
 Step stop_list_file_for_key(Program& p) {
   p.output.close();
-  Step on_key = p.screen_state == 2 ? Step::question_list_key : Step::viewer_key;
-  Step on_give_up =
-      p.screen_state == 2 ? Step::question_list_invalid_input : Step::viewer_invalid_input;
+  const bool list = p.screen == Screen::question_list;
+  Step on_key = list ? Step::question_list_key : Step::viewer_key;
+  Step on_give_up = list ? Step::question_list_invalid_input : Step::viewer_invalid_input;
   return route_key(p, p.read_key(), on_key, on_give_up);
 }
 
@@ -66,6 +67,7 @@ Step start_conversion(Program& p) {
   p.indicator.request_fresh_display();
   p.conversion.start(p.chosen);
   p.loading = LoadingPhase::reading;
+  p.screen = Screen::conversion;
   return Step::convert_lines;
 }
 
@@ -84,11 +86,12 @@ Step convert_lines(Program& p) {
     if (converted == Conversion::Converted::piece) continue;
     const ConversionProgress& progress = p.conversion.progress();
     if (progress.questions_begun > screen_height - 4 && progress.work_file > 1) {
-      if (p.screen_state == 1) return Step::show_question_list;
-      if (p.screen_state == 2 || p.screen_state == 3) update_indicator(p);
+      if (p.screen == Screen::conversion) return Step::show_question_list;
+      if (p.screen == Screen::question_list || p.screen == Screen::viewer) update_indicator(p);
     }
     // On the conversion's own screen a waiting key is left waiting for the question list.
-    if (p.keyboard.key_waiting() && (p.screen_state == 2 || p.screen_state == 3)) {
+    if (p.keyboard.key_waiting() &&
+        (p.screen == Screen::question_list || p.screen == Screen::viewer)) {
       return hand_key_to_screen(p);
     }
   }
@@ -114,9 +117,9 @@ Step write_list_file(Program& p) {
   p.output.close();
   p.output.rename(temporary_name, p.chosen.list_file_name);
   p.loading = LoadingPhase::none;
-  if (p.screen_state == 1) return Step::show_question_list;
+  if (p.screen == Screen::conversion) return Step::show_question_list;
   p.out.print_at(indicator_row(p), kIndicatorColumn, std::string(31, ' '));
-  return p.screen_state == 2 ? Step::question_list_key_wait : Step::viewer_key_wait;
+  return p.screen == Screen::question_list ? Step::question_list_key_wait : Step::viewer_key_wait;
 }
 
 void abandon_conversion(Program& p) {
@@ -130,7 +133,7 @@ void abandon_conversion(Program& p) {
 }
 
 Step resume_loading(Program& p) {
-  const bool viewer = p.screen_state == 3;
+  const bool viewer = p.screen == Screen::viewer;
   if (p.reuse || p.loading == LoadingPhase::none) {
     return viewer ? Step::viewer_key_wait : Step::question_list_key_wait;
   }

@@ -19,7 +19,12 @@ Program::Program(ByteSink& console, Keyboard& keyboard_in)
 }
 
 KeyReader::Result Program::read_key() {
-  return keys.read_key({screen_state, loading != LoadingPhase::none});
+  using Unrecognised = KeyReader::Unrecognised;
+  const bool takes_keys_beside_conversion =
+      screen == Screen::question_list || screen == Screen::viewer;
+  if (!takes_keys_beside_conversion) return keys.read_key(Unrecognised::give_up_on_a_key);
+  return keys.read_key(loading == LoadingPhase::none ? Unrecognised::ignore
+                                                     : Unrecognised::give_up);
 }
 
 bool Program::wait_and_take_key() {

@@ -56,6 +56,16 @@ enum class Step {
   finished,
 };
 
+// The screen showing. It decides where a waiting key, the reaction to invalid input and the
+// loading indicator go.
+enum class Screen {
+  file_selection,
+  reuse_prompt,
+  conversion,  // the conversion's own screen, until the question list takes over
+  question_list,
+  viewer,
+};
+
 // Where control goes after a failure.
 enum class FailureHandler { error_screen, index_missing, reject_list_file };
 
@@ -104,7 +114,7 @@ struct Program {
   OutputFile output;
 
   FailureHandler failure_handler = FailureHandler::error_screen;
-  int screen_state = 0;
+  Screen screen = Screen::file_selection;
   ReturnScreen return_screen = ReturnScreen::file_selection;
   bool reuse = false;
   LoadingPhase loading = LoadingPhase::none;
@@ -130,7 +140,7 @@ struct Program {
   std::string closing_note;
   int termination_signal = 0;
 
-  // The key reader, told which screen is active and whether a conversion runs.
+  // The key reader, told what the screen showing does with invalid input.
   KeyReader::Result read_key();
   // Waits for any key and takes it; false when the keyboard has ended.
   bool wait_and_take_key();

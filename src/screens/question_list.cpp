@@ -49,7 +49,7 @@ Step show_question_list(Program& p) {
   const int current = p.list.current_question;
   p.list.page_size = page;
   p.out.clear_screen();
-  p.screen_state = 2;
+  p.screen = Screen::question_list;
   p.out.print_at(0, 0, t.list_screen_header);
   for (int r = 1; r <= page; ++r) {
     const int q = top + r - 1;

@@ -12,7 +12,7 @@ constexpr int kCursorColumn = 66;
 Step show_reuse_prompt(Program& p) {
   const SystemTexts& t = texts();
   p.out.clear_screen();
-  p.screen_state = 1;
+  p.screen = Screen::reuse_prompt;
   for (const std::string* line : {&t.reuse_question, &t.reuse_choice_yes, &t.reuse_choice_no,
                                   &t.reuse_choice_back, &t.reuse_choice_exit}) {
     p.out.print_line(*line);

@@ -27,7 +27,6 @@ Step reject_list_file_of_question(Program& p) {
   p.viewer = ViewerState{};
   p.table.empty();
   p.list = QuestionListPage{};
-  p.screen_state = 1;
   return Step::reject_list_file;
 }
 
@@ -68,7 +67,7 @@ Step open_question(Program& p) {
     case QuestionLinesRead::terminated:
       return Step::terminated;
   }
-  p.screen_state = 3;
+  p.screen = Screen::viewer;
   viewer.question_rows = question_rows_for(p.catalogue.screen_height);
   viewer.answer_rows = p.catalogue.screen_height - viewer.question_rows - 5;
   return Step::show_viewer_cleared;
@@ -80,7 +79,7 @@ Step show_viewer(Program& p, bool clear_first) {
   if (clear_first) {
     p.out.clear_screen();
     p.out.select(OutputLayer::Device::console);
-    p.screen_state = 3;
+    p.screen = Screen::viewer;
   }
   if (!viewer.answer_shown) viewer.active_pane = ViewerPane::question;
   const bool answer_active = viewer.answer_shown && viewer.active_pane == ViewerPane::answer;

@@ -1,5 +1,7 @@
 #include "screens/program.hpp"
 
+#include "screens/screen_facts.hpp"
+
 namespace memora {
 
 namespace {
@@ -19,12 +21,9 @@ Program::Program(ByteSink& console, Keyboard& keyboard_in)
 }
 
 KeyReader::Result Program::read_key() {
-  using Unrecognised = KeyReader::Unrecognised;
-  const bool takes_keys_beside_conversion =
-      screen == Screen::question_list || screen == Screen::viewer;
-  if (!takes_keys_beside_conversion) return keys.read_key(Unrecognised::give_up_on_a_key);
-  return keys.read_key(loading == LoadingPhase::none ? Unrecognised::ignore
-                                                     : Unrecognised::give_up);
+  const ScreenKeys& screen_keys = keys_of(*this);
+  return keys.read_key(loading == LoadingPhase::none ? screen_keys.unrecognised
+                                                     : screen_keys.unrecognised_converting);
 }
 
 bool Program::wait_and_take_key() {

@@ -26,10 +26,10 @@ enum class Step {
   show_index_malformed,
   enter_file_selection,
   show_file_selection,
-  file_selection_key_wait,
+  file_selection_key,  // acts on Program::handed_key
   file_selection_invalid_input,
   show_reuse_prompt,
-  reuse_prompt_key_wait,
+  reuse_prompt_key,  // acts on Program::handed_key
   read_list_file,
   reject_list_file,
   start_conversion,
@@ -37,7 +37,6 @@ enum class Step {
   write_list_file,
   resume_loading,
   show_question_list,
-  question_list_key_wait,
   question_list_key,  // acts on Program::handed_key
   question_list_invalid_input,
   leave_for_file_selection,
@@ -45,9 +44,9 @@ enum class Step {
   show_viewer_cleared,
   show_viewer,
   show_answer_part,
-  viewer_key_wait,
   viewer_key,  // acts on Program::handed_key
   viewer_invalid_input,
+  key_wait,  // the screen showing waits for a key and hands it on (screen_facts.hpp)
   confirm_exit,
   show_error_screen,
   end_program,
@@ -69,13 +68,11 @@ enum class Screen {
 // Where control goes after a failure.
 enum class FailureHandler { error_screen, index_missing, reject_list_file };
 
-// The screen the exit confirmation returns to when the user declines.
-enum class ReturnScreen { file_selection, reuse_prompt, question_list, viewer };
-
 // The DATA file selection screen's page.
 struct FileSelectionPage {
   int row_count = 0;  // P: entry rows on the page
   int top_entry = 1;  // S: the catalogue entry in row 1
+  int status_row() const { return row_count + 2; }
 };
 
 // The question selection screen's page and cursor.
@@ -115,7 +112,6 @@ struct Program {
 
   FailureHandler failure_handler = FailureHandler::error_screen;
   Screen screen = Screen::file_selection;
-  ReturnScreen return_screen = ReturnScreen::file_selection;
   bool reuse = false;
   LoadingPhase loading = LoadingPhase::none;
 
@@ -128,7 +124,7 @@ struct Program {
   QuestionListPage list;
   ViewerState viewer;
 
-  // The key a step hands to question_list_key or viewer_key.
+  // The key the key wait hands to the screen showing.
   KeyName handed_key = KeyName::enter;
   // The question the question list asked the viewer to open.
   int question_to_open = 1;
@@ -140,8 +136,10 @@ struct Program {
   std::string closing_note;
   int termination_signal = 0;
 
-  // The key reader, told what the screen showing does with invalid input.
+  // The key reader, told what the screen showing does with a key that stays unrecognised.
   KeyReader::Result read_key();
+  // The viewer's status row: its prompt, the loading indicator and the key cursor.
+  int viewer_status_row() const { return catalogue.screen_height - 2; }
   // Waits for any key and takes it; false when the keyboard has ended.
   bool wait_and_take_key();
   bool converting() const { return loading != LoadingPhase::none && !reuse; }

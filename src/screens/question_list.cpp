@@ -7,7 +7,6 @@ namespace memora {
 
 namespace {
 
-constexpr int kKeyColumn = 29;
 constexpr int kRightEdge = 80;
 constexpr std::size_t kSummaryBytes = 63;
 
@@ -72,11 +71,6 @@ Step show_question_list(Program& p) {
   return Step::resume_loading;
 }
 
-Step question_list_key_wait(Program& p) {
-  p.out.locate(p.list.status_row(), kKeyColumn);
-  return route_key(p, p.read_key(), Step::question_list_key, Step::question_list_invalid_input);
-}
-
 Step question_list_key(Program& p) {
   const int page = p.list.page_size;
   switch (p.handed_key) {
@@ -101,7 +95,6 @@ Step question_list_key(Program& p) {
     case KeyName::f:
       return Step::leave_for_file_selection;
     case KeyName::esc:
-      p.return_screen = ReturnScreen::question_list;
       return Step::confirm_exit;
     default:
       return Step::question_list_invalid_input;
@@ -110,7 +103,7 @@ Step question_list_key(Program& p) {
 
 Step question_list_invalid_input(Program& p) {
   p.out.print_at(0, 0, texts().list_screen_invalid_input);
-  p.out.locate(p.list.status_row(), kKeyColumn);
+  locate_key_cursor(p);
   return Step::resume_loading;
 }
 

@@ -6,7 +6,6 @@ namespace memora {
 
 namespace {
 
-constexpr int kKeyColumn = 31;
 constexpr int kIndicatorColumn = 45;
 constexpr int kRightEdge = 80;
 constexpr int kBackwardHintColumn = 17;
@@ -119,17 +118,13 @@ Step show_answer_part(Program& p) {
   p.out.print_at(screen_height - 3, 9,
                  viewer.answer_shown ? t.enter_label_hide : t.enter_label_show);
   p.out.print_at(screen_height - 1, 0, t.title_bar);
-  p.out.print_at(screen_height - 2, 0, t.viewer_prompt);
+  const int status_row = p.viewer_status_row();
+  p.out.print_at(status_row, 0, t.viewer_prompt);
   p.out.print_at(
-      screen_height - 2, kIndicatorColumn,
+      status_row, kIndicatorColumn,
       indicator_field(p.loading, p.chosen.expected_line_count, IndicatorWidth::whole_field));
-  p.out.print_at(screen_height - 2, kRightEdge, "|");
+  p.out.print_at(status_row, kRightEdge, "|");
   return Step::resume_loading;
-}
-
-Step viewer_key_wait(Program& p) {
-  p.out.locate(p.catalogue.screen_height - 2, kKeyColumn);
-  return route_key(p, p.read_key(), Step::viewer_key, Step::viewer_invalid_input);
 }
 
 }  // namespace memora

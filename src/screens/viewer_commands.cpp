@@ -98,7 +98,6 @@ Step viewer_key(Program& p) {
     case KeyName::f:
       return Step::leave_for_file_selection;
     case KeyName::esc:
-      p.return_screen = ReturnScreen::viewer;
       return Step::confirm_exit;
     default:
       return Step::viewer_invalid_input;
@@ -106,7 +105,7 @@ Step viewer_key(Program& p) {
 }
 
 Step viewer_invalid_input(Program& p) {
-  const int status_row = p.catalogue.screen_height - 2;
+  const int status_row = p.viewer_status_row();
   p.out.print_at(status_row, 0, texts().viewer_invalid_input);
   p.out.print_at(status_row, kRightEdge, "|");
   p.out.locate(status_row, kInvalidInputCursorColumn);

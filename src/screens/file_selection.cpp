@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "screens/layout.hpp"
 #include "screens/steps.hpp"
 #include "textfile/numbers.hpp"
 #include "textfile/texts.hpp"
@@ -9,7 +10,6 @@ namespace memora {
 namespace {
 
 constexpr int kMostRows = 9;
-constexpr int kRightEdge = 80;
 
 // The page always ends with the last entry at the latest and starts with entry 1 at the earliest.
 void limit_top_entry(Program& p) {
@@ -48,15 +48,15 @@ Step show_file_selection(Program& p) {
     const CatalogueEntry& entry = p.catalogue.entry(top + r - 1);
     p.out.print_at(r, 1, number_to_text(r) + "#" + entry.label + " " + entry.title);
     p.out.print_at(r, 0, "*");
-    p.out.print_at(r, kRightEdge, "*");
+    p.out.print_at(r, kRightEdgeColumn, "*");
   }
-  p.out.print_at(rows + 1, 0, std::string(80, '*'));
+  p.out.print_at(rows + 1, 0, std::string(kConsoleColumns, '*'));
   if (top > 1) p.out.print_at(rows + 1, 8, t.selection_backward_hint);
   if (p.catalogue.entry_count() > top + rows - 1) {
     p.out.print_at(rows + 1, 41, t.selection_forward_hint);
   }
   p.out.print_at(p.selection.status_row(), 0, t.selection_prompt);
-  p.out.print_at(p.selection.status_row(), kRightEdge, "*");
+  p.out.print_at(p.selection.status_row(), kRightEdgeColumn, "*");
   p.out.print_at(rows + 3, 0, t.selection_bottom);
   return Step::key_wait;
 }

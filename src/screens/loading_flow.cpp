@@ -1,4 +1,5 @@
 #include "data/list_file.hpp"
+#include "screens/layout.hpp"
 #include "screens/screen_facts.hpp"
 #include "screens/steps.hpp"
 #include "terminal/termination.hpp"
@@ -7,8 +8,6 @@
 namespace memora {
 
 namespace {
-
-constexpr int kIndicatorColumn = 45;
 
 BesideConversion beside_conversion(const Program& p) {
   return facts_of(p.screen).beside_conversion;
@@ -113,7 +112,10 @@ Step write_list_file(Program& p) {
   p.output.rename(temporary_name, p.chosen.list_file_name);
   p.loading = LoadingPhase::none;
   if (beside_conversion(p) == BesideConversion::gives_way) return Step::show_question_list;
-  p.out.print_at(indicator_row(p), kIndicatorColumn, std::string(31, ' '));
+  // With the conversion over, the indicator's field is blank.
+  p.out.print_at(
+      indicator_row(p), kIndicatorColumn,
+      indicator_field(p.loading, p.chosen.expected_line_count, IndicatorWidth::whole_field));
   return Step::key_wait;
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "screens/layout.hpp"
 #include "screens/steps.hpp"
 #include "textfile/texts.hpp"
 
@@ -7,7 +8,6 @@ namespace memora {
 
 namespace {
 
-constexpr int kRightEdge = 80;
 constexpr std::size_t kSummaryBytes = 63;
 
 // Brings the top and current question back into range after a move, in this order.
@@ -53,20 +53,20 @@ Step show_question_list(Program& p) {
   for (int r = 1; r <= page; ++r) {
     const int q = top + r - 1;
     p.out.print_at(r, 0, question_row_text(p.table.entry(q), q == current));
-    p.out.print_at(r, kRightEdge, "?");
+    p.out.print_at(r, kRightEdgeColumn, "?");
     if (q == current) p.out.print_at(r, 77, t.star);
   }
-  p.out.print_at(page + 1, 0, std::string(80, '?'));
+  p.out.print_at(page + 1, 0, std::string(kConsoleColumns, '?'));
   p.out.print_at(page + 3, 0, t.list_screen_help);
   p.out.print_at(page + 2, 0, "?");
-  p.out.print_at(page + 2, kRightEdge, "?");
+  p.out.print_at(page + 2, kRightEdgeColumn, "?");
   if (current > 1) p.out.print_at(page + 1, 25, t.hint_previous_question);
   if (current < count) p.out.print_at(page + 1, 44, t.hint_next_question);
   if (top > 1) p.out.print_at(page + 1, 8, t.hint_previous_page);
   if (count > top + page - 1) p.out.print_at(page + 1, 63, t.hint_next_page);
   p.out.print_at(page + 2, 3, t.list_screen_prompt);
   p.out.print_at(
-      page + 2, 45,
+      page + 2, kIndicatorColumn,
       indicator_field(p.loading, p.chosen.expected_line_count, IndicatorWidth::short_text));
   return Step::resume_loading;
 }

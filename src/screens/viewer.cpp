@@ -1,3 +1,4 @@
+#include "screens/layout.hpp"
 #include "screens/question_lines.hpp"
 #include "screens/steps.hpp"
 #include "textfile/texts.hpp"
@@ -6,12 +7,10 @@ namespace memora {
 
 namespace {
 
-constexpr int kIndicatorColumn = 45;
-constexpr int kRightEdge = 80;
 constexpr int kBackwardHintColumn = 17;
 constexpr int kForwardHintColumn = 47;
 // Pane rows are blanked over columns 0 to 78; an 80th blank would break the line.
-const std::string kPaneBlanks(79, ' ');
+const std::string kPaneBlanks(kConsoleColumns - 1, ' ');
 
 int question_rows_for(int screen_height) {
   if (screen_height <= 9) return 1;
@@ -123,7 +122,7 @@ Step show_answer_part(Program& p) {
   p.out.print_at(
       status_row, kIndicatorColumn,
       indicator_field(p.loading, p.chosen.expected_line_count, IndicatorWidth::whole_field));
-  p.out.print_at(status_row, kRightEdge, "|");
+  p.out.print_at(status_row, kRightEdgeColumn, "|");
   return Step::resume_loading;
 }
 

@@ -70,16 +70,16 @@ enum class FailureHandler { error_screen, index_missing, reject_list_file };
 
 // The DATA file selection screen's page.
 struct FileSelectionPage {
-  int row_count = 0;  // P: entry rows on the page
-  int top_entry = 1;  // S: the catalogue entry in row 1
+  int row_count = 0;  // entry rows on the page
+  int top_entry = 1;  // the catalogue entry in row 1
   int status_row() const { return row_count + 2; }
 };
 
 // The question selection screen's page and cursor.
 struct QuestionListPage {
-  int page_size = 0;         // P of the last drawing
-  int top_question = 1;      // T
-  int current_question = 1;  // C
+  int page_size = 0;         // question rows at the last drawing
+  int top_question = 1;      // the question in row 1
+  int current_question = 1;  // the question Enter opens, marked in its row
   int status_row() const { return page_size + 2; }
 };
 
@@ -89,12 +89,14 @@ enum class ViewerPane { question, answer };
 struct ViewerState {
   PaneLines question_lines;
   PaneLines answer_lines;
-  int question_top = 1;  // TQ
-  int answer_top = 1;    // TA
+  // The line of each pane's text in the pane's first row.
+  int question_top = 1;
+  int answer_top = 1;
   bool answer_shown = false;
   ViewerPane active_pane = ViewerPane::question;
-  int question_rows = 1;  // HQ
-  int answer_rows = 0;    // HA
+  // The rows of each pane, from the screen height.
+  int question_rows = 1;
+  int answer_rows = 0;
 
   int question_line_count() const { return static_cast<int>(question_lines.size()); }
   int answer_line_count() const { return static_cast<int>(answer_lines.size()); }

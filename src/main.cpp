@@ -74,10 +74,10 @@ int main(int argc, char** argv) {
   if (int status = enter_collection(argc, argv); status != 0) return status;
   memora::install_termination_handlers();
   memora::ProgramOutcome outcome = run();
-  if (!outcome.failure_note.empty()) {
+  if (!outcome.closing_note.empty()) {
     // File names in it are the collection's bytes: shown, never obeyed, by the terminal.
     memora::write_unless_terminated(STDERR_FILENO,
-                                    memora::visible_text(outcome.failure_note) + "\n");
+                                    memora::visible_text(outcome.closing_note) + "\n");
   }
   if (outcome.termination_signal != 0) {
     std::signal(outcome.termination_signal, SIG_DFL);

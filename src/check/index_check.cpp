@@ -15,7 +15,8 @@ void check_screen_height(long line_number, const std::string& line, Diagnostics&
     diagnostics.error(kIndexFileName, line_number,
                       "screen height " + std::to_string(height) +
                           " (bytes 16 and 17 of the second header line) cannot be laid out; it "
-                          "must be 7 to 99");
+                          "must be " +
+                          screen_height_range());
   }
 }
 

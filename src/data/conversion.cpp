@@ -7,8 +7,6 @@
 
 namespace memora {
 
-namespace {}  // namespace
-
 void Conversion::start(const ChosenDataFile& chosen) {
   chosen_ = chosen;
   progress_ = ConversionProgress{};

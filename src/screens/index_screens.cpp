@@ -45,7 +45,7 @@ Step read_index_file(Program& p) {
   if (!screen_height_can_be_laid_out(catalogue.screen_height)) {
     p.input.close();
     p.closing_note = "INDEX.DAT: screen height " + std::to_string(catalogue.screen_height) +
-                     " cannot be laid out (7 to 99 rows)";
+                     " cannot be laid out (" + screen_height_range() + " rows)";
     return Step::show_index_malformed;
   }
   catalogue.entries.clear();

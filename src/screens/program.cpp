@@ -1,5 +1,6 @@
 #include "screens/program.hpp"
 
+#include "screens/screen_facts.hpp"
 #include "textfile/work_file_width.hpp"
 
 namespace memora {
@@ -14,7 +15,9 @@ Program::Program(ByteSink& console, Keyboard& keyboard_in)
 }
 
 KeyReader::Result Program::read_key() {
-  return keys.read_key({screen_state, loading != LoadingPhase::none});
+  const ScreenKeys& screen_keys = keys_of(*this);
+  return keys.read_key(loading == LoadingPhase::none ? screen_keys.unrecognised
+                                                     : screen_keys.unrecognised_converting);
 }
 
 bool Program::wait_and_take_key() {

@@ -10,9 +10,10 @@ namespace memora {
 struct ProgramOutcome {
   // 0 confirmed exit; 1 error screen or INDEX message; 2 the keyboard ended while waiting.
   int exit_status = 0;
-  // For standard error, after the terminal is restored: what failed and why, when a failure ended
-  // the program; empty otherwise.
-  std::string failure_note;
+  // For standard error, after the terminal is restored: what ended the program, when that was a
+  // failure or a file the program could not use (such as an INDEX file it cannot lay out);
+  // empty otherwise.
+  std::string closing_note;
   // The signal that ended the program (see termination.hpp), 0 when none did.
   int termination_signal = 0;
 };

@@ -27,7 +27,7 @@ TEST(IndexReading, MissingFileShowsTheMissingMessageAndEndsAfterAKey) {
   ProgramOutcome outcome = s.run();
   EXPECT_SAME_TEXT(s.rows(4), missing_screen("F"));
   EXPECT_EQ(outcome.exit_status, 1);
-  EXPECT_EQ(outcome.failure_note, "memora: cannot open INDEX.DAT: No such file or directory");
+  EXPECT_EQ(outcome.closing_note, "memora: cannot open INDEX.DAT: No such file or directory");
   EXPECT_TRUE(s.keys().script_finished());
 }
 
@@ -61,7 +61,8 @@ TEST(IndexReading, ScreenHeightsThatCannotBeLaidOutAreMalformed) {
     ProgramOutcome outcome = s.run();
     EXPECT_SAME_TEXT(s.rows(4), kMalformedScreen) << height;
     EXPECT_EQ(outcome.exit_status, 1);
-    EXPECT_NE(outcome.failure_note.find("screen height"), std::string::npos);
+    EXPECT_EQ(outcome.closing_note, "memora: INDEX.DAT: screen height " + std::to_string(height) +
+                                        " cannot be laid out (7 to 99 rows)");
   }
 }
 

@@ -152,7 +152,7 @@ TEST(ListReuse, HeaderAloneGivesNoQuestions) {
   type_at_waits(s.keys(), {"1", "Y", "\r"});
   s.run();
   EXPECT_EQ(s.program().table.question_count, 0);
-  EXPECT_EQ(s.program().screen_state, 2);
+  EXPECT_EQ(s.program().screen, Screen::question_list);
   EXPECT_SAME_TEXT(s.rows_at_wait(3, 4), s.rows_at_wait(2, 4));
   EXPECT_EQ(row_at_wait(s, 2, 0), kListHeader);
   EXPECT_EQ(row_at_wait(s, 2, 1), std::string(80, '?'));

@@ -74,7 +74,7 @@ TEST(ViewerDuringConversion, WorkFilesComeOutAsWithoutTheViewer) {
   EXPECT_EQ(work_files(s), alone);
   int viewer_keys = 0;
   for (const RecordedRun::Take& take : run.takes()) {
-    if (take.screen_state != 3 || take.loading != LoadingPhase::reading) continue;
+    if (take.screen != Screen::viewer || take.loading != LoadingPhase::reading) continue;
     ++viewer_keys;
     EXPECT_FALSE(take.input_open) << "key " << take.byte << " after line " << take.lines_read;
   }
@@ -85,7 +85,7 @@ TEST(ViewerDuringConversion, WorkFilesComeOutAsWithoutTheViewer) {
                         [](const RecordedRun::Take& take) { return take.byte == 'J'; });
   ASSERT_LT(j + 1, run.takes().end());
   const RecordedRun::Take& after_j = *(j + 1);
-  EXPECT_EQ(after_j.screen_state, 2);
+  EXPECT_EQ(after_j.screen, Screen::question_list);
   EXPECT_TRUE(after_j.input_open);
   EXPECT_GE(after_j.lines_read, 490);
   // The indicator showed the progress in the viewer's status row, the short text while the list
@@ -140,7 +140,7 @@ TEST(ViewerDuringConversion, QuestionOfTheWorkFileBeingWrittenStaysClosed) {
   ASSERT_EQ(run.takes().size(), 8u);
   const RecordedRun::Take& after_refusal = run.takes()[5];
   EXPECT_EQ(after_refusal.byte, 'B');
-  EXPECT_EQ(after_refusal.screen_state, 2);
+  EXPECT_EQ(after_refusal.screen, Screen::question_list);
   EXPECT_TRUE(after_refusal.input_open);
   const std::size_t refused_at = run.takes()[4].console_offset;
   const std::string between =

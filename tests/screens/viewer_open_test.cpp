@@ -53,7 +53,7 @@ TEST(ViewerOpening, WorkFileShorterThanTheTableSays) {
   s.write_bytes("temp/DECK.001", "Q#0001#\r\nq a\r\nq b\r\nq c\r\nq d\r\nA#\r\n");
   type_at_waits(s.keys(), {"1", "Y", "\r", "\r", "N", "M"});
   EXPECT_EQ(s.run().exit_status, 2);
-  EXPECT_EQ(s.program().screen_state, 3);
+  EXPECT_EQ(s.program().screen, Screen::viewer);
   EXPECT_EQ(s.row(1), "q a");
   EXPECT_EQ(s.row(4), "q d");
   for (int r = 5; r <= 7; ++r) EXPECT_EQ(s.row(r), "") << r;
@@ -113,7 +113,7 @@ TEST(ViewerOpening, ALastLineWithoutALineEndIsNotShown) {
   s.write_bytes("temp/DECK.001", "Q#0001#\r\nq\r\nA#\r\nanswer 1\r\n" + std::string(70'000, 'x'));
   type_at_waits(s.keys(), {"1", "Y", "\r", "\r"});
   s.run();
-  EXPECT_EQ(s.program().screen_state, 3);
+  EXPECT_EQ(s.program().screen, Screen::viewer);
   EXPECT_TRUE(s.program().viewer.answer_lines == std::vector<std::string>{"answer 1"});
   EXPECT_EQ(s.row(9), "answer 1");
   EXPECT_EQ(s.row(10), "");

@@ -34,6 +34,14 @@ void mix_text(std::uint64_t& hash, const std::vector<std::string>& lines) {
   }
 }
 
+// The finalizer of splitmix64: FNV-1a alone leaves ids of similar texts alike in their
+// leading digits; this spreads every input bit over the whole id.
+std::uint64_t finalize(std::uint64_t hash) {
+  hash = (hash ^ (hash >> 30)) * 0xbf58476d1ce4e5b9ull;
+  hash = (hash ^ (hash >> 27)) * 0x94d049bb133111ebull;
+  return hash ^ (hash >> 31);
+}
+
 }  // namespace
 
 std::uint64_t question_text_hash(const std::vector<std::string>& question_lines) {
@@ -52,7 +60,7 @@ CardId card_id(std::string_view data_file_name, const std::vector<std::string>& 
     mix(hash, std::string_view("\0", 1));
     mix(hash, std::to_string(occurrence));
   }
-  return hash;
+  return finalize(hash);
 }
 
 std::string card_id_text(CardId id) {

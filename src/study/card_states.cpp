@@ -23,10 +23,10 @@ struct Disagreements {
   }
 };
 
-void check_stored(const LogEntry& entry, const CardState& state, const Fsrs& fsrs,
-                  long line_number, Disagreements& disagreements) {
-  if (!agrees(entry.difficulty, state.difficulty) || !agrees(entry.stability, state.stability) ||
-      entry.due_day != due_day(state, fsrs)) {
+void check_stored(const LogEntry& entry, const CardState& state, long line_number, Disagreements& disagreements) {
+  // The due day is left out: it follows from the stability and the retention asked for, which
+  // may differ from run to run.
+  if (!agrees(entry.difficulty, state.difficulty) || !agrees(entry.stability, state.stability)) {
     disagreements.add(line_number);
   }
 }
@@ -104,7 +104,7 @@ History read_history(const Collection& collection, const CardIndex& index, const
         CardState& state = history.states[static_cast<std::size_t>(card)];
         apply_review(state, fsrs, static_cast<Grade>(entry.grade), entry.time,
                      calendar.day_of(entry.time));
-        if (!undone.count(entry.card)) check_stored(entry, state, fsrs, line_number, disagreements);
+        if (!undone.count(entry.card)) check_stored(entry, state, line_number, disagreements);
       },
       history.warnings);
 
@@ -134,7 +134,7 @@ History read_history(const Collection& collection, const CardIndex& index, const
       for (const Kept& review : reviews) {
         apply_review(state, fsrs, static_cast<Grade>(review.entry.grade), review.entry.time,
                      calendar.day_of(review.entry.time));
-        check_stored(review.entry, state, fsrs, review.line_number, disagreements);
+        check_stored(review.entry, state, review.line_number, disagreements);
       }
     }
     std::sort(history.cancelled_lines.begin(), history.cancelled_lines.end());
@@ -147,9 +147,9 @@ History read_history(const Collection& collection, const CardIndex& index, const
     }
     history.warnings.push_back(
         log_path + ": " + std::to_string(disagreements.count) +
-        " review line(s) store a state that differs from the one computed from the grades (line " +
+        " review line(s) store a difficulty or stability that differs from the one computed from the grades (line " +
         lines + (disagreements.count > 5 ? ", ..." : "") +
-        "); the computed state is used. Another retention or day start gives other due days.");
+        "); the computed state is used");
   }
   return history;
 }

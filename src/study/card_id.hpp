@@ -8,11 +8,12 @@
 
 namespace memora::study {
 
-// A card's identity: the 64-bit FNV-1a hash, then the splitmix64 finalizer, of its DATA file's name as index.dat gives it, a NUL,
-// and its question text (each line without its line end and trailing blanks and tabs, lines
-// joined by LF, empty lines at the end dropped). The second and later questions of one file with
-// the same text add a NUL and their count ("2", "3", ...), so they are told apart by their order.
-// Adding, removing or moving other questions keeps the id; changing the text makes a new card.
+// A card's identity: the 64-bit FNV-1a hash, then the splitmix64 finalizer, of its DATA file's name
+// as index.dat gives it, a NUL, and its question text (each line without its line end and trailing
+// blanks and tabs, lines joined by LF, empty lines at the end dropped). The second and later
+// questions of one file with the same text add a NUL and their count ("2", "3", ...), so they are
+// told apart by their order. Adding, removing or moving other questions keeps the id; changing the
+// text makes a new card.
 using CardId = std::uint64_t;
 
 // The hash of a question's text alone, as the id counts it: what duplicates are told by.

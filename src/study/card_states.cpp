@@ -23,7 +23,8 @@ struct Disagreements {
   }
 };
 
-void check_stored(const LogEntry& entry, const CardState& state, long line_number, Disagreements& disagreements) {
+void check_stored(const LogEntry& entry, const CardState& state, long line_number,
+                  Disagreements& disagreements) {
   // The due day is left out: it follows from the stability and the retention asked for, which
   // may differ from run to run.
   if (!agrees(entry.difficulty, state.difficulty) || !agrees(entry.stability, state.stability)) {
@@ -145,11 +146,11 @@ History read_history(const Collection& collection, const CardIndex& index, const
     for (long line : disagreements.first_lines) {
       lines += (lines.empty() ? "" : ", ") + std::to_string(line);
     }
-    history.warnings.push_back(
-        log_path + ": " + std::to_string(disagreements.count) +
-        " review line(s) store a difficulty or stability that differs from the one computed from the grades (line " +
-        lines + (disagreements.count > 5 ? ", ..." : "") +
-        "); the computed state is used");
+    history.warnings.push_back(log_path + ": " + std::to_string(disagreements.count) +
+                               " review line(s) store a difficulty or stability that differs from "
+                               "the one computed from the grades (line " +
+                               lines + (disagreements.count > 5 ? ", ..." : "") +
+                               "); the computed state is used");
   }
   return history;
 }

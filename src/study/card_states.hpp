@@ -53,8 +53,8 @@ class CardIndex {
 // what the log holds that does not fit: malformed lines, lines whose stored state differs from
 // the computed one.
 struct History {
-  std::vector<CardState> states;          // one per collection card
-  std::vector<long> cancelled_lines;      // line numbers of undone reviews, sorted
+  std::vector<CardState> states;      // one per collection card
+  std::vector<long> cancelled_lines;  // line numbers of undone reviews, sorted
   std::vector<std::string> warnings;
 };
 

@@ -67,8 +67,8 @@ void read_deck_cards(const Deck& deck, std::uint32_t deck_index, std::vector<Car
   auto finish_question = [&] {
     if (number == 0) return;
     int occurrence = ++occurrences[question_text_hash(question)];
-    cards.push_back({card_id(deck.data_file_name, question, occurrence), deck_index, number,
-                     marker_position});
+    cards.push_back(
+        {card_id(deck.data_file_name, question, occurrence), deck_index, number, marker_position});
     question.clear();
   };
 
@@ -117,8 +117,7 @@ Collection read_collection(const std::vector<std::string>& chosen_data_files) {
     deck.title = entry.title;
     std::size_t first_card = collection.cards.size();
     try {
-      read_deck_cards(deck, static_cast<std::uint32_t>(collection.decks.size()),
-                      collection.cards);
+      read_deck_cards(deck, static_cast<std::uint32_t>(collection.decks.size()), collection.cards);
     } catch (const Failure& failure) {
       collection.cards.resize(first_card);
       collection.warnings.push_back(failure.what());

@@ -27,8 +27,7 @@ int grade_value(Grade grade) {
 }  // namespace
 
 Fsrs::Fsrs(const FsrsParameters& parameters)
-    : parameters_(parameters),
-      factor_(std::pow(0.9, -1.0 / parameters.w[20]) - 1.0) {}
+    : parameters_(parameters), factor_(std::pow(0.9, -1.0 / parameters.w[20]) - 1.0) {}
 
 double Fsrs::retrievability(double elapsed_days, double stability) const {
   double decay = parameters_.w[20];
@@ -37,8 +36,7 @@ double Fsrs::retrievability(double elapsed_days, double stability) const {
 
 int Fsrs::interval(double stability) const {
   double decay = parameters_.w[20];
-  double days =
-      stability / factor_ * (std::pow(parameters_.desired_retention, -1.0 / decay) - 1.0);
+  double days = stability / factor_ * (std::pow(parameters_.desired_retention, -1.0 / decay) - 1.0);
   double rounded = std::floor(days + 0.5);
   return static_cast<int>(std::clamp(rounded, 1.0, double(parameters_.maximum_interval)));
 }

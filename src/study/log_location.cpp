@@ -18,7 +18,7 @@ std::string absolute(const std::string& directory) {
 }
 
 void make_directories(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     std::string part = path.substr(0, slash);
     if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
     if (slash == std::string::npos) return;

@@ -172,7 +172,8 @@ int main(int argc, char** argv) {
     warn(visible_text(failure.what()));
     status = kFailed;
   }
-  if (int signal_number = termination_requested(); signal_number == SIGINT || signal_number == SIGTERM) {
+  if (int signal_number = termination_requested();
+      signal_number == SIGINT || signal_number == SIGTERM) {
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
   }

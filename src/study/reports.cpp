@@ -58,17 +58,15 @@ void write_card_list(std::ostream& out, const Collection& collection, const Hist
   for (std::size_t i = 0; i < collection.cards.size(); ++i) {
     const Card& card = collection.cards[i];
     const CardState& state = history.states[i];
-    out << card_id_text(card.id) << '\t'
-        << visible_text(collection.decks[card.deck].data_file_name) << '\t' << card.number
-        << '\t' << phase_name(state.phase) << '\t';
+    out << card_id_text(card.id) << '\t' << visible_text(collection.decks[card.deck].data_file_name)
+        << '\t' << card.number << '\t' << phase_name(state.phase) << '\t';
     if (state.is_new()) {
       out << fixed(0, 6) << '\t' << fixed(0, 6) << "\t-\t-\t" << fixed(0, 4) << '\n';
       continue;
     }
     out << fixed(state.difficulty, 6) << '\t' << fixed(state.stability, 6) << '\t'
-        << utc_time_text(state.last_review) << '\t' << civil_date_text(due_day(state, fsrs))
-        << '\t' << fixed(fsrs.retrievability(double(today - state.last_day), state.stability), 4)
-        << '\n';
+        << utc_time_text(state.last_review) << '\t' << civil_date_text(due_day(state, fsrs)) << '\t'
+        << fixed(fsrs.retrievability(double(today - state.last_day), state.stability), 4) << '\n';
   }
 }
 
@@ -109,8 +107,8 @@ void write_statistics(std::ostream& out, const Collection& collection, const His
     }
   });
 
-  out << "cards\t" << collection.cards.size() << "\nnew\t" << fresh << "\ndue today\t"
-      << due_today << "\ndue within 7 days\t" << due_week << "\nlearned\t" << learned << "\n";
+  out << "cards\t" << collection.cards.size() << "\nnew\t" << fresh << "\ndue today\t" << due_today
+      << "\ndue within 7 days\t" << due_week << "\nlearned\t" << learned << "\n";
   out << "true retention (30 days)\t";
   if (reviewed == 0) {
     out << '-';

@@ -43,8 +43,7 @@ bool parse_day(std::string_view text, long& day) {
   unsigned month = 0, date = 0;
   if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
       !parse_number(text.substr(0, 4), year) || !parse_number(text.substr(5, 2), month) ||
-      !parse_number(text.substr(8, 2), date) || month < 1 || month > 12 || date < 1 ||
-      date > 31) {
+      !parse_number(text.substr(8, 2), date) || month < 1 || month > 12 || date < 1 || date > 31) {
     return false;
   }
   day = days_from_civil(year, month, date);
@@ -118,8 +117,7 @@ void read_log(const std::string& path,
     if (line.empty() || line.front() == '#') return;
     std::optional<LogEntry> parsed = parse_log_line(line);
     if (!parsed) {
-      warnings.push_back(path + ":" + std::to_string(line_number) +
-                         ": not a review line; skipped");
+      warnings.push_back(path + ":" + std::to_string(line_number) + ": not a review line; skipped");
       return;
     }
     entry(line_number, *parsed);
@@ -192,8 +190,8 @@ void LogWriter::repair_and_start(std::vector<std::string>& warnings) {
     if (::ftruncate(descriptor_, end) != 0) {
       throw Failure('F', "cannot repair the review log " + path + ": " + system_reason());
     }
-    warnings.push_back(path + ": removed an unfinished last line of " +
-                       std::to_string(size - end) + " bytes (a write cut short)");
+    warnings.push_back(path + ": removed an unfinished last line of " + std::to_string(size - end) +
+                       " bytes (a write cut short)");
   }
   if (end == 0) append(log_header());
 }

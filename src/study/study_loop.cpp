@@ -78,8 +78,8 @@ void run_study(StudySession& session, StudyConsole& console, const StudyTexts& t
       }
       view.card = &*text;
       view.heading = heading(session, *text);
-      view.deck = session.collection().decks[session.collection().cards[entry->card].deck]
-                      .data_file_name;
+      view.deck =
+          session.collection().decks[session.collection().cards[entry->card].deck].data_file_name;
       view.intervals = session.intervals();
     } else if (face != Face::help) {
       face = view.face = Face::finished;

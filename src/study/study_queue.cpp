@@ -17,9 +17,8 @@ StudyQueue::StudyQueue(const std::vector<CardState>& states, const Fsrs& fsrs, l
     due.push_back({fsrs.retrievability(double(today - state.last_day), state.stability),
                    static_cast<std::uint32_t>(i)});
   }
-  std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
-    return a.retrievability < b.retrievability;
-  });
+  std::stable_sort(due.begin(), due.end(),
+                   [](const Due& a, const Due& b) { return a.retrievability < b.retrievability; });
   for (const Due& card : due) order_.push_back({card.card, Kind::due});
   for (std::size_t i = 0; i < states.size() && new_cards_allowed > 0; ++i) {
     if (!states[i].is_new()) continue;
@@ -43,9 +42,8 @@ void StudyQueue::graded(Grade grade) {
 }
 
 void StudyQueue::undone(Entry entry) {
-  auto again = std::find_if(order_.begin(), order_.end(), [&](const Entry& queued) {
-    return queued.card == entry.card;
-  });
+  auto again = std::find_if(order_.begin(), order_.end(),
+                            [&](const Entry& queued) { return queued.card == entry.card; });
   if (again != order_.end()) order_.erase(again);
   order_.push_front(entry);
 }

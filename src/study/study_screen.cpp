@@ -84,7 +84,11 @@ std::string screen_text(std::string_view utf8) {
   std::string cp932;
   for (std::size_t i = 0; i < utf8.size();) {
     auto lead = static_cast<unsigned char>(utf8[i]);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    std::size_t length = lead < 0x80    ? 1
+                         : lead >= 0xF0 ? 4
+                         : lead >= 0xE0 ? 3
+                         : lead >= 0xC0 ? 2
+                                        : 1;
     char32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
     bool valid = (lead < 0x80 || length > 1) && i + length <= utf8.size();
     for (std::size_t k = 1; valid && k < length; ++k) {
@@ -134,8 +138,7 @@ std::string interval_text(int days) {
   return text;
 }
 
-int draw_study_screen(ByteSink& console, const StudyView& view, int rows,
-                      const StudyTexts& texts) {
+int draw_study_screen(ByteSink& console, const StudyView& view, int rows, const StudyTexts& texts) {
   console.write("\x1b[2J");
   int status_row = rows - 1;
   int keys_row = rows - 2;
@@ -160,10 +163,11 @@ int draw_study_screen(ByteSink& console, const StudyView& view, int rows,
   put_row(console, lower_rule, below);
   std::string keys = screen_text(keys_line(view, texts));
   put_row(console, keys_row, keys);
-  std::string status = view.deck + screen_text(std::string("   ") + texts.due + " " +
-                                     std::to_string(view.counts.due) + "  " + texts.fresh + " " +
-                                     std::to_string(view.counts.fresh) + "  " + texts.again + " " +
-                                     std::to_string(view.counts.again));
+  std::string status =
+      view.deck +
+      screen_text(std::string("   ") + texts.due + " " + std::to_string(view.counts.due) + "  " +
+                  texts.fresh + " " + std::to_string(view.counts.fresh) + "  " + texts.again + " " +
+                  std::to_string(view.counts.again));
   put_row(console, status_row, status);
   console.write("\x1b[" + std::to_string(keys_row + 1) + ";" +
                 std::to_string(std::min<std::size_t>(keys.size(), kWidth - 1) + 1) + "H");

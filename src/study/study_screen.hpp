@@ -19,8 +19,8 @@ struct StudyView {
   std::string heading;             // CP932: the card's question number and its deck's title
   std::string deck;                // CP932: the DATA file name, on the status line
   StudyQueue::Counts counts;
-  std::array<int, 4> intervals{};  // days for each grade; 0: again today
-  int scroll = 0;                  // body lines scrolled away
+  std::array<int, 4> intervals{};           // days for each grade; 0: again today
+  int scroll = 0;                           // body lines scrolled away
   std::vector<std::string> finished_lines;  // UTF-8, on the finished face
   std::string message;                      // UTF-8, a line above the keys; may be empty
 };
@@ -37,7 +37,6 @@ std::string interval_text(int days);
 
 // Draws the screen into the console (an 80-column screen model) and returns the largest scroll
 // the body allows.
-int draw_study_screen(ByteSink& console, const StudyView& view, int rows,
-                      const StudyTexts& texts);
+int draw_study_screen(ByteSink& console, const StudyView& view, int rows, const StudyTexts& texts);
 
 }  // namespace memora::study

@@ -28,8 +28,9 @@ TEST(CardIds, StayWhenOtherQuestionsAreAddedRemovedOrMoved) {
 
   // Added in front, the middle one removed, the last moved to the front, answers changed, LF
   // line ends and trailing blanks: the same questions keep their ids.
-  folder.write("deck.dat", "Q#0009#\nthree  \t\nA#\nnew answer\nQ#0001#\nnew\nA#\n\n"
-                           "Q#0002#\none\nA#\nx\n");
+  folder.write("deck.dat",
+               "Q#0009#\nthree  \t\nA#\nnew answer\nQ#0001#\nnew\nA#\n\n"
+               "Q#0002#\none\nA#\nx\n");
   std::vector<CardId> after = ids(read_collection({}));
   ASSERT_EQ(after.size(), 3u);
   EXPECT_EQ(after[0], before[2]);

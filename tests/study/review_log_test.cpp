@@ -53,8 +53,9 @@ Read read_all(const std::string& path) {
 TEST(ReviewLog, LinesReadBackAsWritten) {
   LogEntry entry = review(1767225600000, 3);
   std::string line = log_line(entry);
-  EXPECT_EQ(line, "1767225600000\t0123456789abcdef\tdeck.dat\t3\t1500\t2.118103\t2.306500\t"
-                  "2026-01-03\n");
+  EXPECT_EQ(line,
+            "1767225600000\t0123456789abcdef\tdeck.dat\t3\t1500\t2.118103\t2.306500\t"
+            "2026-01-03\n");
   std::optional<LogEntry> back = parse_log_line(line.substr(0, line.size() - 1));
   ASSERT_TRUE(back);
   EXPECT_EQ(back->time, entry.time);
@@ -66,12 +67,13 @@ TEST(ReviewLog, LinesReadBackAsWritten) {
   entry.data_file_name = "a\tb\x1b";
   EXPECT_EQ(log_line(entry), "1767225600000\t0123456789abcdef\ta?b?\tundo\n");
 
-  for (const char* bad : {"x\t0123456789abcdef\td\t3\t0\t1\t1\t2026-01-01",
-                          "1\t0123456789abcdeg\td\t3\t0\t1\t1\t2026-01-01",
-                          "1\t0123456789abcdef\td\t5\t0\t1\t1\t2026-01-01",
-                          "1\t0123456789abcdef\td\t3\t-4\t1\t1\t2026-01-01",
-                          "1\t0123456789abcdef\td\t3\t0\t1\t1\t2026-13-01",
-                          "1\t0123456789abcdef\td\t3\t0\t1\t1", "1\t0123456789abcdef\td\tundo\tx"}) {
+  for (const char* bad :
+       {"x\t0123456789abcdef\td\t3\t0\t1\t1\t2026-01-01",
+        "1\t0123456789abcdeg\td\t3\t0\t1\t1\t2026-01-01",
+        "1\t0123456789abcdef\td\t5\t0\t1\t1\t2026-01-01",
+        "1\t0123456789abcdef\td\t3\t-4\t1\t1\t2026-01-01",
+        "1\t0123456789abcdef\td\t3\t0\t1\t1\t2026-13-01", "1\t0123456789abcdef\td\t3\t0\t1\t1",
+        "1\t0123456789abcdef\td\tundo\tx"}) {
     EXPECT_FALSE(parse_log_line(bad)) << bad;
   }
 }

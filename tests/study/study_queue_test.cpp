@@ -32,13 +32,13 @@ TEST(StudyQueue, DueCardsLowestRetrievabilityFirstThenNewCardsInFileOrder) {
   Fsrs fsrs;
   const long today = 100;
   std::vector<CardState> states = {
-      CardState{},              // 0 new
-      reviewed(10, 90, 50),     // 1 due, R(10, 10) = 0.9
-      reviewed(2, 90, 50),      // 2 due, far overdue: lowest R
-      reviewed(50, 90, 50),     // 3 not due (interval 50)
-      CardState{},              // 4 new
-      reviewed(5, 95, 50),      // 5 due, R(5, 5) = 0.9, as card 1: file order
-      CardState{},              // 6 new
+      CardState{},           // 0 new
+      reviewed(10, 90, 50),  // 1 due, R(10, 10) = 0.9
+      reviewed(2, 90, 50),   // 2 due, far overdue: lowest R
+      reviewed(50, 90, 50),  // 3 not due (interval 50)
+      CardState{},           // 4 new
+      reviewed(5, 95, 50),   // 5 due, R(5, 5) = 0.9, as card 1: file order
+      CardState{},           // 6 new
   };
   EXPECT_EQ(order(StudyQueue(states, fsrs, today, 20)),
             (std::vector<std::uint32_t>{2, 1, 5, 0, 4, 6}));

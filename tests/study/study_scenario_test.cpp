@@ -144,8 +144,7 @@ TEST(StudyScenario, SessionsOverSeveralDaysMatchAnIndependentComputation) {
       {"2026-03-01T21:00+09:00", "31", 30, false},    // day 1, evening: 8 new at most
       {"2026-03-02T03:00+09:00", "3", 30, false},     // still day 1 (before 4:00)
       {"2026-03-03T10:00+09:00", "3213", 40, false},  // day 3: due cards first
-      {"2026-03-10T10:00+09:00", "2341", 60, true},
-      {"2026-04-20T10:00+09:00", "3", 60, false},
+      {"2026-03-10T10:00+09:00", "2341", 60, true},  {"2026-04-20T10:00+09:00", "3", 60, false},
   };
   for (const Session& session : sessions) {
     SCOPED_TRACE(session.now);
@@ -172,7 +171,7 @@ TEST(StudyScenario, SessionsOverSeveralDaysMatchAnIndependentComputation) {
   const char* final_now = "2026-05-01T12:00+09:00";
   testing::ProcessResult list = run_study(dir, {"--list", "--now", final_now});
   ASSERT_EQ(list.status, 0) << list.err;
-  EXPECT_EQ(list.err, "");  // the stored states agree with the computed ones
+  EXPECT_EQ(list.err, "");                  // the stored states agree with the computed ones
   long today = study_day(1777604400000LL);  // 2026-05-01T12:00+09:00
   int reviewed_cards = 0;
   std::vector<std::string> rows = split(list.out, '\n');
@@ -250,7 +249,8 @@ TEST(StudyScenario, JapaneseLocaleAndControlBytesShownAsPlaceholders) {
   EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
   EXPECT_NE(run.out.find("1 もう一度 <1d"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("新規 1"), std::string::npos) << run.out;
-  testing::ProcessResult english = run_study(folder.path().string(), {"--now", "2026-03-01T09:00Z"}, " q");
+  testing::ProcessResult english =
+      run_study(folder.path().string(), {"--now", "2026-03-01T09:00Z"}, " q");
   EXPECT_NE(english.out.find("1 Again <1d  2 Hard 1d  3 Good 2d  4 Easy 8d"), std::string::npos)
       << english.out;
 }

@@ -71,18 +71,24 @@ long due_day(const CardState& state, const Fsrs& fsrs) {
   return state.last_day + fsrs.interval(state.stability);
 }
 
-CardIndex::CardIndex(const std::vector<Card>& cards) {
-  sorted_.reserve(cards.size());
+CardIndex::CardIndex(const std::vector<Card>& cards) : cards_(cards) {
+  std::size_t size = 16;
+  while (size < cards.size() * 2) size *= 2;
+  slots_.assign(size, 0);
+  mask_ = size - 1;
   for (std::size_t i = 0; i < cards.size(); ++i) {
-    sorted_.emplace_back(cards[i].id, static_cast<std::uint32_t>(i));
+    std::size_t slot = cards[i].id & mask_;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask_;
+    slots_[slot] = static_cast<std::uint32_t>(i + 1);
   }
-  std::sort(sorted_.begin(), sorted_.end());
 }
 
 long CardIndex::find(CardId id) const {
-  auto found = std::lower_bound(sorted_.begin(), sorted_.end(), std::make_pair(id, 0u));
-  if (found == sorted_.end() || found->first != id) return -1;
-  return found->second;
+  for (std::size_t slot = id & mask_; slots_[slot] != 0; slot = (slot + 1) & mask_) {
+    std::uint32_t card = slots_[slot] - 1;
+    if (cards_[card].id == id) return card;
+  }
+  return -1;
 }
 
 History read_history(const Collection& collection, const CardIndex& index, const Fsrs& fsrs,
@@ -105,7 +111,9 @@ History read_history(const Collection& collection, const CardIndex& index, const
         CardState& state = history.states[static_cast<std::size_t>(card)];
         apply_review(state, fsrs, static_cast<Grade>(entry.grade), entry.time,
                      calendar.day_of(entry.time));
-        if (!undone.count(entry.card)) check_stored(entry, state, line_number, disagreements);
+        if (undone.empty() || !undone.count(entry.card)) {
+          check_stored(entry, state, line_number, disagreements);
+        }
       },
       history.warnings);
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "study/collection.hpp"
@@ -38,7 +37,8 @@ void apply_review(CardState& state, const Fsrs& fsrs, Grade grade, Milliseconds 
 // The day the card falls due (the last review's day plus its interval).
 long due_day(const CardState& state, const Fsrs& fsrs);
 
-// Finds cards by id: a sorted list of (id, card index) pairs, 16 bytes a card.
+// Finds cards by id: an open-addressing table of card numbers, at least twice as many slots as
+// cards (8 to 16 bytes a card). The ids are well mixed, so their low bits are the slot.
 class CardIndex {
  public:
   explicit CardIndex(const std::vector<Card>& cards);
@@ -46,7 +46,9 @@ class CardIndex {
   long find(CardId id) const;
 
  private:
-  std::vector<std::pair<CardId, std::uint32_t>> sorted_;
+  const std::vector<Card>& cards_;
+  std::vector<std::uint32_t> slots_;  // card index + 1; 0 is an empty slot
+  std::size_t mask_ = 0;
 };
 
 // Every card's state computed from the log's grades and times (undone reviews left out), and

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -37,6 +38,30 @@ bool parse_number(std::string_view text, Number& value) {
   return error == std::errc() && stop == end;
 }
 
+// A plain decimal as the log writes it ("2.306500") read without the general parser, which
+// costs more than the rest of a line; any other form of number goes through from_chars.
+bool parse_decimal(std::string_view text, double& value) {
+  std::uint64_t whole = 0, fraction = 0, scale = 1;
+  std::size_t i = 0;
+  for (; i < text.size() && i < 12 && text[i] >= '0' && text[i] <= '9'; ++i) {
+    whole = whole * 10 + static_cast<std::uint64_t>(text[i] - '0');
+  }
+  bool plain = i > 0;
+  if (plain && i < text.size()) {
+    plain = text[i++] == '.' && i < text.size() && text.size() - i <= 9;
+    for (; plain && i < text.size(); ++i) {
+      plain = text[i] >= '0' && text[i] <= '9';
+      fraction = fraction * 10 + static_cast<std::uint64_t>(text[i] - '0');
+      scale *= 10;
+    }
+  }
+  if (plain) {
+    value = double(whole) + double(fraction) / double(scale);
+    return true;
+  }
+  return parse_number(text, value);
+}
+
 // "YYYY-MM-DD" as days from 1970-01-01.
 bool parse_day(std::string_view text, long& day) {
   int year = 0;
@@ -50,15 +75,26 @@ bool parse_day(std::string_view text, long& day) {
   return true;
 }
 
-std::vector<std::string_view> split_tabs(std::string_view line) {
-  std::vector<std::string_view> fields;
+// A line's tab-separated fields, up to one more than a review has (so that too many show).
+struct Fields {
+  static constexpr std::size_t kMost = 9;
+  std::string_view field[kMost];
+  std::size_t count = 0;
+  std::size_t size() const { return count; }
+  std::string_view operator[](std::size_t i) const { return field[i]; }
+};
+
+Fields split_tabs(std::string_view line) {
+  Fields fields;
   std::size_t start = 0;
-  for (;;) {
+  while (fields.count < Fields::kMost) {
     std::size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab == std::string_view::npos ? tab : tab - start));
-    if (tab == std::string_view::npos) return fields;
+    fields.field[fields.count++] =
+        line.substr(start, tab == std::string_view::npos ? tab : tab - start);
+    if (tab == std::string_view::npos) break;
     start = tab + 1;
   }
+  return fields;
 }
 
 }  // namespace
@@ -80,7 +116,7 @@ std::string log_line(const LogEntry& entry) {
 }
 
 std::optional<LogEntry> parse_log_line(std::string_view line) {
-  std::vector<std::string_view> fields = split_tabs(line);
+  Fields fields = split_tabs(line);
   LogEntry entry;
   if (fields.size() < 4 || !parse_number(fields[0], entry.time)) return std::nullopt;
   std::optional<CardId> card = parse_card_id(fields[1]);
@@ -93,7 +129,7 @@ std::optional<LogEntry> parse_log_line(std::string_view line) {
   }
   if (fields.size() != 8 || !parse_number(fields[3], entry.grade) || entry.grade < 1 ||
       entry.grade > 4 || !parse_number(fields[4], entry.answer_time) || entry.answer_time < 0 ||
-      !parse_number(fields[5], entry.difficulty) || !parse_number(fields[6], entry.stability) ||
+      !parse_decimal(fields[5], entry.difficulty) || !parse_decimal(fields[6], entry.stability) ||
       !parse_day(fields[7], entry.due_day)) {
     return std::nullopt;
   }

@@ -67,10 +67,14 @@ bool take(std::string_view text, std::size_t& at, char c) {
 long StudyCalendar::day_of(Milliseconds time) const {
   std::time_t seconds = static_cast<std::time_t>(floor_divide(time, kSecond)) -
                         static_cast<std::time_t>(day_start_hour_) * 3600;
+  std::int64_t quarter = floor_divide(seconds, 900);
+  if (quarter == cached_quarter_) return cached_day_;
   std::tm local{};
   localtime_r(&seconds, &local);
-  return days_from_civil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                         static_cast<unsigned>(local.tm_mday));
+  cached_quarter_ = quarter;
+  cached_day_ = days_from_civil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                                static_cast<unsigned>(local.tm_mday));
+  return cached_day_;
 }
 
 long days_from_civil(int year_in, unsigned month, unsigned day) {

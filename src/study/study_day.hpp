@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ class StudyCalendar {
 
  private:
   int day_start_hour_;
+  // Every time zone's offset is a whole number of quarter hours, so a study day begins and ends
+  // on a quarter hour: the day of the quarter hour asked last is kept, as reviews come in runs.
+  mutable std::int64_t cached_quarter_ = INT64_MIN;
+  mutable long cached_day_ = 0;
 };
 
 // The days from 1970-01-01 of a calendar date, and back.

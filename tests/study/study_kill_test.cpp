@@ -91,10 +91,9 @@ TEST(StudyKill, NoConfirmedGradeIsLostAndTheLogAlwaysReadsBack) {
                      std::min(count(killed.screens, "Today's cards are done."), 1L);
     long reviews = 0;
     std::vector<std::string> warnings;
-    read_log(
-        (folder.path() / "memora-study.log").string(),
-        [&](long, const LogEntry& entry) { reviews += entry.kind == LogEntry::Kind::review; },
-        warnings);
+    read_log((folder.path() / "memora-study.log").string(),
+             [&](long, const LogEntry& entry) { reviews += entry.kind == LogEntry::Kind::review; },
+             warnings);
     EXPECT_TRUE(warnings.empty()) << warnings.front();
     EXPECT_GE(reviews, confirmed);
     most_confirmed = std::max(most_confirmed, confirmed);

@@ -49,8 +49,10 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "keyboard. The cards are kept in Shift-JIS text files listed in index.dat;\n"
     "large files are converted in the background and can be browsed at once.\n"
     "memora-check checks a collection for its authors, and memora-import makes\n"
-    "one from UTF-8 text, CSV and tab-separated exports, and Markdown notes. A\n"
-    "sample collection is in /usr/share/doc/memora/examples.")
+    "one from UTF-8 text, CSV and tab-separated exports, and Markdown notes.\n"
+    "memora-study studies a collection with spaced repetition (FSRS-6), keeping\n"
+    "every grade in an append-only review log. A sample collection is in\n"
+    "/usr/share/doc/memora/examples.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <bitset>
 #include <cerrno>
 #include <stdexcept>
 
@@ -56,7 +57,34 @@ Converter& utf32_to_cp932() {
   return converter;
 }
 
+// Every lead and trail pair the converter decodes, one bit each.
+class PairTable {
+ public:
+  PairTable() {
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+      if (!is_cp932_lead_byte(static_cast<unsigned char>(lead))) continue;
+      for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        if (!is_cp932_trail_byte(static_cast<unsigned char>(trail))) continue;
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        if (decode_cp932_character(std::string_view(pair, 2))) valid_.set(index(lead, trail));
+      }
+    }
+  }
+  bool holds(unsigned char lead, unsigned char trail) const {
+    return valid_.test(index(lead, trail));
+  }
+
+ private:
+  static std::size_t index(unsigned lead, unsigned trail) { return lead << 8 | trail; }
+  std::bitset<256 * 256> valid_;
+};
+
 }  // namespace
+
+bool is_cp932_pair(unsigned char lead, unsigned char trail) {
+  static const PairTable table;
+  return table.holds(lead, trail);
+}
 
 std::string utf8_to_cp932(std::string_view utf8) {
   std::string result;

@@ -21,6 +21,22 @@ inline bool is_cp932_lead_byte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
+// True for a byte CP932 allows after a lead byte (0x40-0x7E, 0x80-0xFC). "." and "/" are not
+// among them, "\" (0x5C) is.
+inline bool is_cp932_trail_byte(unsigned char byte) {
+  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
+// True for a byte that is a CP932 character by itself: ASCII and the half-width katakana
+// 0xA1-0xDF.
+inline bool is_cp932_single_byte_character(unsigned char byte) {
+  return byte < 0x80 || (byte >= 0xA1 && byte <= 0xDF);
+}
+
+// True for a lead and a trail byte that CP932 assigns a character to. Looked up in a table the
+// converter fills once, so that a check of every double-byte character costs no conversion.
+bool is_cp932_pair(unsigned char lead, unsigned char trail);
+
 // The bytes of the character that starts at byte i of text: 2 for a lead byte with a byte after
 // it, else 1. Whether the two form a character is decode_cp932_character's to say.
 inline std::size_t cp932_character_length(std::string_view text, std::size_t i) {

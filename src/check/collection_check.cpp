@@ -5,8 +5,8 @@
 #include <set>
 
 #include "check/data_file_check.hpp"
-#include "check/file_lines.hpp"
 #include "check/index_check.hpp"
+#include "check/line_scan.hpp"
 #include "check/text_check.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/file_name.hpp"
@@ -40,27 +40,37 @@ void check_list_file_age(const ListedDataFile& listed, Diagnostics& diagnostics)
                           "prompt");
 }
 
+// Reads the DATA file once, every check taking each line as it comes.
 void check_data_file(const ListedDataFile& listed, Diagnostics& diagnostics) {
   const std::string& name = listed.chosen.data_file_name;
-  FileLines text;
+  TextCheck text(name);
+  Diagnostics lengths;
+  Diagnostics structure;
+  DataStructureCheck walk(name, structure);
+  ScannedFile scanned;
   try {
-    text = read_file_lines(name);
+    scanned = scan_file(name, [&](long n, const ScannedLine& line) {
+      text.line(n, line);
+      check_line_length(name, n, line, lengths);
+      walk.line(n, line);
+    });
   } catch (const Failure& failure) {
     diagnostics.error(kIndexFileName, listed.index_line,
-                      "DATA file " + name + " cannot be read: " + failure_reason(failure, name));
+                      "DATA file " + name + " cannot be read: " + failure.reason());
     return;
   }
+  walk.end();
   std::size_t first = diagnostics.all().size();
   check_list_file_age(listed, diagnostics);
-  check_text(name, text, diagnostics);
-  check_line_lengths(name, text, diagnostics);
-  check_data_structure(name, text, diagnostics);
+  diagnostics.append(text.end(scanned));
+  diagnostics.append(lengths);
+  diagnostics.append(structure);
   diagnostics.sort_by_line_from(first);
   int expected = listed.chosen.expected_line_count;
-  if (expected > 0 && static_cast<std::size_t>(expected) != text.lines.size()) {
+  if (expected > 0 && expected != scanned.lines) {
     diagnostics.warning(kIndexFileName, listed.index_line,
                         "expected line count " + std::to_string(expected) + ", but " + name +
-                            " has " + std::to_string(text.lines.size()) +
+                            " has " + std::to_string(scanned.lines) +
                             " lines; the loading indicator will be off");
   }
 }

@@ -49,19 +49,27 @@ void LineScanner::begin(bool look_for_utf8) {
 
 void LineScanner::add(std::string_view piece) {
   if (piece.empty()) return;
-  bool ascii = true;
+  // Counted without a branch, so that the compiler can take many bytes at a time.
   std::uint64_t below_space = 0;
-  for (std::size_t i = 0; i < piece.size(); ++i) {
-    auto byte = static_cast<unsigned char>(piece[i]);
-    below_space += byte < 0x20 ? 1 : 0;
-    if (is_control_byte(byte)) {
-      if (line_.control_bytes++ == 0) {
-        line_.first_control = line_.bytes + i;
-        line_.first_control_byte = byte;
-      }
-    }
-    ascii = ascii && byte < 0x80;
+  std::uint64_t controls = 0;
+  unsigned char high = 0;
+  for (char c : piece) {
+    auto byte = static_cast<unsigned char>(c);
+    below_space += byte < 0x20;
+    controls += byte < 0x20 || byte == 0x7F;
+    high |= byte;
   }
+  bool ascii = high < 0x80;
+  if (controls > 0 && line_.control_bytes == 0) {
+    for (std::size_t i = 0;; ++i) {
+      auto byte = static_cast<unsigned char>(piece[i]);
+      if (!is_control_byte(byte)) continue;
+      line_.first_control = line_.bytes + i;
+      line_.first_control_byte = byte;
+      break;
+    }
+  }
+  line_.control_bytes += controls;
   line_.printed_bytes += piece.size() - below_space;
   line_.ascii = line_.ascii && ascii;
   std::size_t from = 0;
@@ -82,7 +90,7 @@ void LineScanner::add(std::string_view piece) {
 // has a use for them; a lead byte at the piece's end waits for the next piece.
 void LineScanner::characters(std::string_view piece, std::size_t from) {
   std::size_t i = from;
-  while (i < piece.size() && (!line_.first_non_cp932 || !marker_.decided())) {
+  while (i < piece.size() && !marker_.decided()) {
     std::size_t length = is_cp932_lead_byte(static_cast<unsigned char>(piece[i])) ? 2 : 1;
     if (i + length > piece.size()) {
       lead_pending_ = true;
@@ -91,6 +99,34 @@ void LineScanner::characters(std::string_view piece, std::size_t from) {
     }
     character(piece.substr(i, length), line_.bytes + i);
     i += length;
+  }
+  if (line_.first_non_cp932) return;
+  // The marker rule has decided: the rest of the piece is read for its CP932 alone.
+  const std::bitset<256 * 256>& pairs = cp932_pair_table();
+  while (i < piece.size()) {
+    auto byte = static_cast<unsigned char>(piece[i]);
+    if (byte < 0x80) {
+      ++i;
+    } else if (is_cp932_lead_byte(byte)) {
+      if (i + 1 == piece.size()) {
+        lead_pending_ = true;
+        pending_lead_ = piece[i];
+        return;
+      }
+      if (!pairs.test(static_cast<std::size_t>(byte) << 8 |
+                      static_cast<unsigned char>(piece[i + 1]))) {
+        break;
+      }
+      i += 2;
+    } else if (is_cp932_single_byte_character(byte)) {
+      ++i;
+    } else {
+      break;
+    }
+  }
+  if (i < piece.size()) {
+    line_.first_non_cp932 = line_.bytes + i;
+    line_.non_cp932_byte = static_cast<unsigned char>(piece[i]);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,9 +34,14 @@ inline bool is_cp932_single_byte_character(unsigned char byte) {
   return byte < 0x80 || (byte >= 0xA1 && byte <= 0xDF);
 }
 
-// True for a lead and a trail byte that CP932 assigns a character to. Looked up in a table the
-// converter fills once, so that a check of every double-byte character costs no conversion.
-bool is_cp932_pair(unsigned char lead, unsigned char trail);
+// Bit lead * 256 + trail is set for a lead and a trail byte that CP932 assigns a character to.
+// The converter fills the table once, so that a check of every double-byte character costs no
+// conversion; a loop that tests many pairs takes the table once.
+const std::bitset<256 * 256>& cp932_pair_table();
+
+inline bool is_cp932_pair(unsigned char lead, unsigned char trail) {
+  return cp932_pair_table().test(static_cast<std::size_t>(lead) << 8 | trail);
+}
 
 // The bytes of the character that starts at byte i of text: 2 for a lead byte with a byte after
 // it, else 1. Whether the two form a character is decode_cp932_character's to say.

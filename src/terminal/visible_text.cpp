@@ -35,9 +35,12 @@ std::string visible_text(std::string_view cp932_bytes, TerminalCharset charset) 
   while (i < cp932_bytes.size()) {
     auto byte = static_cast<unsigned char>(cp932_bytes[i]);
     if (byte >= 0x20 && byte < 0x7F) {
-      // Printable ASCII is itself in CP932 and in UTF-8 (memora-check prints many such lines).
-      out += static_cast<char>(byte);
-      ++i;
+      // A run of printable ASCII is itself in CP932 and in UTF-8 (memora-check prints many such
+      // lines).
+      std::size_t end = i + 1;
+      while (end < cp932_bytes.size() && cp932_bytes[end] >= 0x20 && cp932_bytes[end] < 0x7F) ++end;
+      out.append(cp932_bytes.substr(i, end - i));
+      i = end;
       continue;
     }
     std::size_t length = cp932_character_length(cp932_bytes, i);

@@ -51,12 +51,14 @@ void check_data_file(const ListedDataFile& listed, Diagnostics& diagnostics) {
   Diagnostics structure;
   DataStructureCheck walk(name, structure);
   ScannedFile scanned;
+  Diagnostics text_findings;
   try {
     scanned = scan_file(name, [&](long n, const ScannedLine& line) {
       text.line(n, line);
       check_line_length(name, n, line, lengths);
       walk.line(n, line);
     });
+    text_findings = text.end(scanned);  // may read the file again
   } catch (const Failure& failure) {
     diagnostics.error(kIndexFileName, listed.index_line,
                       "DATA file " + name + " cannot be read: " + failure.reason());
@@ -65,7 +67,7 @@ void check_data_file(const ListedDataFile& listed, Diagnostics& diagnostics) {
   walk.end();
   std::size_t first = diagnostics.all().size();
   check_list_file_age(listed, diagnostics);
-  diagnostics.append(text.end(scanned));
+  diagnostics.append(text_findings);
   diagnostics.append(lengths);
   diagnostics.append(structure);
   diagnostics.sort_by_line_from(first);

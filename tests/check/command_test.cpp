@@ -78,11 +78,26 @@ TEST(CheckCommand, NoControlByteOfTheDirectoryArgumentReachesTheTerminal) {
   EXPECT_EQ(result.err, "memora-check: no\\x1b]0;pwned\\x07: No such file or directory\n");
 }
 
-// The largest resident set of the children waited for so far, in KiB.
-long children_peak_kib() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return usage.ru_maxrss;
+// The largest resident set of a command run in a process of its own, so that no child of
+// another test counts, in KiB.
+long peak_kib_of(const std::string& arguments) {
+  int ends[2];
+  if (::pipe(ends) != 0) return -1;
+  pid_t child = ::fork();
+  if (child == 0) {
+    run_check(arguments);
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    long kib = usage.ru_maxrss;
+    ssize_t written = ::write(ends[1], &kib, sizeof kib);
+    ::_exit(written == sizeof kib ? 0 : 1);
+  }
+  ::close(ends[1]);
+  long kib = -1;
+  if (::read(ends[0], &kib, sizeof kib) != sizeof kib) kib = -1;
+  ::close(ends[0]);
+  ::waitpid(child, nullptr, 0);
+  return kib;
 }
 
 // Memory does not grow with a line's length or a file's size: one DATA line of 100 MB, and a
@@ -106,8 +121,17 @@ TEST(CheckCommand, MemoryIndependentOfLineLengthAndFileSize) {
         return s.directory() / "SPARSE.DAT";
       }(),
       std::uint64_t{4} << 30);
+  // The same check of a collection of one small file, as the base: a process's own size varies
+  // with the build.
+  std::filesystem::create_directories(s.directory() / "small" / "temp");
+  std::filesystem::copy_file(s.directory() / "index.dat", s.directory() / "small" / "index.dat");
+  std::ofstream(s.directory() / "small" / "LONG.DAT") << "Q#0001#\r\nA#\r\n";
+  std::ofstream(s.directory() / "small" / "SPARSE.DAT") << "Q#0001#\r\nA#\r\n";
+  long base_kib = peak_kib_of("small");
+  long peak_kib = peak_kib_of("");
+  EXPECT_GT(base_kib, 0);
+  EXPECT_LT(peak_kib - base_kib, 16 * 1024);
   CommandResult result = run_check("");
-  EXPECT_LT(children_peak_kib(), 64 * 1024);
   const std::string column = std::to_string(1 + 100 * (1 << 20) + 1);
   EXPECT_EQ(result.err,
             "long.dat:3: error: byte 0x80 at column " + std::to_string(100 * (1 << 20) + 3) +

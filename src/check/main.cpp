@@ -8,6 +8,7 @@
 #include "check/check_output.hpp"
 #include "check/collection_check.hpp"
 #include "terminal/locale_charset.hpp"
+#include "terminal/visible_text.hpp"
 
 namespace {
 
@@ -36,7 +37,9 @@ int main(int argc, char** argv) {
   if (argc == 2) {
     directory = argv[1];
     if (::chdir(directory.c_str()) != 0) {
-      std::cerr << "memora-check: " << directory << ": " << std::strerror(errno) << "\n";
+      int error = errno;
+      std::cerr << "memora-check: " << memora::visible_locale_text(directory) << ": "
+                << std::strerror(error) << "\n";
       return 1;
     }
     if (directory.back() != '/') directory += '/';

@@ -15,10 +15,17 @@ namespace memora {
 class Failure : public std::runtime_error {
  public:
   Failure(char code, const std::string& what) : std::runtime_error(what), code_(code) {}
+  // A failure whose sentence ends in its reason (such as "cannot open A.DAT: " and the
+  // system's reason), kept apart for a caller that names the file in its own words.
+  Failure(char code, const std::string& what, std::string reason)
+      : std::runtime_error(what), code_(code), reason_(std::move(reason)) {}
   char code() const noexcept { return code_; }
+  // Why it failed; the whole sentence when no reason was given apart.
+  std::string reason() const { return reason_.empty() ? what() : reason_; }
 
  private:
   char code_;
+  std::string reason_;
 };
 
 }  // namespace memora

@@ -65,17 +65,20 @@ void InputFile::open_at(std::string_view name, std::uint64_t offset) {
   // and taken only when it is a regular file: a FIFO or a device could block any read, or never
   // end. Reads then block as usual.
   descriptor_ = ::open(host_path(name_).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (descriptor_ < 0) throw Failure('F', "cannot open " + name_ + ": " + reason());
+  if (descriptor_ < 0) {
+    std::string why = reason();
+    throw Failure('F', "cannot open " + name_ + ": " + why, why);
+  }
   struct stat status {};
   if (::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode) ||
       ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK) != 0) {
     close();
-    throw Failure('F', "cannot open " + name_ + ": not a regular file");
+    throw Failure('F', "cannot open " + name_ + ": not a regular file", "not a regular file");
   }
   if (offset > 0 && ::lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) < 0) {
     std::string why = reason();
     close();
-    throw Failure('E', "cannot read " + name_ + ": " + why);
+    throw Failure('E', "cannot read " + name_ + ": " + why, why);
   }
   block_.resize(kBlockSize);
   block_used_ = block_read_ = 0;
@@ -95,7 +98,10 @@ bool InputFile::fill() {
   do {
     got = ::read(descriptor_, block_.data(), block_.size());
   } while (got < 0 && errno == EINTR);
-  if (got < 0) throw Failure('E', "cannot read " + name_ + ": " + reason());
+  if (got < 0) {
+    std::string why = reason();
+    throw Failure('E', "cannot read " + name_ + ": " + why, why);
+  }
   block_used_ = 0;
   block_read_ = static_cast<std::size_t>(got);
   if (got == 0) ended_ = true;
@@ -153,7 +159,8 @@ InputFile::Piece InputFile::read_piece(std::string& piece, std::size_t most_byte
 
 void InputFile::seek(std::uint64_t offset) {
   if (::lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) < 0) {
-    throw Failure('E', "cannot read " + name_ + ": " + reason());
+    std::string why = reason();
+    throw Failure('E', "cannot read " + name_ + ": " + why, why);
   }
   block_used_ = block_read_ = 0;
   position_ = offset;

@@ -60,11 +60,14 @@ Step start_conversion(Program& p) {
     entry.file_field.clear();
   }
   p.failure_handler = FailureHandler::error_screen;
+  // A question opened from this conversion's own table found its work files rewritten: that
+  // conversion is given up first.
+  abandon_conversion(p);
   p.out.clear_screen();
   p.out.print_line(texts().data_reading_before_name + p.chosen.data_file_name +
                    texts().data_reading_after_name);
   p.indicator.request_fresh_display();
-  p.conversion.start(p.chosen);
+  p.conversion.start(p.chosen, p.work_file_lock);
   p.loading = LoadingPhase::reading;
   return Step::convert_lines;
 }
@@ -112,8 +115,11 @@ Step write_list_file(Program& p) {
     if (key_stops_list_file(p)) return stop_list_file_for_key(p);
   }
   p.output.close();
+  p.conversion.seal_list_file(temporary_name);
   p.output.rename(temporary_name, p.chosen.list_file_name);
   p.loading = LoadingPhase::none;
+  // Nothing is written any more: other MEMORAs may show the same files.
+  p.work_file_lock.take(p.chosen, WorkFileLock::Use::show);
   if (p.screen_state == 1) return Step::show_question_list;
   p.out.print_at(indicator_row(p), kIndicatorColumn, std::string(31, ' '));
   return p.screen_state == 2 ? Step::question_list_key_wait : Step::viewer_key_wait;

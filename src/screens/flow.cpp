@@ -140,6 +140,8 @@ ProgramOutcome run(Program& p) {
       step = handle_failure(p, Failure('M', "out of memory"));
     }
   }
+  // The program has ended: it shows and writes no work file any more.
+  p.work_file_lock.release();
   return {p.exit_status, p.closing_note.empty() ? "" : "memora: " + p.closing_note,
           p.termination_signal};
 }

@@ -55,11 +55,14 @@ Step start_conversion(Program& p) {
     entry.file_field.clear();
   }
   p.failure_handler = FailureHandler::error_screen;
+  // A question opened from this conversion's own table found its work files rewritten: that
+  // conversion is given up first.
+  abandon_conversion(p);
   p.out.clear_screen();
   p.out.print_line(texts().data_reading_before_name + p.chosen.data_file_name +
                    texts().data_reading_after_name);
   p.indicator.request_fresh_display();
-  p.conversion.start(p.chosen);
+  p.conversion.start(p.chosen, p.work_file_lock);
   p.loading = LoadingPhase::reading;
   p.screen = Screen::conversion;
   return Step::convert_lines;
@@ -109,8 +112,11 @@ Step write_list_file(Program& p) {
     if (key_stops_list_file(p)) return stop_list_file_for_key(p);
   }
   p.output.close();
+  p.conversion.seal_list_file(temporary_name);
   p.output.rename(temporary_name, p.chosen.list_file_name);
   p.loading = LoadingPhase::none;
+  // Nothing is written any more: other MEMORAs may show the same files.
+  p.work_file_lock.take(p.chosen, WorkFileLock::Use::show);
   if (beside_conversion(p) == BesideConversion::gives_way) return Step::show_question_list;
   // With the conversion over, the indicator's field is blank.
   p.out.print_at(

@@ -8,6 +8,7 @@
 #include "data/conversion.hpp"
 #include "data/loading.hpp"
 #include "data/question_table.hpp"
+#include "data/work_file_lock.hpp"
 #include "screens/pane_lines.hpp"
 #include "terminal/key_reader.hpp"
 #include "terminal/keyboard.hpp"
@@ -122,6 +123,8 @@ struct Program {
   ChosenDataFile chosen;
   QuestionTable table;
   Conversion conversion;
+  // Keeps other MEMORAs from rewriting the work files this one converts or shows.
+  WorkFileLock work_file_lock;
   LoadingIndicator indicator;
   QuestionListPage list;
   ViewerState viewer;

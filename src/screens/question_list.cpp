@@ -111,6 +111,7 @@ Step leave_for_file_selection(Program& p) {
   p.table.empty();
   p.viewer = ViewerState{};
   abandon_conversion(p);
+  p.work_file_lock.release();
   return Step::read_index_file;
 }
 

@@ -1,3 +1,4 @@
+#include "data/list_file_age.hpp"
 #include "screens/steps.hpp"
 #include "textfile/texts.hpp"
 
@@ -5,6 +6,8 @@ namespace memora {
 
 Step show_reuse_prompt(Program& p) {
   const SystemTexts& t = texts();
+  // Here no work file is shown or written.
+  p.work_file_lock.release();
   p.out.clear_screen();
   p.screen = Screen::reuse_prompt;
   for (const std::string* line : {&t.reuse_question, &t.reuse_choice_yes, &t.reuse_choice_no,
@@ -22,6 +25,9 @@ Step reuse_prompt_key(Program& p) {
     case KeyName::y:
     case KeyName::enter:
       p.reuse = true;
+      p.work_file_lock.take(p.chosen, WorkFileLock::Use::show);
+      // A list file is used only for the DATA file it was made from, not for a later version.
+      if (list_file_is_older_than_data_file(p.chosen)) return Step::reject_list_file;
       return Step::read_list_file;
     case KeyName::n:
     case KeyName::space:

@@ -75,6 +75,7 @@ void InputFile::open_at(std::string_view name, std::uint64_t offset) {
     close();
     throw Failure('F', "cannot open " + name_ + ": not a regular file", "not a regular file");
   }
+  identity_ = FileIdentity::of(status);
   if (offset > 0 && ::lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) < 0) {
     std::string why = reason();
     close();

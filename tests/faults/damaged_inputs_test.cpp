@@ -42,11 +42,12 @@ TEST(LeavingNames, WorkFilesOfADataFileElsewhereStayInTemp) {
   std::ofstream(outside / "far.dat", std::ios::binary) << kDeck;
   struct Case {
     std::string name;
-    std::vector<std::string> work_files;  // in temp/; none when the DATA file is not found
+    std::vector<std::string> work_files;  // in temp/ with the lock file; none when the DATA file
+                                          // is not found
   };
-  for (const Case& c : {Case{outside.string() + "/far.dat", {"FAR.001", "FAR.TMP"}},
-                        Case{"../" + sibling + "/far.dat", {"FAR.001", "FAR.TMP"}},
-                        Case{"..\\" + sibling + "\\far.dat", {"FAR.001", "FAR.TMP"}},
+  for (const Case& c : {Case{outside.string() + "/far.dat", {"FAR.001", "FAR.LCK", "FAR.TMP"}},
+                        Case{"../" + sibling + "/far.dat", {"FAR.001", "FAR.LCK", "FAR.TMP"}},
+                        Case{"..\\" + sibling + "\\far.dat", {"FAR.001", "FAR.LCK", "FAR.TMP"}},
                         Case{"..\\..\\..\\x.dat", {}}, Case{"sub/../../x.dat", {}}}) {
     SCOPED_TRACE(c.name);
     Scenario s;

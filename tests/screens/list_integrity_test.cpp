@@ -166,7 +166,7 @@ TEST(ListFileIntegrity, ADirectoryUnderAWorkFileOrListFileNameEndsInTheErrorScre
     EXPECT_EQ(s.row(0), kErrorRow);
     EXPECT_TRUE(fs::is_directory(s.directory() / name));
     if (std::string(name) == "temp/DECK.TMP") {
-      EXPECT_EQ(temp_entries(s), std::vector<std::string>{"DECK.TMP"});
+      EXPECT_EQ(temp_entries(s), (std::vector<std::string>{"DECK.LCK", "DECK.TMP"}));
     }
   }
 }

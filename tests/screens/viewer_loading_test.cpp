@@ -48,7 +48,7 @@ std::vector<std::string> lines_of(const std::string& bytes) {
 // out byte for byte as without the viewer. The list file is written again after a key stops it.
 TEST(ViewerDuringConversion, WorkFilesComeOutAsWithoutTheViewer) {
   const std::map<std::string, std::string> alone = converted_alone();
-  ASSERT_EQ(alone.size(), 3u);
+  ASSERT_EQ(alone.size(), 4u) << "two work files, the list file and the lock file";
 
   Scenario s;
   RecordedRun run;
@@ -115,7 +115,7 @@ TEST(ViewerDuringConversion, FLeavesTheWorkFilesWrittenSoFar) {
   EXPECT_FALSE(s.program().output.is_open());
   EXPECT_EQ(s.program().table.question_count, 0);
   std::map<std::string, std::string> left = work_files(s);
-  ASSERT_EQ(left.size(), 2u);
+  ASSERT_EQ(left.size(), 3u) << "two work files and the lock file";
   EXPECT_SAME_TEXT(left["temp/DECK.001"], alone.at("temp/DECK.001"));
   const std::vector<std::string> all = lines_of(alone.at("temp/DECK.002"));
   EXPECT_EQ(lines_of(left["temp/DECK.002"]),

@@ -78,8 +78,8 @@ Deck read_deck(const SourceFile& source, const SourceText& text, const ImportOpt
 }
 
 // The title of the entry, in CP932: the one given, else the file's own, else the file's name.
-std::string entry_title(const SourceFile& source, const Deck& deck, bool approximate) {
-  TextEncoder encoder(approximate);
+std::string entry_title(const SourceFile& source, const Deck& deck, bool strict) {
+  TextEncoder encoder(!strict);
   if (source.title) {
     std::string title = cp932_bytes(encoder.encode(one_line(unpositioned(*source.title))));
     try {
@@ -107,21 +107,23 @@ struct PreparedFile {
   int questions = 0;
   int approximated = 0;
   int replaced = 0;
+  std::vector<Finding> warnings;
 };
 
 PreparedFile prepare(const SourceFile& source, const ImportOptions& options) {
   SourceText text = decode_utf8(read_file(source.path));
   Deck deck = read_deck(source, text, options);
-  TextEncoder encoder(options.approximate);
+  TextEncoder encoder(!options.strict);
   std::vector<std::string> lines = data_file_lines(deck, encoder);
   PreparedFile prepared;
-  prepared.title = entry_title(source, deck, options.approximate);
+  prepared.title = entry_title(source, deck, options.strict);
   prepared.source_line = source_line(source.path);
   prepared.data_bytes = prepared.source_line + "\r\n" + kSourceAdvice + "\r\n";
   for (const std::string& line : lines) prepared.data_bytes += line + "\r\n";
   prepared.questions = static_cast<int>(deck.cards.size());
   prepared.approximated = encoder.approximated();
   prepared.replaced = encoder.replaced();
+  prepared.warnings = replacement_warnings(encoder);
   return prepared;
 }
 
@@ -170,6 +172,7 @@ class Collection {
     outcome.questions = prepared.questions;
     outcome.approximated = prepared.approximated;
     outcome.replaced = prepared.replaced;
+    outcome.warnings = prepared.warnings;
   }
 
   // Writes index.dat when it changed; a new one only when it lists something.

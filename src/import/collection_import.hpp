@@ -14,7 +14,7 @@ namespace memora::import {
 struct ImportOptions {
   std::filesystem::path directory = ".";  // the collection
   std::optional<int> screen_height;       // for index.dat, new or not
-  bool approximate = false;
+  bool strict = false;  // refuse a file with characters CP932 lacks instead of approximating
   std::optional<FileKind> kind;  // instead of detect_file_kind
   DelimitedChoices delimited;
 };
@@ -29,11 +29,12 @@ struct SourceFile {
 struct FileOutcome {
   std::string file;               // as given
   std::vector<Finding> findings;  // why it was refused; empty when it was imported
+  std::vector<Finding> warnings;  // what was written otherwise than the file has it
   std::string data_file;          // the DATA file written, inside the collection
   std::string label;              // of its entry in index.dat
   bool added = false;             // a new entry rather than a replaced one
   int questions = 0;
-  int approximated = 0;  // characters written in another form (only when approximating)
+  int approximated = 0;  // characters written in another form
   int replaced = 0;      // characters replaced by the mark
   std::optional<std::string> removed_list_file;  // "temp/NAME.TMP", when one was removed
 

@@ -65,9 +65,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     } else if (name == "--html" || name == "--no-html") {
       no_value();
       command.options.delimited.html = name == "--html";
-    } else if (name == "--approximate") {
+    } else if (name == "--approximate" || name == "--strict") {
       no_value();
-      command.options.approximate = true;
+      command.options.strict = name == "--strict";
     } else if (name == "--help") {
       command.help = true;
     } else if (name == "--version") {

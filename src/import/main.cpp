@@ -25,8 +25,8 @@ constexpr const char* kHelp =
     "  --format KIND    marker, tsv, csv or markdown, instead of telling from the file\n"
     "  --header, --no-header  the first row names the columns, or is a card\n"
     "  --html, --no-html      the fields are HTML, or plain text\n"
-    "  --approximate    write characters CP932 lacks in a nearby form (NFKC, accents\n"
-    "                   dropped), the rest as the mark 〓\n"
+    "  --strict         refuse a file with characters CP932 lacks, instead of writing\n"
+    "                   them in a nearby form (NFKC, accents dropped) or as the mark 〓\n"
     "See memora-import(1).\n";
 
 std::string counted(int count, const std::string& thing) {
@@ -82,6 +82,10 @@ int main(int argc, char** argv) {
   bool refused = false;
   for (const FileOutcome& outcome : outcomes) {
     if (outcome.imported()) {
+      for (const memora::import::Finding& warning : outcome.warnings) {
+        std::cerr << memora::import::format_finding(outcome.file, warning, "warning") << "\n";
+      }
+      std::cerr.flush();
       std::cout << summary(outcome, directory) << "\n";
       continue;
     }

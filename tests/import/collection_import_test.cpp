@@ -102,7 +102,9 @@ TEST_F(CollectionImport, EntryWhoseFileIsGoneIsTakenOver) {
 TEST_F(CollectionImport, RefusedFileWritesNothing) {
   collection_.write("index.dat", "t\r\nScreen height: 24\r\n");
   sources_.write("emoji.md", testing::fixture("emoji.md"));
-  FileOutcome outcome = import_one("emoji.md");
+  ImportOptions strict = options();
+  strict.strict = true;
+  FileOutcome outcome = import_files({{(sources_ / "emoji.md").string(), {}}}, strict)[0];
   ASSERT_FALSE(outcome.imported());
   EXPECT_EQ(outcome.findings.front().at, (SourcePosition{4, 8}));
   EXPECT_FALSE(std::filesystem::exists(collection_ / "emoji.dat"));
@@ -119,18 +121,28 @@ TEST_F(CollectionImport, NothingImportedMakesNoIndexFile) {
 
 TEST_F(CollectionImport, ApproximatingWritesTheFileAndCountsTheMarks) {
   sources_.write("emoji.md", testing::fixture("emoji.md"));
-  ImportOptions approximate = options();
-  approximate.approximate = true;
-  FileOutcome outcome = import_files({{(sources_ / "emoji.md").string(), {}}}, approximate)[0];
+  FileOutcome outcome = import_one("emoji.md");
   ASSERT_TRUE(outcome.imported());
   EXPECT_EQ(outcome.replaced, 1);
+  ASSERT_EQ(outcome.warnings.size(), 1u);
+  EXPECT_EQ(outcome.warnings[0].at, (SourcePosition{4, 8}));
+
+  ImportOptions strict = options();
+  strict.strict = true;
+  sources_.write("emoji2.md", testing::fixture("emoji.md"));
+  EXPECT_FALSE(import_files({{(sources_ / "emoji2.md").string(), {}}}, strict)[0].imported());
+  EXPECT_FALSE(std::filesystem::exists(collection_ / "emoji2.dat"));
   EXPECT_EQ(collection_.read_lines("emoji.dat").back(), "smile: 〓 にこにこ");
   EXPECT_EQ(index_entries(), Lines{"#0001 emoji.dat    Feelings"});
 }
 
-TEST_F(CollectionImport, TitleThatCp932CannotHoldIsRefused) {
+TEST_F(CollectionImport, TitleThatCp932CannotHoldIsApproximatedOrRefusedWhenStrict) {
   sources_.write("a.md", "## q\na\n");
-  FileOutcome outcome = import_one("a.md", "Cards 😀");
+  ASSERT_TRUE(import_one("a.md", "Cards 😀").imported());
+  EXPECT_EQ(index_entries(), Lines{"#0001 a.dat        Cards 〓"});
+  ImportOptions strict = options();
+  strict.strict = true;
+  FileOutcome outcome = import_files({{(sources_ / "a.md").string(), "Cards 😀"}}, strict)[0];
   ASSERT_FALSE(outcome.imported());
   EXPECT_EQ(outcome.findings.front().message.substr(0, 16), "--title: U+1F600");
 }

@@ -67,17 +67,19 @@ TEST_F(ImportCommand, FourFilesInOneCollectionThatChecksSilently) {
   EXPECT_EQ(checked.out + checked.err, "");
 }
 
-TEST_F(ImportCommand, EmojiIsRefusedWithItsPositionAndImportedWhenApproximating) {
-  Outcome refused = import("emoji.md");
+TEST_F(ImportCommand, EmojiIsApproximatedWithAWarningAndRefusedWhenStrict) {
+  Outcome refused = import("--strict emoji.md");
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(refused.err,
             "emoji.md:4:8: error: U+1F600 GRINNING FACE (😀) has no CP932 (Shift-JIS) form that "
-            "MEMORA can show; replace it, or import with --approximate\n");
+            "MEMORA can show; replace it, or import without --strict\n");
   EXPECT_FALSE(std::filesystem::exists(collection_ / "emoji.dat"));
 
-  Outcome approximated = import("--approximate emoji.md");
+  Outcome approximated = import("emoji.md");
   EXPECT_EQ(approximated.status, 0) << approximated.err;
+  EXPECT_EQ(approximated.err,
+            "emoji.md:4:8: warning: U+1F600 GRINNING FACE (😀) written as \"〓\"\n");
   EXPECT_NE(approximated.out.find("; 1 character replaced by 〓"), std::string::npos)
       << approximated.out;
   Outcome checked = check();

@@ -9,6 +9,7 @@
 
 #include "data/chosen_data_file.hpp"
 #include "data/line_widths.hpp"
+#include "import/card_markup.hpp"
 #include "import/cp932_text.hpp"
 #include "import/data_file_names.hpp"
 #include "import/data_file_text.hpp"
@@ -64,17 +65,22 @@ std::string read_file(const std::string& path) {
 }
 
 Deck read_deck(const SourceFile& source, const SourceText& text, const ImportOptions& options) {
-  switch (options.kind ? *options.kind : detect_file_kind(source.path, text)) {
+  Deck deck;
+  FileKind kind = options.kind ? *options.kind : detect_file_kind(source.path, text);
+  switch (kind) {
     case FileKind::marker:
-      return read_marker_file(text);
+      return read_marker_file(text);  // MEMORA's own format: written for MEMORA already
     case FileKind::markdown:
-      return read_markdown(text);
+      deck = read_markdown(text);
+      break;
     case FileKind::tsv:
-      return read_delimited_deck(text, preferred_separators(FileKind::tsv), options.delimited);
     case FileKind::csv:
-      return read_delimited_deck(text, preferred_separators(FileKind::csv), options.delimited);
+      deck = read_delimited_deck(text, preferred_separators(kind), options.delimited,
+                                 options.furigana);
+      break;
   }
-  return {};
+  apply_card_markup(deck, options.furigana);
+  return deck;
 }
 
 // The title of the entry, in CP932: the one given, else the file's own, else the file's name.
@@ -123,7 +129,9 @@ PreparedFile prepare(const SourceFile& source, const ImportOptions& options) {
   prepared.questions = static_cast<int>(deck.cards.size());
   prepared.approximated = encoder.approximated();
   prepared.replaced = encoder.replaced();
-  prepared.warnings = replacement_warnings(encoder);
+  prepared.warnings = deck.warnings;
+  std::vector<Finding> replaced = replacement_warnings(encoder);
+  prepared.warnings.insert(prepared.warnings.end(), replaced.begin(), replaced.end());
   return prepared;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "import/card_markup.hpp"
 #include "import/delimited_deck.hpp"
 #include "import/file_kind.hpp"
 #include "import/findings.hpp"
@@ -16,6 +17,7 @@ struct ImportOptions {
   std::optional<int> screen_height;       // for index.dat, new or not
   bool strict = false;  // refuse a file with characters CP932 lacks instead of approximating
   std::optional<FileKind> kind;  // instead of detect_file_kind
+  FuriganaStyle furigana = FuriganaStyle::reading;
   DelimitedChoices delimited;
 };
 

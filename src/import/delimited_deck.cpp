@@ -74,8 +74,10 @@ SourceText after_lines(const SourceText& text, std::size_t n) {
   return SourceText(text.begin() + static_cast<std::ptrdiff_t>(i), text.end());
 }
 
-std::vector<SourceText> field_lines(const SourceText& field, bool html) {
-  std::vector<SourceText> lines = split_lines(html ? html_to_text(field) : trimmed(field));
+std::vector<SourceText> field_lines(const SourceText& field, bool html, FuriganaStyle furigana,
+                                    std::vector<SourcePosition>& pictures) {
+  std::vector<SourceText> lines =
+      split_lines(html ? html_to_text(field, furigana, &pictures) : trimmed(field));
   for (SourceText& line : lines) {
     while (!line.empty() && is_blank(line.back().code)) line.pop_back();
   }
@@ -86,7 +88,7 @@ std::vector<SourceText> field_lines(const SourceText& field, bool html) {
 }  // namespace
 
 Deck read_delimited_deck(const SourceText& text, std::u32string_view preferred_separators,
-                         const DelimitedChoices& choices) {
+                         const DelimitedChoices& choices, FuriganaStyle furigana) {
   ExportHeaders headers = read_export_headers(split_lines(text));
   SourceText rows_text = after_lines(text, headers.lines);
   char32_t separator = headers.separator.value_or(sniff_separator(rows_text, preferred_separators));
@@ -134,6 +136,7 @@ Deck read_delimited_deck(const SourceText& text, std::u32string_view preferred_s
   }
 
   Deck deck;
+  std::vector<SourcePosition> pictures;
   if (headers.deck_name && !headers.deck_name->empty()) deck.title = headers.deck_name;
   for (std::size_t r = first; r < records.size(); ++r) {
     const Record& record = records[r];
@@ -146,12 +149,18 @@ Deck read_delimited_deck(const SourceText& text, std::u32string_view preferred_s
                             separator_name(separator));
     }
     Card card;
-    card.question = field_lines(*fields[0], html);
+    card.question = field_lines(*fields[0], html, furigana, pictures);
     for (std::size_t k = 1; k < fields.size(); ++k) {
-      std::vector<SourceText> lines = field_lines(*fields[k], html);
+      std::vector<SourceText> lines = field_lines(*fields[k], html, furigana, pictures);
       card.answer.insert(card.answer.end(), lines.begin(), lines.end());
     }
     deck.cards.push_back(std::move(card));
+  }
+  if (!pictures.empty()) {
+    deck.warnings.push_back(
+        {pictures.front(), std::to_string(pictures.size()) +
+                               (pictures.size() == 1 ? " picture" : " pictures") +
+                               " cannot be shown in MEMORA; each stands as [画像 NAME]"});
   }
   return deck;
 }

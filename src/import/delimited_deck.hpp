@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "import/card_markup.hpp"
 #include "import/deck.hpp"
 
 namespace memora::import {
@@ -24,6 +25,7 @@ struct DelimitedChoices {
 // tag or entity) become plain text. Empty rows are skipped. Throws FileRefused for a row with
 // text in fewer than two columns: the sign of a wrong separator.
 Deck read_delimited_deck(const SourceText& text, std::u32string_view preferred_separators,
-                         const DelimitedChoices& choices);
+                         const DelimitedChoices& choices,
+                         FuriganaStyle furigana = FuriganaStyle::reading);
 
 }  // namespace memora::import

@@ -22,23 +22,23 @@ Lines lines_of(const Deck& deck) {
 // A deck of questions that take the given number of lines each in the DATA file.
 Deck deck_of(std::size_t questions, std::size_t lines_each) {
   Card each{{SourceText{}}, std::vector<SourceText>(lines_each - 3)};
-  return Deck{{}, std::vector<Card>(questions, each), {}};
+  return Deck{{}, std::vector<Card>(questions, each), {}, {}, {}};
 }
 
 TEST(DataFileLines, NumbersTheQuestionsAndMarksEachAnswer) {
-  Deck deck{{text("about")}, {card("q1", "a1\n\na1b"), card("", ""), card("Q#x#", "A#")}, {}};
+  Deck deck{{text("about")}, {card("q1", "a1\n\na1b"), card("", ""), card("Q#x#", "A#")}, {}, {}, {}};
   EXPECT_EQ(lines_of(deck), (Lines{"about", "Q#0001#", "q1", "A#", "a1", "", "a1b", "Q#0002#", "A#",
                                    "Q#0003#", "\\Q#x#", "A#", "\\A#"}));
 }
 
 TEST(DataFileLines, DeckWithoutCardsIsRefused) {
-  EXPECT_THROW(lines_of(Deck{{text("only a preamble")}, {}, {}}), FileRefused);
+  EXPECT_THROW(lines_of(Deck{{text("only a preamble")}, {}, {}, {}, {}}), FileRefused);
 }
 
 TEST(DataFileLines, CharactersThatDoNotFitAreRefusedTogether) {
   TextEncoder encoder(false);
   try {
-    data_file_lines(Deck{{}, {card("😀", "ok"), card("ok", "x 😀")}, {}}, encoder);
+    data_file_lines(Deck{{}, {card("😀", "ok"), card("ok", "x 😀")}, {}, {}, {}}, encoder);
     FAIL() << "accepted";
   } catch (const FileRefused& refused) {
     EXPECT_EQ(refused.findings().size(), 2u);

@@ -66,12 +66,18 @@ std::string read_file(const std::string& path) {
 
 Deck read_deck(const SourceFile& source, const SourceText& text, const ImportOptions& options) {
   Deck deck;
-  FileKind kind = options.kind ? *options.kind : detect_file_kind(source.path, text);
+  // A separator given on the command line makes a file of rows of whatever name.
+  FileKind kind = options.kind                   ? *options.kind
+                  : options.delimited.separator ? FileKind::csv
+                                                 : detect_file_kind(source.path, text);
   switch (kind) {
     case FileKind::marker:
       return read_marker_file(text);  // MEMORA's own format: written for MEMORA already
     case FileKind::markdown:
-      deck = read_markdown(text);
+      deck = read_markdown(text, options.delimited, options.furigana);
+      break;
+    case FileKind::term_list:
+      deck = read_term_list(text, options.delimited, options.furigana);
       break;
     case FileKind::tsv:
     case FileKind::csv:
@@ -114,6 +120,7 @@ struct PreparedFile {
   int approximated = 0;
   int replaced = 0;
   std::vector<Finding> warnings;
+  std::vector<std::string> notes;
 };
 
 PreparedFile prepare(const SourceFile& source, const ImportOptions& options) {
@@ -130,6 +137,7 @@ PreparedFile prepare(const SourceFile& source, const ImportOptions& options) {
   prepared.approximated = encoder.approximated();
   prepared.replaced = encoder.replaced();
   prepared.warnings = deck.warnings;
+  prepared.notes = deck.notes;
   std::vector<Finding> replaced = replacement_warnings(encoder);
   prepared.warnings.insert(prepared.warnings.end(), replaced.begin(), replaced.end());
   return prepared;
@@ -181,6 +189,7 @@ class Collection {
     outcome.approximated = prepared.approximated;
     outcome.replaced = prepared.replaced;
     outcome.warnings = prepared.warnings;
+    outcome.notes = prepared.notes;
   }
 
   // Writes index.dat when it changed; a new one only when it lists something.

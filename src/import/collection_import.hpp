@@ -32,6 +32,7 @@ struct FileOutcome {
   std::string file;               // as given
   std::vector<Finding> findings;  // why it was refused; empty when it was imported
   std::vector<Finding> warnings;  // what was written otherwise than the file has it
+  std::vector<std::string> notes;  // what the reader chose (the columns used), UTF-8
   std::string data_file;          // the DATA file written, inside the collection
   std::string label;              // of its entry in index.dat
   bool added = false;             // a new entry rather than a replaced one

@@ -22,9 +22,15 @@ constexpr const char* kHelp =
     "  --into DIR       the collection directory\n"
     "  --title TEXT     the catalogue title of the FILE after it\n"
     "  --height N       the screen height in index.dat (7 to 99; new files get 24)\n"
-    "  --format KIND    marker, tsv, csv or markdown, instead of telling from the file\n"
+    "  --format KIND    marker, tsv, csv, markdown or list (term - definition),\n"
+    "                   instead of telling from the file\n"
     "  --header, --no-header  the first row names the columns, or is a card\n"
+    "  --columns Q,A[,A...]   the question column and the answer columns, by number\n"
+    "                   (from 1) or by the name in the first row\n"
+    "  --separator CHAR the separator of the rows: one character, or tab, comma,\n"
+    "                   semicolon, space, pipe, colon\n"
     "  --html, --no-html      the fields are HTML, or plain text\n"
+    "  --furigana STYLE reading (漢字[かんじ] as 漢字(かんじ)), drop or keep\n"
     "  --strict         refuse a file with characters CP932 lacks, instead of writing\n"
     "                   them in a nearby form (NFKC, accents dropped) or as the mark 〓\n"
     "See memora-import(1).\n";
@@ -45,6 +51,7 @@ std::string summary(const FileOutcome& outcome, const std::string& directory) {
     text += "; " + counted(outcome.replaced, "character") + " replaced by " +
             memora::import::to_utf8(memora::import::kReplacementMark);
   }
+  for (const std::string& note : outcome.notes) text += "; " + note;
   if (outcome.removed_list_file) {
     text += "; removed " + *outcome.removed_list_file +
             ", the list file of the old content, so that MEMORA converts the new one";

@@ -12,13 +12,14 @@ CommandLine parsed(const std::vector<std::string>& arguments) {
 TEST(CommandLine, OptionsAndFiles) {
   CommandLine command =
       parsed({"--into", "cards", "--title", "単語", "a.csv", "b.md", "--height=30", "--format=tsv",
-              "--no-header", "--html", "--strict", "--", "--odd-name"});
+              "--no-header", "--html", "--strict", "--furigana=drop", "--", "--odd-name"});
   EXPECT_EQ(command.options.directory, "cards");
   EXPECT_EQ(command.options.screen_height, 30);
   EXPECT_EQ(command.options.kind, FileKind::tsv);
   EXPECT_EQ(command.options.delimited.header_row, false);
   EXPECT_EQ(command.options.delimited.html, true);
   EXPECT_TRUE(command.options.strict);
+  EXPECT_EQ(command.options.furigana, FuriganaStyle::drop);
   ASSERT_EQ(command.files.size(), 3u);
   // A title names the entry of the one file after it.
   EXPECT_EQ(command.files[0].title, "単語");
@@ -36,6 +37,7 @@ TEST(CommandLine, UsageErrors) {
                                              {"--height", "2x", "a.csv"},
                                              {"--format", "xml", "a.csv"},
                                              {"--strict=yes", "a.csv"},
+                                             {"--furigana", "ruby", "a.csv"},
                                              {"--frobnicate", "a.csv"},
                                              {"a.csv", "--title", "late"}}) {
     EXPECT_THROW(parsed(arguments), UsageError) << ::testing::PrintToString(arguments);

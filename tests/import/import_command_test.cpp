@@ -58,8 +58,12 @@ TEST_F(ImportCommand, FourFilesInOneCollectionThatChecksSilently) {
   EXPECT_EQ(imported.err, "");
   std::string dir = collection_.path().string() + "/";
   EXPECT_EQ(imported.out,
-            "anki.txt: 3 questions -> " + dir + "anki.dat, new entry 0001 of index.dat\n" +
-                "words.csv: 3 questions -> " + dir + "words.dat, new entry 0002 of index.dat\n" +
+            "anki.txt: 3 questions -> " + dir +
+                "anki.dat, new entry 0001 of index.dat; question column 1, answer column 2; "
+                "left out column 3 (tags)\n" +
+                "words.csv: 3 questions -> " + dir +
+                "words.dat, new entry 0002 of index.dat; question \"Question\", answer "
+                "\"Answer\"\n" +
                 "notes.md: 3 questions -> " + dir + "notes.dat, new entry 0003 of index.dat\n" +
                 "marker.txt: 3 questions -> " + dir + "marker.dat, new entry 0004 of index.dat\n");
   Outcome checked = check();
@@ -101,7 +105,7 @@ TEST_F(ImportCommand, ReimportSaysItRemovedTheStaleListFile) {
   ASSERT_EQ(import("words.csv").status, 0);
   collection_.write("temp/WORDS.TMP", "stale");
   Outcome again = import("words.csv");
-  EXPECT_NE(again.out.find("entry 0001 of index.dat; removed temp/WORDS.TMP, the list file of "
+  EXPECT_NE(again.out.find("; removed temp/WORDS.TMP, the list file of "
                            "the old content, so that MEMORA converts the new one"),
             std::string::npos)
       << again.out;

@@ -119,6 +119,28 @@ TEST(DelimitedDeck, RowWithOneColumnIsRefusedAtItsLine) {
   }
 }
 
+TEST(DelimitedDeck, NumbersAreQuestionsWhenNothingElseIs) {
+  // Two columns: a drill of numbers, not row numbers. Repeated values: no ids either.
+  EXPECT_EQ(utf8_lines(deck_of("1,one\n2,two\n", {}, FileKind::csv).cards[0].question),
+            Lines{"1"});
+  EXPECT_EQ(utf8_lines(deck_of("1,a,b\n1,c,d\n", {}, FileKind::csv).cards[0].question),
+            Lines{"1"});
+  // A header naming the column is enough, also for one row.
+  EXPECT_EQ(utf8_lines(deck_of("No.,Word,Meaning\n7,犬,dog\n", {}, FileKind::csv).cards[0].question),
+            Lines{"犬"});
+}
+
+TEST(DelimitedDeck, SeparatorCountedOverTheFirstRows) {
+  // A comma in some rows' text does not part their columns; the tab in every row does.
+  Deck tabs = deck_of("a\tb, c\nd\te\n", {}, FileKind::csv);
+  EXPECT_EQ(utf8_lines(tabs.cards[0].answer), Lines{"b, c"});
+  DelimitedChoices colon;
+  colon.separator = U':';
+  EXPECT_EQ(utf8_lines(deck_of("a:b\n", colon, FileKind::csv).cards[0].answer), Lines{"b"});
+  // One row with "\n" is no sign that the file writes line breaks so.
+  EXPECT_EQ(utf8_lines(deck_of("q\tC:\\new\nr\ts\n").cards[0].answer), Lines{"C:\\new"});
+}
+
 TEST(DelimitedDeck, UnknownSeparatorIsRefused) {
   EXPECT_THROW(deck_of("#separator:slash\na/b\n"), FileRefused);
 }

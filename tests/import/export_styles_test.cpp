@@ -120,7 +120,9 @@ TEST(ExportStyles, ColumnsChosenByNameOrNumber) {
   options.delimited.columns = {"Meaning", "Example"};
   FileOutcome missing = import_files({{(sources / "n5.csv").string(), {}}}, options)[0];
   ASSERT_FALSE(missing.imported());
-  EXPECT_EQ(missing.findings[0].message.substr(0, 41), "--columns: the file has no column \"Examp");
+  EXPECT_EQ(missing.findings[0].message,
+            "--columns: the file has no column \"Example\" (it has 4 columns, named in its first "
+            "row)");
 }
 
 TEST(ExportStyles, MarkdownWithoutCardsNamesTheStyles) {

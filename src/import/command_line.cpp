@@ -77,8 +77,10 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       } catch (const FileRefused&) {
       }
       if (!separator || *separator == U'\n' || *separator == U'"') {
-        throw UsageError("--separator takes one character or tab, comma, semicolon, space, pipe "
-                         "or colon, not \"" + given + "\"");
+        throw UsageError(
+            "--separator takes one character or tab, comma, semicolon, space, pipe "
+            "or colon, not \"" +
+            given + "\"");
       }
       command.options.delimited.separator = separator;
     } else if (name == "--columns") {
@@ -93,8 +95,10 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       bool empty = std::any_of(columns.begin(), columns.end(),
                                [](const std::string& column) { return column.empty(); });
       if (columns.size() < 2 || empty) {
-        throw UsageError("--columns takes the question column and the answer columns, by "
-                         "number or name: Q,A[,A...], not \"" + given + "\"");
+        throw UsageError(
+            "--columns takes the question column and the answer columns, by "
+            "number or name: Q,A[,A...], not \"" +
+            given + "\"");
       }
       command.options.delimited.columns = columns;
     } else if (name == "--furigana") {
@@ -104,6 +108,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
         throw UsageError("--furigana takes reading, drop or keep, not \"" + style + "\"");
       }
       command.options.furigana = *named;
+    } else if (name == "--replace") {
+      no_value();
+      command.options.replace = true;
     } else if (name == "--approximate" || name == "--strict") {
       no_value();
       command.options.strict = name == "--strict";

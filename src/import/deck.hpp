@@ -23,7 +23,7 @@ struct Deck {
   std::vector<SourceText> preamble;
   std::vector<Card> cards;
   std::optional<SourceText> title;
-  std::vector<Finding> warnings;  // what a reader could not carry over as the file has it
+  std::vector<Finding> warnings;   // what a reader could not carry over as the file has it
   std::vector<std::string> notes;  // what the reader chose, for the summary (UTF-8)
 };
 

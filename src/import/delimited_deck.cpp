@@ -14,17 +14,23 @@ namespace {
 // Names that exports give their columns, compared ignoring ASCII case: a first row of them is a
 // header row.
 constexpr std::array<std::u32string_view, 65> kColumnNames = {
-    U"question",    U"answer",     U"front",     U"back",       U"term",     U"definition",
-    U"prompt",      U"response",   U"word",      U"meaning",    U"english",  U"japanese",
-    U"expression",  U"reading",    U"kanji",     U"kana",       U"furigana", U"hiragana",
-    U"katakana",    U"romaji",     U"translation", U"example",  U"examples", U"sentence",
-    U"notes",       U"note",       U"hint",      U"pronunciation", U"audio", U"image",
-    U"level",       U"part of speech", U"pos",   U"tags",       U"tag",      U"deck",
-    U"notetype",    U"guid",       U"id",        U"no",         U"no.",      U"#",
-    U"number",      U"問題",       U"答え",      U"解答",       U"質問",     U"問",
-    U"答",          U"表",         U"裏",        U"単語",       U"読み",     U"意味",
-    U"例文",        U"漢字",       U"英語",      U"日本語",     U"かな",     U"ふりがな",
-    U"訳",          U"和訳",       U"英訳",      U"備考",       U"番号"};
+    U"question",    U"answer",     U"front",    U"back",
+    U"term",        U"definition", U"prompt",   U"response",
+    U"word",        U"meaning",    U"english",  U"japanese",
+    U"expression",  U"reading",    U"kanji",    U"kana",
+    U"furigana",    U"hiragana",   U"katakana", U"romaji",
+    U"translation", U"example",    U"examples", U"sentence",
+    U"notes",       U"note",       U"hint",     U"pronunciation",
+    U"audio",       U"image",      U"level",    U"part of speech",
+    U"pos",         U"tags",       U"tag",      U"deck",
+    U"notetype",    U"guid",       U"id",       U"no",
+    U"no.",         U"#",          U"number",   U"問題",
+    U"答え",        U"解答",       U"質問",     U"問",
+    U"答",          U"表",         U"裏",       U"単語",
+    U"読み",        U"意味",       U"例文",     U"漢字",
+    U"英語",        U"日本語",     U"かな",     U"ふりがな",
+    U"訳",          U"和訳",       U"英訳",     U"備考",
+    U"番号"};
 // Names of a column that numbers or identifies rows.
 constexpr std::array<std::u32string_view, 8> kIdNames = {
     U"id", U"no", U"no.", U"#", U"number", U"番号", U"note id", U"card id"};
@@ -89,9 +95,8 @@ char32_t sniff_separator(const SourceText& text, std::u32string_view preferred) 
   if (!empty && counts.size() < kRowsLookedAt) counts.push_back(row);
   if (counts.empty()) return preferred.front();
   for (std::size_t k = 0; k < preferred.size(); ++k) {
-    bool same = std::all_of(counts.begin(), counts.end(), [&](const auto& r) {
-      return r[k] > 0 && r[k] == counts.front()[k];
-    });
+    bool same = std::all_of(counts.begin(), counts.end(),
+                            [&](const auto& r) { return r[k] > 0 && r[k] == counts.front()[k]; });
     if (same) return preferred[k];
   }
   for (std::size_t k = 0; k < preferred.size(); ++k) {
@@ -222,9 +227,7 @@ Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
 
   std::size_t width = names.size();
   for (const Record& record : records) width = std::max(width, record.fields.size());
-  auto name_of = [&](std::size_t k) {
-    return k < names.size() ? trimmed(names[k]) : SourceText{};
-  };
+  auto name_of = [&](std::size_t k) { return k < names.size() ? trimmed(names[k]) : SourceText{}; };
   auto described = [&](std::size_t k) {
     SourceText name = name_of(k);
     return name.empty() ? std::string("column ") + std::to_string(k + 1) : quoted(to_utf8(name));
@@ -405,8 +408,7 @@ Deck read_delimited_deck(const SourceText& text, std::u32string_view preferred_s
 
 namespace {
 
-constexpr std::array<std::u32string_view, 4> kTermSeparators = {U" - ", U" – ", U" — ",
-                                                                 U" = "};
+constexpr std::array<std::u32string_view, 4> kTermSeparators = {U" - ", U" – ", U" — ", U" = "};
 
 // Where the first separator of a term list stands in line, and its length.
 std::optional<std::pair<std::size_t, std::size_t>> term_separator(const SourceText& line) {

@@ -22,7 +22,7 @@ constexpr std::array<std::string_view, 33> kBlockElements = {
 constexpr std::array<std::string_view, 3> kHiddenElements = {"script", "style", "rp"};
 // Further elements that alone mark a text as HTML.
 constexpr std::array<std::string_view, 16> kInlineElements = {
-    "a",    "b",      "br",  "code", "em", "font", "i",  "img",
+    "a",    "b",  "br",   "code",   "em",  "font", "i",  "img",
     "ruby", "rt", "span", "strong", "sub", "sup",  "td", "u"};
 
 template <std::size_t N>
@@ -194,7 +194,8 @@ SourceText attribute_value(const SourceText& text, const Tag& tag, std::string_v
     if (i < end && text[i].code == U'=') {
       ++i;
       while (i < end && is_html_space(text[i].code)) ++i;
-      char32_t quote = i < end && (text[i].code == U'"' || text[i].code == U'\'') ? text[i].code : 0;
+      char32_t quote =
+          i < end && (text[i].code == U'"' || text[i].code == U'\'') ? text[i].code : 0;
       if (quote != 0) ++i;
       while (i < end && (quote != 0 ? text[i].code != quote : !is_html_space(text[i].code))) {
         value.push_back(text[i++]);

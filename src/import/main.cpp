@@ -31,6 +31,7 @@ constexpr const char* kHelp =
     "                   semicolon, space, pipe, colon\n"
     "  --html, --no-html      the fields are HTML, or plain text\n"
     "  --furigana STYLE reading (漢字[かんじ] as 漢字(かんじ)), drop or keep\n"
+    "  --replace        write over the deck of the same name that another source made\n"
     "  --strict         refuse a file with characters CP932 lacks, instead of writing\n"
     "                   them in a nearby form (NFKC, accents dropped) or as the mark 〓\n"
     "See memora-import(1).\n";
@@ -41,7 +42,10 @@ std::string counted(int count, const std::string& thing) {
 
 // What became of an imported file, on one line.
 std::string summary(const FileOutcome& outcome, const std::string& directory) {
-  std::string text = outcome.file + ": " + counted(outcome.questions, "question") + " -> " +
+  std::string part = outcome.parts == 1 ? ""
+                                        : " (part " + std::to_string(outcome.part) + " of " +
+                                              std::to_string(outcome.parts) + ")";
+  std::string text = outcome.file + part + ": " + counted(outcome.questions, "question") + " -> " +
                      directory + outcome.data_file + ", " +
                      (outcome.added ? "new entry " : "entry ") + outcome.label + " of index.dat";
   if (outcome.approximated > 0) {

@@ -156,7 +156,6 @@ std::optional<std::pair<std::size_t, std::size_t>> link_at(const SourceText& lin
 
 }  // namespace
 
-
 SourceText markdown_inline(const SourceText& line) {
   std::vector<bool> dropped(line.size(), false);
   std::vector<bool> literal(line.size(), false);
@@ -233,9 +232,9 @@ std::optional<std::pair<bool, SourceText>> question_answer_of(const SourceText& 
   for (std::size_t i = 0; i < colon; ++i) label += ascii_lower(shown[i].code);
   bool question = label == U"q" || label == U"question";
   if (!question && label != U"a" && label != U"answer") return std::nullopt;
-  return std::make_pair(question, trimmed(SourceText(
-                                      shown.begin() + static_cast<std::ptrdiff_t>(colon) + 1,
-                                      shown.end())));
+  return std::make_pair(
+      question,
+      trimmed(SourceText(shown.begin() + static_cast<std::ptrdiff_t>(colon) + 1, shown.end())));
 }
 
 // Where "::" parts a question from its answer on one line: outside code spans and cloze
@@ -251,8 +250,8 @@ std::optional<std::size_t> inline_separator(const SourceText& line) {
     if (c == U'{' && line[i + 1].code == U'{') ++braces;
     if (c == U'}' && line[i + 1].code == U'}' && braces > 0) --braces;
     if (braces > 0 || c != U':' || line[i + 1].code != U':') continue;
-    bool triple = (i > 0 && line[i - 1].code == U':') ||
-                  (i + 2 < line.size() && line[i + 2].code == U':');
+    bool triple =
+        (i > 0 && line[i - 1].code == U':') || (i + 2 < line.size() && line[i + 2].code == U':');
     if (triple) return std::nullopt;
     found = i;
     break;
@@ -306,8 +305,8 @@ bool is_table_delimiter(const SourceText& line) {
 
 bool is_table_line(const SourceText& line) {
   SourceText row = trimmed(line);
-  return !row.empty() && std::any_of(row.begin(), row.end(),
-                                     [](const SourceChar& c) { return c.code == U'|'; });
+  return !row.empty() &&
+         std::any_of(row.begin(), row.end(), [](const SourceChar& c) { return c.code == U'|'; });
 }
 
 // A table: its header line at begin, its delimiter row after it, rows up to end.
@@ -429,7 +428,8 @@ void read_marked_cards(const std::vector<MarkdownLine>& lines, const DelimitedCh
         break;
       case Part::none:
         if (blank) {
-          if (deck.cards.empty()) deck.preamble.insert(deck.preamble.end(), loose.begin(), loose.end());
+          if (deck.cards.empty())
+            deck.preamble.insert(deck.preamble.end(), loose.begin(), loose.end());
           loose.clear();
         } else {
           loose.push_back(shown_line(line));
@@ -458,8 +458,9 @@ void read_blocks(const std::vector<MarkdownLine>& lines, Deck& deck) {
     std::size_t split = 0;
     while (split < block.size() && !trimmed(block[split]).empty()) ++split;
     if (split == block.size()) split = 1;
-    Card card{std::vector<SourceText>(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(split)),
-              std::vector<SourceText>(block.begin() + static_cast<std::ptrdiff_t>(split), block.end())};
+    Card card{
+        std::vector<SourceText>(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(split)),
+        std::vector<SourceText>(block.begin() + static_cast<std::ptrdiff_t>(split), block.end())};
     trim_blank_lines(card.answer);
     deck.cards.push_back(std::move(card));
   }

@@ -45,7 +45,8 @@ TEST_F(CollectionImport, NewCollectionGetsIndexTempAndDataFile) {
             (Lines{"MEMORA collection", "Screen height: 24", "#0001 words.dat    words"}));
   EXPECT_EQ(
       collection_.read_lines("words.dat"),
-      (Lines{"Imported by memora-import from: words.csv",
+      (Lines{"Imported by memora-import from: " +
+                 std::filesystem::weakly_canonical(sources_ / "words.csv").string(),
              "Edit that file and import it again: changes made here are lost at the next one.",
              "Q#0001#", "東京 (Tokyo)", "A#", "The capital of Japan.", "日本の首都です。",
              "Q#0002#", "Say \"hello\", politely", "A#", "こんにちは, or \"konnichiwa\";",
@@ -147,16 +148,93 @@ TEST_F(CollectionImport, TitleThatCp932CannotHoldIsApproximatedOrRefusedWhenStri
   EXPECT_EQ(outcome.findings.front().message.substr(0, 16), "--title: U+1F600");
 }
 
-TEST_F(CollectionImport, TwoFilesOfOneNameInOneRunAreNotMixedUp) {
+TEST_F(CollectionImport, TwoSourcesOfOneNameEachKeepADeckOfTheirOwn) {
   sources_.write("a/words.csv", "q1,a1\n");
   sources_.write("b/words.csv", "q2,a2\n");
   std::vector<FileOutcome> outcomes = import_files(
       {{(sources_ / "a/words.csv").string(), {}}, {(sources_ / "b/words.csv").string(), {}}},
       options());
-  EXPECT_TRUE(outcomes[0].imported());
-  ASSERT_FALSE(outcomes[1].imported());
-  EXPECT_NE(outcomes[1].findings.front().message.find("rename one of them"), std::string::npos);
+  ASSERT_TRUE(outcomes[0].imported());
+  ASSERT_TRUE(outcomes[1].imported());
+  EXPECT_EQ(outcomes[1].data_file, "words-2.dat");
+  // Imported again one at a time, each updates its own deck.
+  sources_.write("b/words.csv", "q2 new,a2\n");
+  FileOutcome again = import_one("b/words.csv");
+  EXPECT_EQ(again.data_file, "words-2.dat");
+  EXPECT_FALSE(again.added);
   EXPECT_EQ(collection_.read_lines("words.dat")[3], "q1");
+  EXPECT_EQ(collection_.read_lines("words-2.dat")[3], "q2 new");
+  // A third source of that name gets a name of its own, and a note says why.
+  sources_.write("c/words.csv", "q3,a3\n");
+  FileOutcome third = import_one("c/words.csv");
+  EXPECT_EQ(third.data_file, "words-3.dat");
+  ASSERT_FALSE(third.notes.empty());
+  EXPECT_EQ(third.notes.back(),
+            "words.dat holds the deck of another source, " +
+                std::filesystem::weakly_canonical(sources_ / "a/words.csv").string() +
+                ", so this one is words-3.dat; --replace writes over it");
+  // The same source twice in one command is refused the second time.
+  std::vector<FileOutcome> twice = import_files(
+      {{(sources_ / "c/words.csv").string(), {}}, {(sources_ / "c/words.csv").string(), {}}},
+      options());
+  EXPECT_TRUE(twice[0].imported());
+  EXPECT_FALSE(twice[1].imported());
+}
+
+TEST_F(CollectionImport, LongNamesThatShareTheirBeginningAreTwoDecks) {
+  std::string stem = "Japanese vocabulary from the textbook, chapter 01 ";
+  sources_.write(stem + "verbs.csv", "食べる,to eat\n");
+  sources_.write(stem + "nouns.csv", "犬,dog\n");
+  FileOutcome verbs = import_one(stem + "verbs.csv");
+  FileOutcome nouns = import_one(stem + "nouns.csv");
+  ASSERT_TRUE(verbs.imported());
+  ASSERT_TRUE(nouns.imported());
+  EXPECT_NE(verbs.data_file, nouns.data_file);
+  EXPECT_TRUE(nouns.added);
+  EXPECT_EQ(index_entries().size(), 2u);
+}
+
+TEST_F(CollectionImport, ReplaceWritesOverAnotherSourcesDeckButNeverAHandWrittenFile) {
+  sources_.write("a/words.csv", "q1,a1\n");
+  sources_.write("b/words.csv", "q2,a2\n");
+  ASSERT_TRUE(import_one("a/words.csv").imported());
+  ImportOptions replacing = options();
+  replacing.replace = true;
+  FileOutcome replaced = import_files({{(sources_ / "b/words.csv").string(), {}}}, replacing)[0];
+  EXPECT_EQ(replaced.data_file, "words.dat");
+  EXPECT_FALSE(replaced.added);
+  EXPECT_EQ(collection_.read_lines("words.dat")[3], "q2");
+  EXPECT_EQ(index_entries().size(), 1u);
+
+  collection_.write("mine.dat", "Q#0001#\r\nmy own\r\nA#\r\nanswer\r\n");
+  sources_.write("mine.csv", "q,a\n");
+  FileOutcome kept = import_files({{(sources_ / "mine.csv").string(), {}}}, replacing)[0];
+  EXPECT_EQ(kept.data_file, "mine-2.dat");
+  EXPECT_EQ(collection_.read("mine.dat"), "Q#0001#\r\nmy own\r\nA#\r\nanswer\r\n");
+}
+
+TEST_F(CollectionImport, LargeDeckFillsNumberedDataFilesWithNumberedTitles) {
+  std::string rows;
+  for (int i = 1; i <= 10001; ++i) rows += "q" + std::to_string(i) + ",a\n";
+  sources_.write("big.csv", rows);
+  std::vector<FileOutcome> outcomes =
+      import_files({{(sources_ / "big.csv").string(), "大きな単語帳"}}, options());
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_EQ(outcomes[0].data_file, "big.dat");
+  EXPECT_EQ(outcomes[0].questions, 9999);
+  EXPECT_EQ(outcomes[1].data_file, "big-2.dat");
+  EXPECT_EQ(outcomes[1].questions, 2);
+  EXPECT_EQ(outcomes[1].part, 2);
+  EXPECT_EQ(index_entries(), (Lines{"#0001 big.dat      大きな単語帳 (1/2)",
+                                    "#0002 big-2.dat    大きな単語帳 (2/2)"}));
+  EXPECT_EQ(collection_.read_lines("big-2.dat")[2], "Q#0001#");
+  EXPECT_EQ(collection_.read_lines("big-2.dat")[3], "q10000");
+  // Imported again, each part is written over in place.
+  std::vector<FileOutcome> again =
+      import_files({{(sources_ / "big.csv").string(), "大きな単語帳"}}, options());
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_FALSE(again[1].added);
+  EXPECT_EQ(again[1].data_file, "big-2.dat");
 }
 
 TEST_F(CollectionImport, GivenKindIsReadEvenWhereTheContentTellsNone) {

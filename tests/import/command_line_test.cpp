@@ -13,7 +13,7 @@ TEST(CommandLine, OptionsAndFiles) {
   CommandLine command =
       parsed({"--into", "cards", "--title", "単語", "a.csv", "b.md", "--height=30", "--format=tsv",
               "--no-header", "--html", "--strict", "--furigana=drop", "--separator", "pipe",
-              "--columns=Meaning,1,Reading", "--", "--odd-name"});
+              "--columns=Meaning,1,Reading", "--replace", "--", "--odd-name"});
   EXPECT_EQ(command.options.directory, "cards");
   EXPECT_EQ(command.options.screen_height, 30);
   EXPECT_EQ(command.options.kind, FileKind::tsv);
@@ -21,6 +21,7 @@ TEST(CommandLine, OptionsAndFiles) {
   EXPECT_EQ(command.options.delimited.html, true);
   EXPECT_TRUE(command.options.strict);
   EXPECT_EQ(command.options.furigana, FuriganaStyle::drop);
+  EXPECT_TRUE(command.options.replace);
   EXPECT_EQ(command.options.delimited.separator, U'|');
   EXPECT_EQ(command.options.delimited.columns,
             (std::vector<std::string>{"Meaning", "1", "Reading"}));

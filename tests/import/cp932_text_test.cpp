@@ -118,8 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Characters, Approximation,
                                            ApproximationCase{"👍🏽", "〓〓", 0, 2}));
 
 TEST(Approximation, CommonPunctuationAndLettersBecomeSomethingSensible) {
-  EXPECT_EQ(written("– — ‘ ’ “ ” … ² ³ ½ × → é ñ ř", true),
-            "- ― ‘ ’ “ ” … 2 3 1/2 × → e n r");
+  EXPECT_EQ(written("– — ‘ ’ “ ” … ² ³ ½ × → é ñ ř", true), "- ― ‘ ’ “ ” … 2 3 1/2 × → e n r");
 }
 
 TEST(Approximation, EachDistinctCharacterIsOneWarningWithItsCountAndFirstPlace) {

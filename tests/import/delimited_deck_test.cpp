@@ -121,13 +121,12 @@ TEST(DelimitedDeck, RowWithOneColumnIsRefusedAtItsLine) {
 
 TEST(DelimitedDeck, NumbersAreQuestionsWhenNothingElseIs) {
   // Two columns: a drill of numbers, not row numbers. Repeated values: no ids either.
-  EXPECT_EQ(utf8_lines(deck_of("1,one\n2,two\n", {}, FileKind::csv).cards[0].question),
-            Lines{"1"});
-  EXPECT_EQ(utf8_lines(deck_of("1,a,b\n1,c,d\n", {}, FileKind::csv).cards[0].question),
-            Lines{"1"});
+  EXPECT_EQ(utf8_lines(deck_of("1,one\n2,two\n", {}, FileKind::csv).cards[0].question), Lines{"1"});
+  EXPECT_EQ(utf8_lines(deck_of("1,a,b\n1,c,d\n", {}, FileKind::csv).cards[0].question), Lines{"1"});
   // A header naming the column is enough, also for one row.
-  EXPECT_EQ(utf8_lines(deck_of("No.,Word,Meaning\n7,犬,dog\n", {}, FileKind::csv).cards[0].question),
-            Lines{"犬"});
+  EXPECT_EQ(
+      utf8_lines(deck_of("No.,Word,Meaning\n7,犬,dog\n", {}, FileKind::csv).cards[0].question),
+      Lines{"犬"});
 }
 
 TEST(DelimitedDeck, SeparatorCountedOverTheFirstRows) {

@@ -17,7 +17,7 @@ using Lines = std::vector<std::string>;
 struct ExportCase {
   const char* file;
   std::size_t questions;
-  Lines first_card;  // from its question marker line to the next one
+  Lines first_card;       // from its question marker line to the next one
   const char* note = "";  // a part of the summary's note on the columns
 };
 
@@ -60,13 +60,16 @@ TEST_P(ExportStyles, ImportAsALearnerExpects) {
 INSTANTIATE_TEST_SUITE_P(
     Files, ExportStyles,
     ::testing::Values(
-        ExportCase{"jlpt-n5.csv", 2, {"Q#0001#", "食べる", "A#", "たべる", "Meaning: to eat"},
+        ExportCase{"jlpt-n5.csv",
+                   2,
+                   {"Q#0001#", "食べる", "A#", "たべる", "Meaning: to eat"},
                    "question \"Expression\", answer \"Reading\", \"Meaning\"; left out \"Tags\""},
         ExportCase{"vocabulary.tsv",
                    2,
-                   {"Q#0001#", "学校", "A#", "がっこう", "意味: school", "例文: 学校(がっこう)に行(い)く。"}},
-        ExportCase{"numbered.csv", 3, {"Q#0001#", "犬", "A#", "dog"},
-                   "left out column 1 (row numbers)"},
+                   {"Q#0001#", "学校", "A#", "がっこう", "意味: school",
+                    "例文: 学校(がっこう)に行(い)く。"}},
+        ExportCase{
+            "numbered.csv", 3, {"Q#0001#", "犬", "A#", "dog"}, "left out column 1 (row numbers)"},
         ExportCase{"numbered-semicolon.csv", 2, {"Q#0001#", "apple", "A#", "りんご"}},
         ExportCase{"cloze-export.txt",
                    3,
@@ -80,9 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExportCase{"escaped-newlines.csv", 2, {"Q#0001#", "q1", "A#", "line one", "line two"}},
         ExportCase{"question-answer.md", 2, {"Q#0001#", "What is 水?", "A#", "water (みず)"}},
         ExportCase{"inline.md", 2, {"Q#0001#", "水", "A#", "water"}},
-        ExportCase{"question-mark.md",
-                   2,
-                   {"Q#0001#", "What is the capital of Japan?", "A#", "Tokyo"}},
+        ExportCase{
+            "question-mark.md", 2, {"Q#0001#", "What is the capital of Japan?", "A#", "Tokyo"}},
         ExportCase{"blocks.md", 2, {"Q#0001#", "Front one", "more front", "A#", "Back one"}},
         ExportCase{"table.md", 2, {"Q#0001#", "見る", "A#", "みる", "意味: to see"}}));
 

@@ -15,6 +15,7 @@
 #include "data/catalogue.hpp"
 #include "data/chosen_data_file.hpp"
 #include "data/line_widths.hpp"
+#include "data/work_file_limits.hpp"
 #include "import/card_markup.hpp"
 #include "import/cp932_text.hpp"
 #include "import/data_file_names.hpp"
@@ -162,8 +163,36 @@ struct PreparedFile {
 // The two lines before the questions of every DATA file.
 constexpr std::size_t kHeaderLines = 2;
 
+// Refuses, before the file is decoded and its lines made, a line of more characters than one
+// question can show: every character takes at least one byte of a viewer line, and a question
+// holds at most kMostWorkFileLines lines of kViewerLineBytes. Such a line would only be
+// expanded into memory many times its size to be refused at the end.
+void refuse_overlong_lines(std::string_view bytes) {
+  constexpr std::size_t kMostCharacters =
+      static_cast<std::size_t>(kMostWorkFileLines) * kViewerLineBytes;
+  std::size_t characters = 0;
+  int line = 1;
+  char before = 0;
+  for (char c : bytes) {
+    bool line_end = c == '\r' || c == '\n';
+    if (line_end && !(c == '\n' && before == '\r')) ++line;
+    before = c;
+    if (line_end) {
+      characters = 0;
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++characters > kMostCharacters) {
+      throw FileRefused({line, 0}, "this line holds more than " + std::to_string(kMostCharacters) +
+                                       " characters, more than one question can show (" +
+                                       std::to_string(kMostWorkFileLines) + " lines of " +
+                                       std::to_string(kViewerLineBytes) + " bytes); split it");
+    }
+  }
+}
+
 PreparedFile prepare(const SourceFile& source, const ImportOptions& options) {
-  SourceText text = decode_utf8(read_file(source.path));
+  std::string bytes = read_file(source.path);
+  refuse_overlong_lines(bytes);
+  SourceText text = decode_utf8(bytes);
+  bytes = std::string();
   Deck deck = read_deck(source, text, options);
   TextEncoder encoder(!options.strict);
   PreparedFile prepared;

@@ -4,7 +4,9 @@
 
 #include "import/command_line.hpp"
 #include "import/cp932_text.hpp"
+#include "import/signal_cleanup.hpp"
 #include "import/source_text.hpp"
+#include "terminal/visible_text.hpp"
 
 namespace {
 
@@ -35,6 +37,13 @@ constexpr const char* kHelp =
     "  --strict         refuse a file with characters CP932 lacks, instead of writing\n"
     "                   them in a nearby form (NFKC, accents dropped) or as the mark 〓\n"
     "See memora-import(1).\n";
+
+// One line of the command's own UTF-8 text with names from the command line, the file system
+// or index.dat in it: a control byte or a byte that is no UTF-8 in a name is shown as "\x1b",
+// so that no file name can send escape sequences to the terminal.
+void print_line(std::ostream& stream, const std::string& line) {
+  stream << memora::visible_locale_text(line, memora::TerminalCharset::utf8) << "\n";
+}
 
 std::string counted(int count, const std::string& thing) {
   return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
@@ -70,7 +79,8 @@ int main(int argc, char** argv) {
   try {
     command = memora::import::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const memora::import::UsageError& error) {
-    std::cerr << "memora-import: " << error.what() << "\n" << memora::import::kUsage << "\n";
+    print_line(std::cerr, std::string("memora-import: ") + error.what());
+    std::cerr << memora::import::kUsage << "\n";
     return kUsageError;
   }
   if (command.help) {
@@ -83,26 +93,27 @@ int main(int argc, char** argv) {
   }
   std::string directory = command.options.directory.string();
   directory = directory == "." ? "" : directory + (directory.back() == '/' ? "" : "/");
+  memora::import::install_signal_cleanup();
   std::vector<FileOutcome> outcomes;
   try {
     outcomes = memora::import::import_files(command.files, command.options);
   } catch (const std::exception& error) {
-    std::cerr << "memora-import: " << error.what() << "\n";
+    print_line(std::cerr, std::string("memora-import: ") + error.what());
     return kFilesRefused;
   }
   bool refused = false;
   for (const FileOutcome& outcome : outcomes) {
     if (outcome.imported()) {
       for (const memora::import::Finding& warning : outcome.warnings) {
-        std::cerr << memora::import::format_finding(outcome.file, warning, "warning") << "\n";
+        print_line(std::cerr, memora::import::format_finding(outcome.file, warning, "warning"));
       }
       std::cerr.flush();
-      std::cout << summary(outcome, directory) << "\n";
+      print_line(std::cout, summary(outcome, directory));
       continue;
     }
     refused = true;
     for (const memora::import::Finding& finding : outcome.findings) {
-      std::cerr << memora::import::format_finding(outcome.file, finding) << "\n";
+      print_line(std::cerr, memora::import::format_finding(outcome.file, finding));
     }
   }
   return refused ? kFilesRefused : 0;

@@ -237,6 +237,14 @@ TEST_F(CollectionImport, LargeDeckFillsNumberedDataFilesWithNumberedTitles) {
   EXPECT_EQ(again[1].data_file, "big-2.dat");
 }
 
+TEST_F(CollectionImport, LineLongerThanAQuestionCanShowIsRefusedBeforeItIsRead) {
+  sources_.write("long.csv", "q1,a\nq2," + std::string(65535 * 80, 'x') + "y\r\n");
+  FileOutcome outcome = import_one("long.csv");
+  ASSERT_FALSE(outcome.imported());
+  EXPECT_EQ(outcome.findings[0].at.line, 2);
+  EXPECT_EQ(outcome.findings[0].message.substr(0, 40), "this line holds more than 5242800 charac");
+}
+
 TEST_F(CollectionImport, GivenKindIsReadEvenWhereTheContentTellsNone) {
   // A first line without a separator: nothing tells this is CSV but the command line.
   sources_.write("card.txt", "\"東京\nTokyo\",capital\n");

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
 #include "data/catalogue.hpp"
@@ -99,7 +100,11 @@ std::string read_file(const std::string& path) {
   if (fs::is_directory(path, error)) throw FileRefused({0, 0}, "cannot be read: it is a directory");
   std::ifstream input(path, std::ios::binary);
   if (!input) throw FileRefused({0, 0}, std::string("cannot be read: ") + std::strerror(errno));
-  return std::string(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+  std::ostringstream bytes;
+  bytes << input.rdbuf();
+  if (input.bad())
+    throw FileRefused({0, 0}, std::string("cannot be read: ") + std::strerror(errno));
+  return std::move(bytes).str();
 }
 
 Deck read_deck(const SourceFile& source, const SourceText& text, const ImportOptions& options) {

@@ -81,13 +81,15 @@ std::optional<std::string> TextEncoder::holdable(char32_t code) {
 }
 
 bool TextEncoder::append_if_holdable(std::u32string_view unit, EncodedLine& line) {
-  EncodedLine encoded;
+  std::size_t before = line.size();
   for (char32_t code : unit) {
     std::optional<std::string> bytes = holdable(code);
-    if (!bytes) return false;
-    encoded.push_back({std::move(*bytes), code});
+    if (!bytes) {
+      line.resize(before);
+      return false;
+    }
+    line.push_back({std::move(*bytes), code});
   }
-  line.insert(line.end(), encoded.begin(), encoded.end());
   return true;
 }
 
@@ -153,6 +155,12 @@ EncodedLine TextEncoder::encode(const SourceText& line) {
       continue;
     }
     if (is_control(code)) {
+      ++i;
+      continue;
+    }
+    // Plain ASCII, the most of most files, with no mark after it: itself.
+    if (code < 0x80 && (i + 1 == line.size() || line[i + 1].code < 0x300)) {
+      encoded.push_back({std::string(1, static_cast<char>(code)), code});
       ++i;
       continue;
     }

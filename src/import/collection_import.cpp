@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,7 +35,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kImportedBy = "Imported by memora-import";
-constexpr const char* kSourcePrefix = "Imported by memora-import from: ";
 constexpr const char* kSourceAdvice =
     "Edit that file and import it again: changes made here are lost at the next one.";
 
@@ -58,15 +58,15 @@ std::string name_in_cp932(const std::string& name) {
 }
 
 // Where a source lies, in full and in ASCII whatever its name: its absolute path (links
-// resolved), every byte that is not a printable ASCII character, and "%", as "%" and two hex
-// digits.
+// resolved), every byte that is not a printable ASCII character, and "%" and "#", as "%" and two
+// hex digits. Without "#" no piece of it can read as a marker line.
 std::string source_path_text(const std::string& path) {
   std::error_code error;
   fs::path absolute = fs::weakly_canonical(fs::absolute(path, error), error);
   if (error) absolute = fs::absolute(path, error).lexically_normal();
   std::string text;
   for (unsigned char c : absolute.string()) {
-    if (c >= 0x20 && c < 0x7F && c != '%') {
+    if (c >= 0x20 && c < 0x7F && c != '%' && c != '#') {
       text += static_cast<char>(c);
     } else {
       char escaped[4];
@@ -77,22 +77,76 @@ std::string source_path_text(const std::string& path) {
   return text;
 }
 
-// The first line of every DATA file the import writes: it tells MEMORA's users where the
-// questions came from, and the next import of that file finds its DATA files by it.
-std::string source_line(const std::string& path_text, int part) {
-  if (part == 1) return kSourcePrefix + path_text;
-  return "Imported by memora-import, part " + std::to_string(part) + ", from: " + path_text;
+// The continuation lines of a source record begin with this; a path piece follows.
+constexpr std::string_view kPieceIndent = "  ";
+// Path bytes on one line: with the indent, well within the viewer's 80 bytes.
+constexpr std::size_t kPieceBytes = 76;
+
+// The first lines of every DATA file the import writes, joined with CR LF: "Imported by
+// memora-import from:" (", part N, from:" after the first part) and the source's path in pieces
+// on the lines after it. They tell MEMORA's users where the questions came from, and the next
+// import of that source finds its DATA files by them. No line reaches the 120 bytes at which a
+// work file would break it, whatever the path's length.
+std::string source_record(const std::string& path_text, int part) {
+  std::string record =
+      part == 1 ? std::string(kImportedBy) + " from:"
+                : std::string(kImportedBy) + ", part " + std::to_string(part) + ", from:";
+  std::size_t i = 0;
+  while (i < path_text.size()) {
+    std::size_t end = std::min(path_text.size(), i + kPieceBytes);
+    if (end < path_text.size()) {  // never inside a "%XX": hex digits are no "%"
+      if (path_text[end - 1] == '%') {
+        end -= 1;
+      } else if (path_text[end - 2] == '%') {
+        end -= 2;
+      }
+    }
+    record += "\r\n";
+    record += kPieceIndent;
+    record.append(path_text, i, end - i);
+    i = end;
+  }
+  return record;
 }
 
-// The source a DATA file's first line names, when memora-import wrote it.
-std::optional<std::string> source_named(const std::string& first_line) {
-  for (const std::string& marker : {std::string(kSourcePrefix), std::string(", from: ")}) {
-    std::size_t at = first_line.find(marker);
-    if (first_line.rfind(kImportedBy, 0) == 0 && at != std::string::npos) {
-      return first_line.substr(at + marker.size());
-    }
+std::size_t line_count(const std::string& record) {
+  return static_cast<std::size_t>(std::count(record.begin(), record.end(), '\n')) + 1;
+}
+
+// The source record a DATA file begins with: its first line and the indented lines after it,
+// joined with CR LF; the first line alone for a file that memora-import did not write (or wrote
+// in its older form, the source's bare name on the first line).
+std::string source_record_of(const fs::path& file) {
+  std::ifstream input(file, std::ios::binary);
+  std::string record;
+  std::string line;
+  for (int n = 0; n < 1000 && std::getline(input, line); ++n) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (n > 0 && (line.rfind(kPieceIndent, 0) != 0 || record.rfind(kImportedBy, 0) != 0)) break;
+    if (n > 0) record += "\r\n";
+    record += line;
   }
-  return std::nullopt;
+  return record;
+}
+
+// The source a record names, when memora-import wrote the file.
+std::optional<std::string> source_named(const std::string& record) {
+  if (record.rfind(kImportedBy, 0) != 0) return std::nullopt;
+  std::size_t from = record.find("from:");
+  if (from == std::string::npos) return std::nullopt;
+  std::string path;
+  std::size_t i = from + 5;
+  while (i < record.size()) {
+    std::size_t end = record.find("\r\n", i);
+    std::string piece = record.substr(i, end == std::string::npos ? end : end - i);
+    if (piece.rfind(kPieceIndent, 0) == 0) piece.erase(0, kPieceIndent.size());
+    while (!piece.empty() && piece.front() == ' ') piece.erase(0, 1);
+    path += piece;
+    if (end == std::string::npos) break;
+    i = end + 2;
+  }
+  if (path.empty()) return std::nullopt;
+  return path;
 }
 
 std::string read_file(const std::string& path) {
@@ -165,9 +219,6 @@ struct PreparedFile {
   std::vector<std::string> notes;
 };
 
-// The two lines before the questions of every DATA file.
-constexpr std::size_t kHeaderLines = 2;
-
 // Refuses, before the file is decoded and its lines made, a line of more characters than one
 // question can show: every character takes at least one byte of a viewer line, and a question
 // holds at most kMostWorkFileLines lines of kViewerLineBytes. Such a line would only be
@@ -201,9 +252,11 @@ PreparedFile prepare(const SourceFile& source, const ImportOptions& options) {
   Deck deck = read_deck(source, text, options);
   TextEncoder encoder(!options.strict);
   PreparedFile prepared;
-  prepared.parts = data_file_parts(deck, encoder, kHeaderLines);
-  prepared.title = entry_title(source, deck, options.strict);
   prepared.path_text = source_path_text(source.path);
+  // The lines before the questions: the source record and the advice.
+  std::size_t header_lines = line_count(source_record(prepared.path_text, 2)) + 1;
+  prepared.parts = data_file_parts(deck, encoder, header_lines);
+  prepared.title = entry_title(source, deck, options.strict);
   prepared.approximated = encoder.approximated();
   prepared.replaced = encoder.replaced();
   prepared.warnings = deck.warnings;
@@ -213,8 +266,8 @@ PreparedFile prepare(const SourceFile& source, const ImportOptions& options) {
   return prepared;
 }
 
-std::string data_bytes(const std::string& source_line, const DataFilePart& part) {
-  std::string bytes = source_line + "\r\n" + kSourceAdvice + "\r\n";
+std::string data_bytes(const std::string& record, const DataFilePart& part) {
+  std::string bytes = record + "\r\n" + kSourceAdvice + "\r\n";
   for (const std::string& line : part.lines) bytes += line + "\r\n";
   return bytes;
 }
@@ -297,7 +350,7 @@ class Collection {
     std::vector<std::string> names;
     std::vector<std::string> notes = prepared.notes;
     for (std::size_t n = 1; n <= count; ++n) {
-      std::string line = source_line(prepared.path_text, static_cast<int>(n));
+      std::string line = source_record(prepared.path_text, static_cast<int>(n));
       std::string name = data_file_for(part_stem(source, n), line, notes);
       if (!written_.insert(ascii_case_key(name)).second) {
         throw FileRefused({0, 0}, "a file of the same name was imported into " + name +
@@ -316,7 +369,7 @@ class Collection {
       // The list file goes first: a DATA file newer than its list file is never left behind.
       outcome.removed_list_file = remove_list_file(name);
       replace_file(directory_ / name,
-                   data_bytes(source_line(prepared.path_text, static_cast<int>(n)), part));
+                   data_bytes(source_record(prepared.path_text, static_cast<int>(n)), part));
       std::string suffix =
           count == 1 ? "" : " (" + std::to_string(n) + "/" + std::to_string(count) + ")";
       puts_.push_back({name, prepared.title, suffix});
@@ -379,12 +432,12 @@ class Collection {
     std::vector<ListedFile> listed = index_.listed_files();
     for (const ListedFile& file : listed) {
       std::optional<std::string> found = on_disk(file);
-      if (found && first_line_of(directory_ / *found) == line) return *found;
+      if (found && source_record_of(directory_ / *found) == line) return *found;
     }
     std::optional<std::string> natural = entry_ignoring_case(directory_, stem + ".dat");
     std::optional<std::string> other;
     if (natural && !written_.count(ascii_case_key(*natural))) {
-      other = source_named(first_line_of(directory_ / *natural));
+      other = source_named(source_record_of(directory_ / *natural));
     }
     if (other && options_.replace) {
       notes.push_back("written over " + *natural + ", the deck of " + *other);
@@ -400,7 +453,7 @@ class Collection {
         if (!same_name || on_disk(file)) return true;
       }
       std::optional<std::string> existing = entry_ignoring_case(directory_, name);
-      return existing && first_line_of(directory_ / *existing) != line;
+      return existing && source_record_of(directory_ / *existing) != line;
     };
     std::string name = unique_stem(stem, is_taken) + ".dat";
     name = entry_ignoring_case(directory_, name).value_or(name);

@@ -21,6 +21,11 @@ class CollectionImport : public ::testing::Test {
     options.directory = collection_.path();
     return options;
   }
+  // The lines of a DATA file from its first question marker line on.
+  Lines questions_of(const std::string& data_file) const {
+    Lines lines = collection_.read_lines(data_file);
+    return Lines(std::find(lines.begin(), lines.end(), "Q#0001#"), lines.end());
+  }
   Lines index_entries() const {
     Lines entries;
     for (const std::string& line : collection_.read_lines("index.dat")) {
@@ -45,8 +50,8 @@ TEST_F(CollectionImport, NewCollectionGetsIndexTempAndDataFile) {
             (Lines{"MEMORA collection", "Screen height: 24", "#0001 words.dat    words"}));
   EXPECT_EQ(
       collection_.read_lines("words.dat"),
-      (Lines{"Imported by memora-import from: " +
-                 std::filesystem::weakly_canonical(sources_ / "words.csv").string(),
+      (Lines{"Imported by memora-import from:",
+             "  " + std::filesystem::weakly_canonical(sources_ / "words.csv").string(),
              "Edit that file and import it again: changes made here are lost at the next one.",
              "Q#0001#", "東京 (Tokyo)", "A#", "The capital of Japan.", "日本の首都です。",
              "Q#0002#", "Say \"hello\", politely", "A#", "こんにちは, or \"konnichiwa\";",
@@ -70,7 +75,7 @@ TEST_F(CollectionImport, ImportingAgainReplacesTheEntryAndRemovesTheStaleListFil
   EXPECT_FALSE(std::filesystem::exists(collection_ / "temp/KANJI.TMP"));
   EXPECT_TRUE(std::filesystem::exists(collection_ / "temp/OTHER.TMP"));
   EXPECT_EQ(index_entries(), Lines{"#0001 kanji.dat    漢字"});
-  EXPECT_EQ(collection_.read_lines("kanji.dat").size(), 10u);
+  EXPECT_EQ(questions_of("kanji.dat").size(), 8u);
 }
 
 TEST_F(CollectionImport, AnotherFileNeverTakesANameInUse) {
@@ -162,8 +167,8 @@ TEST_F(CollectionImport, TwoSourcesOfOneNameEachKeepADeckOfTheirOwn) {
   FileOutcome again = import_one("b/words.csv");
   EXPECT_EQ(again.data_file, "words-2.dat");
   EXPECT_FALSE(again.added);
-  EXPECT_EQ(collection_.read_lines("words.dat")[3], "q1");
-  EXPECT_EQ(collection_.read_lines("words-2.dat")[3], "q2 new");
+  EXPECT_EQ(questions_of("words.dat")[1], "q1");
+  EXPECT_EQ(questions_of("words-2.dat")[1], "q2 new");
   // A third source of that name gets a name of its own, and a note says why.
   sources_.write("c/words.csv", "q3,a3\n");
   FileOutcome third = import_one("c/words.csv");
@@ -179,6 +184,26 @@ TEST_F(CollectionImport, TwoSourcesOfOneNameEachKeepADeckOfTheirOwn) {
       options());
   EXPECT_TRUE(twice[0].imported());
   EXPECT_FALSE(twice[1].imported());
+}
+
+TEST_F(CollectionImport, ALongPathIsRecordedInFullOnLinesNoWorkFileBreaks) {
+  std::string folder;
+  for (int i = 0; i < 6; ++i) folder += "a long folder name #" + std::to_string(i) + "/";
+  sources_.write(folder + "words.csv", "q,a\n");
+  FileOutcome outcome = import_one(folder + "words.csv");
+  ASSERT_TRUE(outcome.imported());
+  Lines lines = collection_.read_lines("words.dat");
+  std::string recorded;
+  for (std::size_t i = 1; i < lines.size() && lines[i].rfind("  ", 0) == 0; ++i) {
+    EXPECT_LE(lines[i].size(), 80u) << lines[i];
+    recorded += lines[i].substr(2);
+  }
+  std::string path = std::filesystem::weakly_canonical(sources_ / (folder + "words.csv")).string();
+  std::string escaped;
+  for (char c : path) escaped += c == ' ' ? std::string(" ") : c == '#' ? "%23" : std::string(1, c);
+  EXPECT_EQ(recorded, escaped);
+  // Found again by it.
+  EXPECT_FALSE(import_one(folder + "words.csv").added);
 }
 
 TEST_F(CollectionImport, LongNamesThatShareTheirBeginningAreTwoDecks) {
@@ -203,7 +228,7 @@ TEST_F(CollectionImport, ReplaceWritesOverAnotherSourcesDeckButNeverAHandWritten
   FileOutcome replaced = import_files({{(sources_ / "b/words.csv").string(), {}}}, replacing)[0];
   EXPECT_EQ(replaced.data_file, "words.dat");
   EXPECT_FALSE(replaced.added);
-  EXPECT_EQ(collection_.read_lines("words.dat")[3], "q2");
+  EXPECT_EQ(questions_of("words.dat")[1], "q2");
   EXPECT_EQ(index_entries().size(), 1u);
 
   collection_.write("mine.dat", "Q#0001#\r\nmy own\r\nA#\r\nanswer\r\n");
@@ -227,8 +252,8 @@ TEST_F(CollectionImport, LargeDeckFillsNumberedDataFilesWithNumberedTitles) {
   EXPECT_EQ(outcomes[1].part, 2);
   EXPECT_EQ(index_entries(), (Lines{"#0001 big.dat      大きな単語帳 (1/2)",
                                     "#0002 big-2.dat    大きな単語帳 (2/2)"}));
-  EXPECT_EQ(collection_.read_lines("big-2.dat")[2], "Q#0001#");
-  EXPECT_EQ(collection_.read_lines("big-2.dat")[3], "q10000");
+  EXPECT_EQ(questions_of("big-2.dat").at(1), "q10000");
+  EXPECT_EQ(collection_.read_lines("big-2.dat")[0], "Imported by memora-import, part 2, from:");
   // Imported again, each part is written over in place.
   std::vector<FileOutcome> again =
       import_files({{(sources_ / "big.csv").string(), "大きな単語帳"}}, options());

@@ -117,7 +117,9 @@ TEST(ExportStyles, ColumnsChosenByNameOrNumber) {
   FileOutcome outcome = import_files({{(sources / "n5.csv").string(), {}}}, options)[0];
   ASSERT_TRUE(outcome.imported()) << outcome.findings[0].message;
   Lines lines = collection.read_lines(outcome.data_file);
-  EXPECT_EQ(Lines(lines.begin() + 2, lines.begin() + 7),
+  auto first = std::find(lines.begin(), lines.end(), "Q#0001#");
+  ASSERT_GE(lines.end() - first, 5);
+  EXPECT_EQ(Lines(first, first + 5),
             (Lines{"Q#0001#", "to eat", "A#", "食べる", "Reading: たべる"}));
   options.delimited.columns = {"Meaning", "Example"};
   FileOutcome missing = import_files({{(sources / "n5.csv").string(), {}}}, options)[0];

@@ -1,6 +1,7 @@
 #include "import/markdown_reader.hpp"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "import/card_markup.hpp"
@@ -159,6 +160,7 @@ std::optional<std::pair<std::size_t, std::size_t>> link_at(const SourceText& lin
 SourceText markdown_inline(const SourceText& line) {
   std::vector<bool> dropped(line.size(), false);
   std::vector<bool> literal(line.size(), false);
+  std::map<std::size_t, SourceText> inserted;  // text that stands before a character
   for (std::size_t i = 0; i < line.size(); ++i) {
     char32_t c = line[i].code;
     if (literal[i] || dropped[i]) continue;
@@ -192,12 +194,28 @@ SourceText markdown_inline(const SourceText& line) {
       if (auto link = link_at(line, open)) {
         for (std::size_t k = i; k <= open; ++k) dropped[k] = true;
         for (std::size_t k = link->first; k <= link->second; ++k) dropped[k] = true;
+        if (c == U'!' && link->first == open + 1) {
+          // A picture without words: its file's name stands in its place, so that a question
+          // that is only a picture is not empty.
+          std::size_t name = link->second;
+          while (name > link->first + 2 && line[name - 1].code != U'/') --name;
+          SourceText shown;
+          for (char32_t mark : std::u32string_view(U"[画像 ")) shown.push_back({mark, line[i].at});
+          shown.insert(shown.end(), line.begin() + static_cast<std::ptrdiff_t>(name),
+                       line.begin() + static_cast<std::ptrdiff_t>(link->second));
+          shown.push_back({U']', line[link->second].at});
+          inserted.emplace(i, std::move(shown));
+        }
       }
     }
   }
   SourceText without_code;
   std::vector<bool> kept_literal;
   for (std::size_t i = 0; i < line.size(); ++i) {
+    if (auto text = inserted.find(i); text != inserted.end()) {
+      without_code.insert(without_code.end(), text->second.begin(), text->second.end());
+      kept_literal.insert(kept_literal.end(), text->second.size(), true);
+    }
     if (dropped[i]) continue;
     without_code.push_back(line[i]);
     kept_literal.push_back(literal[i]);

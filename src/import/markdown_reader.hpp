@@ -17,7 +17,8 @@ namespace memora::import {
 // else as blocks between "---" lines, each block's first paragraph the question. Text before
 // the first question is the preamble; front matter (between "---" or "+++" lines at the top)
 // and HTML comments are skipped. Inline marks are undone: **strong**, *emphasis*, __, _, ~~,
-// `code`, links and images (their text stays), backslash escapes; fenced code blocks keep
+// `code`, links and images (their text stays; a picture without words stands as "[画像 NAME]"),
+// backslash escapes; fenced code blocks keep
 // their lines as they are. A table's first row names its columns, and choices pick them as for
 // a file of rows. Throws FileRefused when the file has no card in any of these styles.
 Deck read_markdown(const SourceText& text, const DelimitedChoices& choices = {},

@@ -74,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InlineCase{"[東京](https://example.org/tokyo) ![猫の写真](cat.png)",
                                  "東京 猫の写真"},
                       InlineCase{"[not a link] (x)", "[not a link] (x)"},
+                      InlineCase{"![](media/neko.png) ![](a.jpg)", "[画像 neko.png] [画像 a.jpg]"},
                       InlineCase{"unclosed **bold", "unclosed **bold"}));
 
 }  // namespace

@@ -358,6 +358,7 @@ class Collection {
       }
       names.push_back(name);
     }
+    note_parts_left_over(prepared.path_text, count, notes);
     std::vector<FileOutcome> outcomes;
     for (std::size_t n = 1; n <= count; ++n) {
       const DataFilePart& part = prepared.parts[n - 1];
@@ -412,6 +413,24 @@ class Collection {
   [[noreturn]] static void fail(const std::string& what, const std::error_code& error) {
     throw std::runtime_error(what + ": " + error.message());
   }
+
+  // Notes the DATA files of parts beyond count that an earlier import of this source wrote:
+  // they hold its old cards, and the user decides whether to keep them.
+  void note_parts_left_over(const std::string& path_text, std::size_t count,
+                            std::vector<std::string>& notes) const {
+    for (const ListedFile& file : index_.listed_files()) {
+      std::optional<std::string> found = on_disk(file);
+      if (!found) continue;
+      std::string record = source_record_of(directory_ / *found);
+      for (std::size_t n = count + 1; n <= count + kMostPartsLookedFor; ++n) {
+        if (record != source_record(path_text, static_cast<int>(n))) continue;
+        notes.push_back(*found + " holds part " + std::to_string(n) +
+                        " of an earlier import of this file, which now fills " +
+                        std::to_string(count) + "; it is left as it was");
+      }
+    }
+  }
+  static constexpr std::size_t kMostPartsLookedFor = 100;
 
   // The stem of part n of a source's DATA files: "words", then "words-2", ...
   static std::string part_stem(const std::string& source, std::size_t n) {

@@ -260,6 +260,15 @@ TEST_F(CollectionImport, LargeDeckFillsNumberedDataFilesWithNumberedTitles) {
   ASSERT_EQ(again.size(), 2u);
   EXPECT_FALSE(again[1].added);
   EXPECT_EQ(again[1].data_file, "big-2.dat");
+  // Fewer cards: the part no longer written is named, not silently kept.
+  sources_.write("big.csv", "q,a\n");
+  std::vector<FileOutcome> smaller =
+      import_files({{(sources_ / "big.csv").string(), {}}}, options());
+  ASSERT_EQ(smaller.size(), 1u);
+  ASSERT_FALSE(smaller[0].notes.empty());
+  EXPECT_EQ(smaller[0].notes.back(),
+            "big-2.dat holds part 2 of an earlier import of this file, which now fills 1; it is "
+            "left as it was");
 }
 
 TEST_F(CollectionImport, LineLongerThanAQuestionCanShowIsRefusedBeforeItIsRead) {

@@ -538,15 +538,17 @@ Deck read_markdown(const SourceText& text, const DelimitedChoices& choices,
   std::vector<SourceText> source_lines = split_lines(without_html_comments(text));
   std::vector<MarkdownLine> lines = classify(source_lines, after_front_matter(source_lines));
   std::vector<std::size_t> headings;
-  bool marked = false;
+  std::size_t marked = 0;  // lines that begin a card of a style marked line by line
   bool tables = false;
   bool rules = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const MarkdownLine& line = lines[i];
     if (line.heading) headings.push_back(i);
     if (line.code || line.fence || line.heading) continue;
-    marked = marked || question_answer_of(line.text) || inline_separator(line.text) ||
-             is_question_mark_line(line.text);
+    auto qa = question_answer_of(line.text);
+    if ((qa && qa->first) || inline_separator(line.text) || is_question_mark_line(line.text)) {
+      ++marked;
+    }
     tables = tables || table_at(lines, i).has_value();
     rules = rules || is_rule(line.text);
   }
@@ -559,8 +561,11 @@ Deck read_markdown(const SourceText& text, const DelimitedChoices& choices,
       only_tables = false;
     }
   }
+  // Headings part cards marked line by line when there are no more of them than cards: a
+  // stray "a::b" or "Q:" in the answer of a file of heading cards leaves it one.
+  bool marked_style = marked > 0 && marked >= headings.size();
   Deck deck;
-  if (marked || (tables && (headings.empty() || only_tables))) {
+  if (marked_style || (tables && (headings.empty() || only_tables))) {
     read_marked_cards(lines, choices, furigana, deck);
   } else if (!headings.empty()) {
     read_heading_cards(lines, headings, deck);

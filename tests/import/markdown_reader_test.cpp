@@ -48,6 +48,16 @@ TEST(MarkdownReader, FrontMatterIsSkipped) {
   EXPECT_TRUE(deck.preamble.empty());
 }
 
+TEST(MarkdownReader, AStrayMarkInAnAnswerLeavesAFileOfHeadingCards) {
+  Deck deck = read_markdown(text("## CSS\nsee a::before\n## Quiz\nQ: no card\n## More\ntext\n"));
+  ASSERT_EQ(deck.cards.size(), 3u);
+  EXPECT_EQ(utf8_lines(deck.cards[0].answer), Lines{"see a::before"});
+  // As many marked cards as headings: the headings part them.
+  Deck marked = read_markdown(text("## Lesson 1\nQ: 水\nA: water\n## Lesson 2\n火::fire\n"));
+  ASSERT_EQ(marked.cards.size(), 2u);
+  EXPECT_EQ(utf8_lines(marked.cards[1].answer), Lines{"fire"});
+}
+
 TEST(MarkdownReader, FileWithoutHeadingIsRefused) {
   EXPECT_THROW(read_markdown(text("just text\n")), FileRefused);
 }

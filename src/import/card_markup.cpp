@@ -34,13 +34,21 @@ SourceText slice(const SourceText& text, std::size_t begin, std::size_t end) {
                     text.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
-SourceText without_sound(const SourceText& line) {
+// The line without its "[sound:NAME]" references; shown, when given, gets "[音声 NAME]" for
+// each, to stand in a question that nothing else would fill.
+SourceText without_sound(const SourceText& line, SourceText* shown = nullptr) {
   SourceText out;
   for (std::size_t i = 0; i < line.size(); ++i) {
     if (starts_with(line, i, U"[sound:")) {
       std::size_t end = i;
       while (end < line.size() && line[end].code != U']') ++end;
       if (end < line.size()) {
+        if (shown) {
+          if (!shown->empty()) shown->push_back({U' ', line[i].at});
+          append(*shown, U"[音声 ", line[i].at);
+          shown->insert(shown->end(), line.begin() + static_cast<std::ptrdiff_t>(i) + 7,
+                        line.begin() + static_cast<std::ptrdiff_t>(end) + 1);
+        }
         i = end;
         continue;
       }
@@ -131,13 +139,18 @@ std::vector<SourceText> rendered_lines(const SourceText& text, int number, bool 
   return split_lines(out);
 }
 
-std::vector<SourceText> marked_up(const std::vector<SourceText>& lines, FuriganaStyle style) {
+// The lines with their markup undone. A question that only sound filled (a listening card)
+// would be empty: the names of its sounds stand in it instead, as pictures' names do.
+std::vector<SourceText> marked_up(const std::vector<SourceText>& lines, FuriganaStyle style,
+                                  bool question) {
   std::vector<SourceText> result = split_lines(without_html_comments(join_lines(lines)));
+  SourceText sounds;
   for (SourceText& line : result) {
-    line = bracket_furigana(without_sound(line), style);
+    line = bracket_furigana(without_sound(line, question ? &sounds : nullptr), style);
     while (!line.empty() && is_blank(line.back().code)) line.pop_back();
   }
   trim_blank_lines(result);
+  if (result.empty() && !sounds.empty()) result.push_back(sounds);
   return result;
 }
 
@@ -200,8 +213,8 @@ SourceText bracket_furigana(const SourceText& line, FuriganaStyle style) {
 void apply_card_markup(Deck& deck, FuriganaStyle style) {
   std::vector<Card> cards;
   for (Card& card : deck.cards) {
-    card.question = marked_up(card.question, style);
-    card.answer = marked_up(card.answer, style);
+    card.question = marked_up(card.question, style, true);
+    card.answer = marked_up(card.answer, style, false);
     SourceText question = join_lines(card.question);
     std::set<int> numbers;
     cloze_numbers(question, numbers);

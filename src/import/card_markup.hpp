@@ -32,7 +32,8 @@ SourceText without_html_comments(const SourceText& text);
 SourceText bracket_furigana(const SourceText& line, FuriganaStyle style);
 
 // Turns the flash-card markup of every card of a deck into what a learner expects to see:
-// "[sound:...]" references are removed (MEMORA plays no sound), HTML comments go, furigana is
+// "[sound:...]" references are removed (MEMORA plays no sound; a question that only sound
+// filled shows "[音声 NAME]" instead, so that it is not empty), HTML comments go, furigana is
 // written as style says, and a question holding cloze deletions ("{{c1::text}}",
 // "{{c1::text::hint}}") becomes one card per cloze number: its question shows that number's
 // deletions as "[...]" (or "[hint]") and the others as plain text, its answer the whole text

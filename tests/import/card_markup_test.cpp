@@ -71,5 +71,11 @@ TEST(CardMarkup, SoundGoesCommentsGoAndFuriganaIsRead) {
   EXPECT_EQ(utf8_lines(deck.cards[0].answer), Lines{"cat"});
 }
 
+TEST(CardMarkup, AQuestionOfSoundAloneShowsTheSoundsName) {
+  Deck deck = one_card("[sound:neko.mp3]", "猫 [sound:neko2.mp3]");
+  EXPECT_EQ(utf8_lines(deck.cards[0].question), Lines{"[音声 neko.mp3]"});
+  EXPECT_EQ(utf8_lines(deck.cards[0].answer), Lines{"猫"});
+}
+
 }  // namespace
 }  // namespace memora::import

@@ -1,5 +1,6 @@
 #include "import/card_markup.hpp"
 
+#include <algorithm>
 #include <set>
 
 namespace memora::import {
@@ -143,6 +144,13 @@ std::vector<SourceText> rendered_lines(const SourceText& text, int number, bool 
 // would be empty: the names of its sounds stand in it instead, as pictures' names do.
 std::vector<SourceText> marked_up(const std::vector<SourceText>& lines, FuriganaStyle style,
                                   bool question) {
+  // Every markup begins with "<" (a comment) or "[" (a sound, a reading): text without them
+  // has none.
+  bool plain = std::none_of(lines.begin(), lines.end(), [](const SourceText& line) {
+    return std::any_of(line.begin(), line.end(),
+                       [](const SourceChar& c) { return c.code == U'<' || c.code == U'['; });
+  });
+  if (plain) return lines;
   std::vector<SourceText> result = split_lines(without_html_comments(join_lines(lines)));
   SourceText sounds;
   for (SourceText& line : result) {

@@ -53,8 +53,7 @@ std::string safe_stem(const std::string& file_name) {
   // beyond ASCII needs it.
   bool ascii = std::all_of(codes.begin(), codes.end(), [](char32_t c) { return c < 0x80; });
   std::u32string latin =
-      ascii ? codes
-            : transliterate(codes, "NFKC; Hiragana-Latin; Katakana-Latin; Latin-ASCII");
+      ascii ? codes : transliterate(codes, "NFKC; Hiragana-Latin; Katakana-Latin; Latin-ASCII");
   std::string stem;
   for (char32_t code : latin) {
     char c = code < 0x80 ? static_cast<char>(code) : ' ';

@@ -364,7 +364,7 @@ Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
 
 Deck read_delimited_deck(const SourceText& text, std::u32string_view preferred_separators,
                          const DelimitedChoices& choices, FuriganaStyle furigana) {
-  ExportHeaders headers = read_export_headers(split_lines(text));
+  ExportHeaders headers = read_export_headers(leading_lines(text, kMostExportHeaderLines));
   SourceText rows_text = after_lines(text, headers.lines);
   char32_t separator = choices.separator.value_or(
       headers.separator.value_or(sniff_separator(rows_text, preferred_separators)));

@@ -24,6 +24,9 @@ struct ExportHeaders {
   std::optional<SourceText> deck_name;      // the value of "#deck:"
 };
 
+// The most header lines a file's top is read for.
+inline constexpr std::size_t kMostExportHeaderLines = 100;
+
 // Reads the header lines that begin lines. Throws FileRefused for a header with a value it
 // cannot use (an unknown separator, a column that is not a number from 1).
 ExportHeaders read_export_headers(const std::vector<SourceText>& lines);

@@ -32,14 +32,14 @@ std::optional<FileKind> file_kind_named(std::string_view name) {
 }
 
 FileKind detect_file_kind(const std::string& file_name, const SourceText& text) {
-  std::vector<SourceText> lines = split_lines(text);
-  if (ExportHeaders headers = read_export_headers(lines); headers.lines > 0) {
-    return headers.separator == U',' ? FileKind::csv : FileKind::tsv;
-  }
+  ExportHeaders headers = read_export_headers(leading_lines(text, kMostExportHeaderLines));
+  if (headers.lines > 0) return headers.separator == U',' ? FileKind::csv : FileKind::tsv;
   std::string extension = lower_extension(file_name);
   if (extension == ".md" || extension == ".markdown") return FileKind::markdown;
   if (extension == ".csv") return FileKind::csv;
   if (extension == ".tsv" || extension == ".tab") return FileKind::tsv;
+
+  std::vector<SourceText> lines = split_lines(text);
 
   bool question = false;
   bool answer = false;

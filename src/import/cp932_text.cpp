@@ -32,6 +32,20 @@ std::size_t byte_count(const EncodedLine& line) {
   return bytes;
 }
 
+// "U+0065 U+0301" for a character with its marks; the name and the character for one alone.
+std::string described(std::u32string_view codes) {
+  std::string text;
+  for (char32_t code : codes) {
+    if (!text.empty()) text += ' ';
+    text += code_point_text(code);
+  }
+  if (codes.size() != 1) return text;
+  std::string name = character_name(codes[0]);
+  if (!name.empty()) text += " " + name;
+  if (is_graphic(codes[0])) text += " (" + to_utf8(codes[0]) + ")";
+  return text;
+}
+
 }  // namespace
 
 std::string_view cp932_prefix(std::string_view text, std::size_t limit) {
@@ -67,19 +81,36 @@ std::optional<std::string> TextEncoder::holdable(char32_t code) {
 }
 
 bool TextEncoder::append_if_holdable(std::u32string_view unit, EncodedLine& line) {
-  EncodedLine encoded;
+  std::size_t before = line.size();
   for (char32_t code : unit) {
     std::optional<std::string> bytes = holdable(code);
-    if (!bytes) return false;
-    encoded.push_back({std::move(*bytes), code});
+    if (!bytes) {
+      line.resize(before);
+      return false;
+    }
+    line.push_back({std::move(*bytes), code});
   }
-  line.insert(line.end(), encoded.begin(), encoded.end());
   return true;
 }
 
-void TextEncoder::append_approximated(std::u32string_view unit, EncodedLine& line) {
+void TextEncoder::record(std::u32string_view unit, const EncodedLine& line, std::size_t from,
+                         SourcePosition at) {
+  std::u32string key(unit);
+  auto [found, added] = replacement_of_.emplace(key, replacements_.size());
+  if (added) {
+    std::string written;
+    for (std::size_t i = from; i < line.size(); ++i) written += to_utf8(line[i].code);
+    replacements_.push_back({key, written, at, 0});
+  }
+  ++replacements_[found->second].count;
+}
+
+void TextEncoder::append_approximated(std::u32string_view unit, SourcePosition at,
+                                      EncodedLine& line) {
+  std::size_t from = line.size();
   if (append_if_holdable(nfkc(unit), line)) {
     ++approximated_;
+    record(unit, line, from, at);
     return;
   }
   int marks = 0;
@@ -96,19 +127,17 @@ void TextEncoder::append_approximated(std::u32string_view unit, EncodedLine& lin
   } else {
     ++approximated_;
   }
+  record(unit, line, from, at);
 }
 
 void TextEncoder::refuse(const SourceText& line, std::size_t begin, std::size_t end) {
   for (std::size_t i = begin; i < end; ++i) {
     char32_t code = line[i].code;
     if (holdable(code)) continue;
-    std::string name = character_name(code);
-    std::string message = code_point_text(code);
-    if (!name.empty()) message += " " + name;
-    if (is_graphic(code)) message += " (" + to_utf8(code) + ")";
+    std::string message = described(std::u32string(1, code));
     message +=
-        " has no CP932 (Shift-JIS) form that MEMORA can show; replace it, or import with "
-        "--approximate";
+        " has no CP932 (Shift-JIS) form that MEMORA can show; replace it, or import without "
+        "--strict";
     findings_.push_back({line[i].at, message});
     return;
   }
@@ -129,6 +158,12 @@ EncodedLine TextEncoder::encode(const SourceText& line) {
       ++i;
       continue;
     }
+    // Plain ASCII, the most of most files, with no mark after it: itself.
+    if (code < 0x80 && (i + 1 == line.size() || line[i + 1].code < 0x300)) {
+      encoded.push_back({std::string(1, static_cast<char>(code)), code});
+      ++i;
+      continue;
+    }
     // A character and the combining marks that follow it are one unit.
     std::size_t end = i + 1;
     while (end < line.size() && is_combining_mark(line[end].code)) ++end;
@@ -136,7 +171,7 @@ EncodedLine TextEncoder::encode(const SourceText& line) {
     for (std::size_t k = i; k < end; ++k) unit += line[k].code;
     if (!append_if_holdable(unit, encoded) && !append_if_holdable(nfc(unit), encoded)) {
       if (approximate_) {
-        append_approximated(unit, encoded);
+        append_approximated(unit, line[i].at, encoded);
       } else {
         refuse(line, i, end);
       }
@@ -144,6 +179,24 @@ EncodedLine TextEncoder::encode(const SourceText& line) {
     i = end;
   }
   return encoded;
+}
+
+std::vector<Finding> replacement_warnings(const TextEncoder& encoder) {
+  std::vector<Finding> warnings;
+  const auto& replacements = encoder.replacements();
+  for (std::size_t i = 0; i < replacements.size() && i < kFindingsShown; ++i) {
+    const TextEncoder::Replacement& r = replacements[i];
+    std::string message = described(r.original);
+    message += r.written.empty() ? " dropped" : " written as \"" + r.written + "\"";
+    if (r.count > 1) message += ", " + std::to_string(r.count) + " times";
+    warnings.push_back({r.first, message});
+  }
+  if (replacements.size() > kFindingsShown) {
+    warnings.push_back({{0, 0},
+                        std::to_string(replacements.size() - kFindingsShown) +
+                            " more characters written in another form"});
+  }
+  return warnings;
 }
 
 void TextEncoder::throw_if_refused() const {

@@ -41,10 +41,19 @@ std::string cp932_bytes(const EncodedLine& line);
 // Approximating, a character that still does not fit is tried as NFKC gives it (ﬁ → fi, ①
 // stays), then without accents (é → e), then, each remaining character, as ICU's Latin-ASCII
 // transliteration gives it (ß → ss, – → -); invisible formatting characters (joiners, soft
-// hyphens) are dropped, and what is left becomes kReplacementMark.
+// hyphens) are dropped, and what is left becomes kReplacementMark. Each distinct character so
+// written is recorded with what it became, how often and where it first stood.
 class TextEncoder {
  public:
   explicit TextEncoder(bool approximate) : approximate_(approximate) {}
+
+  // A character (with the marks that combine with it) written in another form.
+  struct Replacement {
+    std::u32string original;
+    std::string written;  // UTF-8; empty when it was dropped
+    SourcePosition first;
+    int count = 0;
+  };
 
   EncodedLine encode(const SourceText& line);
 
@@ -53,19 +62,29 @@ class TextEncoder {
   // Characters written in another form, and characters replaced by the mark.
   int approximated() const { return approximated_; }
   int replaced() const { return replaced_; }
+  // The characters written in another form, in the order they were first met.
+  const std::vector<Replacement>& replacements() const { return replacements_; }
 
  private:
   // The CP932 bytes of a character MEMORA can show, or nothing.
   std::optional<std::string> holdable(char32_t code);
   bool append_if_holdable(std::u32string_view unit, EncodedLine& line);
-  void append_approximated(std::u32string_view unit, EncodedLine& line);
+  void append_approximated(std::u32string_view unit, SourcePosition at, EncodedLine& line);
+  void record(std::u32string_view unit, const EncodedLine& line, std::size_t from,
+              SourcePosition at);
   void refuse(const SourceText& line, std::size_t begin, std::size_t end);
 
   bool approximate_;
   std::unordered_map<char32_t, std::optional<std::string>> known_;
   std::vector<Finding> findings_;
+  std::vector<Replacement> replacements_;
+  std::unordered_map<std::u32string, std::size_t> replacement_of_;
   int approximated_ = 0;
   int replaced_ = 0;
 };
+
+// One warning per character the encoder wrote in another form, at its first position: "U+2013
+// EN DASH (–) written as \"-\", 3 times". At most 20, then one that counts the rest.
+std::vector<Finding> replacement_warnings(const TextEncoder& encoder);
 
 }  // namespace memora::import

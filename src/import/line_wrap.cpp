@@ -35,10 +35,15 @@ bool can_break_before(const EncodedLine& line, std::size_t b) {
          kNoLineEnd.find(before.code) == std::u32string_view::npos;
 }
 
-std::u32string codes_from(const EncodedLine& line, std::size_t s) {
+// Whether the piece of line that begins at s could read as a marker line: only its blanks and
+// the two characters after them tell, so only they are looked at (a piece never copies the rest
+// of a long line).
+bool piece_begins_like_marker(const EncodedLine& line, std::size_t s) {
   std::u32string codes;
-  for (std::size_t i = s; i < line.size(); ++i) codes += line[i].code;
-  return codes;
+  std::size_t i = s;
+  while (i < line.size() && (is_blank(line[i]) || line[i].code == U'\u3000')) ++i;
+  for (std::size_t k = i; k < line.size() && k < i + 2; ++k) codes += line[k].code;
+  return begins_like_marker(codes);
 }
 
 std::string line_text(const EncodedLine& line, std::size_t begin, std::size_t end, bool escape) {
@@ -58,7 +63,7 @@ std::vector<std::string> wrap_line(const EncodedLine& line) {
       while (s < line.size() && is_blank(line[s])) ++s;
       if (s == line.size()) break;
     }
-    bool escape = begins_like_marker(codes_from(line, s));
+    bool escape = piece_begins_like_marker(line, s);
     std::size_t budget = kViewerLineBytes - (escape ? 1 : 0);
     std::size_t e = s;
     std::size_t width = 0;

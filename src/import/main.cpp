@@ -6,7 +6,9 @@
 #include "import/command_line.hpp"
 #include "import/cp932_text.hpp"
 #include "import/index_file.hpp"
+#include "import/signal_cleanup.hpp"
 #include "import/source_text.hpp"
+#include "terminal/visible_text.hpp"
 
 namespace {
 
@@ -27,12 +29,26 @@ constexpr const char* kHelpBeforeHeights =
     "  --height N       the screen height in index.dat (";
 constexpr const char* kHelpAfterHeights =
     ")\n"
-    "  --format KIND    marker, tsv, csv or markdown, instead of telling from the file\n"
+    "  --format KIND    marker, tsv, csv, markdown or list (term - definition),\n"
+    "                   instead of telling from the file\n"
     "  --header, --no-header  the first row names the columns, or is a card\n"
+    "  --columns Q,A[,A...]   the question column and the answer columns, by number\n"
+    "                   (from 1) or by the name in the first row\n"
+    "  --separator CHAR the separator of the rows: one character, or tab, comma,\n"
+    "                   semicolon, space, pipe, colon\n"
     "  --html, --no-html      the fields are HTML, or plain text\n"
-    "  --approximate    write characters CP932 lacks in a nearby form (NFKC, accents\n"
-    "                   dropped), the rest as the mark 〓\n"
+    "  --furigana STYLE reading (漢字[かんじ] as 漢字(かんじ)), drop or keep\n"
+    "  --replace        write over the deck of the same name that another source made\n"
+    "  --strict         refuse a file with characters CP932 lacks, instead of writing\n"
+    "                   them in a nearby form (NFKC, accents dropped) or as the mark 〓\n"
     "See memora-import(1).\n";
+
+// One line of the command's own UTF-8 text with names from the command line, the file system
+// or index.dat in it: a control byte or a byte that is no UTF-8 in a name is shown as "\x1b",
+// so that no file name can send escape sequences to the terminal.
+void print_line(std::ostream& stream, const std::string& line) {
+  stream << memora::visible_locale_text(line, memora::TerminalCharset::utf8) << "\n";
+}
 
 std::string counted(int count, const std::string& thing) {
   return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
@@ -40,7 +56,10 @@ std::string counted(int count, const std::string& thing) {
 
 // What became of an imported file, on one line.
 std::string summary(const FileOutcome& outcome, const std::string& directory) {
-  std::string text = outcome.file + ": " + counted(outcome.questions, "question") + " -> " +
+  std::string part = outcome.parts == 1 ? ""
+                                        : " (part " + std::to_string(outcome.part) + " of " +
+                                              std::to_string(outcome.parts) + ")";
+  std::string text = outcome.file + part + ": " + counted(outcome.questions, "question") + " -> " +
                      directory + outcome.data_file + ", " +
                      (outcome.added ? "new entry " : "entry ") + outcome.label + " of index.dat";
   if (outcome.approximated > 0) {
@@ -50,6 +69,7 @@ std::string summary(const FileOutcome& outcome, const std::string& directory) {
     text += "; " + counted(outcome.replaced, "character") + " replaced by " +
             memora::import::to_utf8(memora::import::kReplacementMark);
   }
+  for (const std::string& note : outcome.notes) text += "; " + note;
   if (outcome.removed_list_file) {
     text += "; removed " + *outcome.removed_list_file +
             ", the list file of the old content, so that MEMORA converts the new one";
@@ -64,7 +84,8 @@ int main(int argc, char** argv) {
   try {
     command = memora::import::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const memora::import::UsageError& error) {
-    std::cerr << "memora-import: " << error.what() << "\n" << memora::import::kUsage << "\n";
+    print_line(std::cerr, std::string("memora-import: ") + error.what());
+    std::cerr << memora::import::kUsage << "\n";
     return kUsageError;
   }
   if (command.help) {
@@ -79,22 +100,27 @@ int main(int argc, char** argv) {
   }
   std::string directory = command.options.directory.string();
   directory = directory == "." ? "" : directory + (directory.back() == '/' ? "" : "/");
+  memora::import::install_signal_cleanup();
   std::vector<FileOutcome> outcomes;
   try {
     outcomes = memora::import::import_files(command.files, command.options);
   } catch (const std::exception& error) {
-    std::cerr << "memora-import: " << error.what() << "\n";
+    print_line(std::cerr, std::string("memora-import: ") + error.what());
     return kFilesRefused;
   }
   bool refused = false;
   for (const FileOutcome& outcome : outcomes) {
     if (outcome.imported()) {
-      std::cout << summary(outcome, directory) << "\n";
+      for (const memora::import::Finding& warning : outcome.warnings) {
+        print_line(std::cerr, memora::import::format_finding(outcome.file, warning, "warning"));
+      }
+      std::cerr.flush();
+      print_line(std::cout, summary(outcome, directory));
       continue;
     }
     refused = true;
     for (const memora::import::Finding& finding : outcome.findings) {
-      std::cerr << memora::import::format_finding(outcome.file, finding) << "\n";
+      print_line(std::cerr, memora::import::format_finding(outcome.file, finding));
     }
   }
   return refused ? kFilesRefused : 0;

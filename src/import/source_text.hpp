@@ -43,6 +43,8 @@ std::u32string code_points(const SourceText& text);
 
 // The text cut at each '\n'; a text that ends in '\n' gives no empty line after it.
 std::vector<SourceText> split_lines(const SourceText& text);
+// The first lines of the text, at most count of them: for what only the top of a file tells.
+std::vector<SourceText> leading_lines(const SourceText& text, std::size_t count);
 // The lines joined with '\n' between them.
 SourceText join_lines(const std::vector<SourceText>& lines);
 

@@ -54,7 +54,6 @@ std::vector<std::string> import_fixtures(const std::filesystem::path& dir, bool 
   }
   ImportOptions options;
   options.directory = dir;
-  options.approximate = approximate;
   std::vector<std::string> written;
   for (const FileOutcome& outcome : import_files(files, options)) {
     EXPECT_TRUE(outcome.imported()) << outcome.file << ": " << outcome.findings[0].message;

@@ -8,6 +8,7 @@
 #include "check/file_lines.hpp"
 #include "check/index_check.hpp"
 #include "check/text_check.hpp"
+#include "data/data_line.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/file_name.hpp"
 
@@ -40,7 +41,9 @@ void check_list_file_age(const ListedDataFile& listed, Diagnostics& diagnostics)
                           "prompt");
 }
 
-void check_data_file(const ListedDataFile& listed, Diagnostics& diagnostics) {
+// Checks one DATA file and counts what it read into checked.
+void check_data_file(const ListedDataFile& listed, Diagnostics& diagnostics,
+                     CheckedCollection& checked) {
   const std::string& name = listed.chosen.data_file_name;
   FileLines text;
   try {
@@ -49,6 +52,10 @@ void check_data_file(const ListedDataFile& listed, Diagnostics& diagnostics) {
     diagnostics.error(kIndexFileName, listed.index_line,
                       "DATA file " + name + " cannot be read: " + failure_reason(failure, name));
     return;
+  }
+  ++checked.data_files;
+  for (const std::string& line : text.lines) {
+    if (classify_data_line(line) == DataLineKind::question_marker) ++checked.questions;
   }
   std::size_t first = diagnostics.all().size();
   check_list_file_age(listed, diagnostics);
@@ -89,7 +96,8 @@ void report_shared_work_files(const ListedDataFile& earlier, const ListedDataFil
 
 }  // namespace
 
-void check_collection(Diagnostics& diagnostics) {
+CheckedCollection check_collection(Diagnostics& diagnostics) {
+  CheckedCollection read;
   std::vector<ListedDataFile> listed = check_index(diagnostics);
   check_temp_directory(diagnostics);
 
@@ -104,9 +112,10 @@ void check_collection(Diagnostics& diagnostics) {
       report_shared_work_files(*earlier->second, entry, diagnostics);
     }
     if (checked.insert(normalise_file_name(entry.chosen.data_file_name)).second) {
-      check_data_file(entry, diagnostics);
+      check_data_file(entry, diagnostics, read);
     }
   }
+  return read;
 }
 
 }  // namespace memora::check

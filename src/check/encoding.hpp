@@ -11,8 +11,4 @@ namespace memora::check {
 // nothing when the whole line is CP932.
 std::optional<std::size_t> first_non_cp932_byte(std::string_view line);
 
-// True for a line that is well-formed UTF-8 and holds at least one multi-byte character: CP932
-// text of any length almost never is, text saved as UTF-8 by an editor always is.
-bool looks_like_utf8(std::string_view line);
-
 }  // namespace memora::check

@@ -39,6 +39,7 @@ FileLines read_file_lines(std::string_view name) {
 }
 
 std::string failure_reason(const Failure& failure, std::string_view name) {
+  if (!failure.file().empty()) return failure.cause();
   std::string what = failure.what();
   std::string named = normalise_file_name(name) + ": ";
   std::size_t at = what.find(named);

@@ -5,6 +5,7 @@
 
 #include "check/encoding.hpp"
 #include "data/line_widths.hpp"
+#include "encoding/utf8_text.hpp"
 #include "terminal/control_picture.hpp"
 
 namespace memora::check {
@@ -12,24 +13,6 @@ namespace memora::check {
 namespace {
 
 constexpr std::size_t kLongestDataLine = 119;
-
-bool is_ascii(const std::string& line) {
-  return std::all_of(line.begin(), line.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// The line (from 1) of a file saved as UTF-8: every line beyond ASCII is UTF-8 and one at least
-// holds a multi-byte character. 0 for any other file.
-long first_utf8_line(const FileLines& text) {
-  long first = 0;
-  for (std::size_t i = 0; i < text.lines.size(); ++i) {
-    const std::string& line = text.lines[i];
-    if (is_ascii(line)) continue;
-    if (!looks_like_utf8(line)) return 0;
-    if (first == 0) first = static_cast<long>(i + 1);
-  }
-  return first;
-}
 
 std::string hex_byte(unsigned char byte) {
   char text[8];
@@ -69,8 +52,8 @@ void check_control_bytes(const std::string& file, long n, const std::string& lin
 }  // namespace
 
 void check_text(const std::string& file, const FileLines& text, Diagnostics& diagnostics) {
-  if (long line = first_utf8_line(text); line > 0) {
-    diagnostics.error(file, line,
+  if (std::optional<std::size_t> line = first_utf8_line(text.lines)) {
+    diagnostics.error(file, static_cast<long>(*line + 1),
                       "the file looks like UTF-8, but MEMORA reads CP932 (Shift-JIS); convert it "
                       "with: iconv -f UTF-8 -t CP932");
   } else {

@@ -68,9 +68,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     } else if (name == "--approximate") {
       no_value();
       command.options.approximate = true;
-    } else if (name == "--help") {
+    } else if (name == "--help" || name == "-h") {
       command.help = true;
-    } else if (name == "--version") {
+    } else if (name == "--version" || name == "-V") {
       command.version = true;
     } else {
       throw UsageError("unknown option " + name);

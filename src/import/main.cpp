@@ -5,6 +5,7 @@
 #include "import/command_line.hpp"
 #include "import/cp932_text.hpp"
 #include "import/source_text.hpp"
+#include "version.hpp"
 
 namespace {
 
@@ -27,6 +28,8 @@ constexpr const char* kHelp =
     "  --html, --no-html      the fields are HTML, or plain text\n"
     "  --approximate    write characters CP932 lacks in a nearby form (NFKC, accents\n"
     "                   dropped), the rest as the mark 〓\n"
+    "  -h, --help       show this help\n"
+    "  -V, --version    show the version\n"
     "See memora-import(1).\n";
 
 std::string counted(int count, const std::string& thing) {
@@ -67,7 +70,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command.version) {
-    std::cout << "memora-import 3.00\n";
+    std::cout << "memora-import " << memora::kVersion << "\n";
     return 0;
   }
   std::string directory = command.options.directory.string();

@@ -1,5 +1,6 @@
-// `memora DIR` runs the collection in DIR as if started there; anything else on the command line
-// but --help and --version is a usage error.
+// `memora DIR` runs the collection in DIR as if started there; -h, --help, -V and --version say
+// what the program is, and anything else on the command line is a usage error that says what was
+// wrong.
 
 #include <sys/wait.h>
 
@@ -10,6 +11,7 @@
 
 #include "faults/fault_collection.hpp"
 #include "faults/program_process.hpp"
+#include "version.hpp"
 
 namespace memora::testing {
 namespace {
@@ -46,8 +48,9 @@ TEST(CollectionArgument, RunsTheCollectionInTheDirectoryGiven) {
 TEST(CollectionArgument, AnythingButOneDirectoryIsAUsageError) {
   FaultCollection collection({"#0001 deck.dat"});
   const std::string usage =
-      "usage: memora [DIR]  (DIR, by default the current directory, "
-      "holds index.dat)\n";
+      "usage: memora [DIR]\n"
+      "       memora --samples DIR\n"
+      "       memora -h | --help | -V | --version\n";
   struct Case {
     std::vector<std::string> arguments;
     std::string message;
@@ -56,9 +59,13 @@ TEST(CollectionArgument, AnythingButOneDirectoryIsAUsageError) {
       {{"missing"}, "memora: missing: No such file or directory\n"},
       {{"index.dat"}, "memora: index.dat: Not a directory\n"},
       {{""}, "memora: : No such file or directory\n"},
-      {{collection.path().string(), collection.path().string()}, "memora: too many arguments\n"},
+      {{collection.path().string(), collection.path().string()},
+       "memora: too many arguments: one DIR at most\n"},
       {{"-x"}, "memora: unknown option -x\n"},
-      {{"--help", "extra"}, "memora: too many arguments\n"},
+      {{"--help", "-x"}, "memora: unknown option -x\n"},
+      {{"--samples"}, "memora: --samples needs a DIR to copy the samples into\n"},
+      {{"--samples=", "x"}, "memora: --samples needs a DIR to copy the samples into\n"},
+      {{"--samples", "copy", "x"}, "memora: --samples DIR runs the copy in DIR: no other DIR\n"},
       {{"bad\x1b[2Jname"}, "memora: bad\\x1b[2Jname: No such file or directory\n"},
   };
   FaultCollection here({"#0001 deck.dat"});
@@ -72,12 +79,30 @@ TEST(CollectionArgument, AnythingButOneDirectoryIsAUsageError) {
   }
 }
 
-TEST(CollectionArgument, HelpNamesTheArgument) {
+TEST(CollectionArgument, HelpAndVersionAreAnsweredWithoutRunning) {
   FaultCollection here({"#0001 deck.dat"});
-  ProgramProcess program(here.path(), {}, {.arguments = {"--help"}});
-  program.end_keys();
-  EXPECT_EQ(exit_status_of(program), 0);
-  EXPECT_EQ(program.console().rfind("usage: memora [DIR]", 0), 0u) << program.console();
+  for (const char* option : {"-h", "--help"}) {
+    SCOPED_TRACE(option);
+    ProgramProcess program(here.path(), {}, {.arguments = {option, "ignored-dir"}});
+    program.end_keys();
+    EXPECT_EQ(exit_status_of(program), 0);
+    const std::string help = program.console();
+    EXPECT_EQ(help.rfind("usage: memora [DIR]\n", 0), 0u) << help;
+    // The keys of every screen, quitting first among them.
+    for (const char* keys : {"Esc or E asks to end: then Esc or Y ends", "DATA file list   1-9",
+                             "reuse prompt     Y or Enter", "question list    Up/Down",
+                             "viewer           Enter, Space or 5 show or hide the answer"}) {
+      EXPECT_NE(help.find(keys), std::string::npos) << keys;
+    }
+    EXPECT_EQ(program.standard_error(), "");
+  }
+  for (const char* option : {"-V", "--version"}) {
+    SCOPED_TRACE(option);
+    ProgramProcess program(here.path(), {}, {.arguments = {option}});
+    program.end_keys();
+    EXPECT_EQ(exit_status_of(program), 0);
+    EXPECT_EQ(program.console(), std::string("memora ") + kVersion + "\n");
+  }
 }
 
 }  // namespace

@@ -21,15 +21,17 @@ TEST(StandardError, ControlBytesOfAFileNameAreShownEscaped) {
     std::string name;  // CP932 bytes, as index.dat gives them
     std::string shown;
   };
+  // Shown as given, "/" between directories: the program reads a backslash as one (the
+  // clipboard's name).
   const Case cases[] = {
-      {"a window title", "\x1b]0;PWNED\x07.dat", "\\x1b]0;PWNED\\x07.DAT"},
-      {"the clipboard", "\x1b]52;c;aGk=\x1b\\x.dat", "\\x1b]52;C;AGK=\\x1b\\X.DAT"},
-      {"a cleared screen", "\x1b[2J\x1b[H.dat", "\\x1b[2J\\x1b[H.DAT"},
-      {"DEL and a tab", "a\x7f\tb.dat", "A\\x7f\\x09B.DAT"},
+      {"a window title", "\x1b]0;PWNED\x07.dat", "\\x1b]0;PWNED\\x07.dat"},
+      {"the clipboard", "\x1b]52;c;aGk=\x1b\\x.dat", "\\x1b]52;c;aGk=\\x1b/x.dat"},
+      {"a cleared screen", "\x1b[2J\x1b[H.dat", "\\x1b[2J\\x1b[H.dat"},
+      {"DEL and a tab", "a\x7f\tb.dat", "a\\x7f\\x09b.dat"},
       // 0x9B alone would be a C1 CSI; here it is a lead byte without its trail.
       {"kanji and a lead byte without its trail", utf8_to_cp932("漢字") + "\x9b.dat",
-       "漢字\\x9b.DAT"},
-      {"a kanji whose second byte is a backslash", utf8_to_cp932("表") + ".dat", "表.DAT"},
+       "漢字\\x9b.dat"},
+      {"a kanji whose second byte is a backslash", utf8_to_cp932("表") + ".dat", "表.dat"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -42,7 +44,8 @@ TEST(StandardError, ControlBytesOfAFileNameAreShownEscaped) {
     ASSERT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 1);
     EXPECT_EQ(program.standard_error(),
-              "memora: cannot open " + c.shown + ": No such file or directory\n");
+              "memora: cannot open " + c.shown +
+                  ": No such file or directory; line 3 of index.dat names it\n");
     // The console byte stream of the non-terminal mode stays exact: the catalogue row holds the
     // name as it is.
     EXPECT_NE(program.console().find(c.name), std::string::npos);

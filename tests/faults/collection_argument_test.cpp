@@ -8,9 +8,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "faults/fault_collection.hpp"
 #include "faults/program_process.hpp"
+#include "support/workspace.hpp"
 #include "version.hpp"
 
 namespace memora::testing {
@@ -103,6 +105,33 @@ TEST(CollectionArgument, HelpAndVersionAreAnsweredWithoutRunning) {
     EXPECT_EQ(exit_status_of(program), 0);
     EXPECT_EQ(program.console(), std::string("memora ") + kVersion + "\n");
   }
+}
+
+// --samples gives a writable copy of the samples and runs it; run again, it comes back to the copy
+// and replaces nothing of it.
+TEST(CollectionArgument, SamplesAreCopiedIntoTheDirectoryAndRunThere) {
+  TemporaryDirectory here("memora-samples");
+  const fs::path copy = here.path() / "my" / "samples";
+  {
+    ProgramProcess program(here.path(), {}, {.arguments = {"--samples", "my/samples"}});
+    program.type("1NEy");
+    program.end_keys();
+    EXPECT_EQ(exit_status_of(program), 0) << program.standard_error();
+    EXPECT_EQ(program.standard_error(), "");
+    EXPECT_TRUE(console_shows(program.console(), "ファイル番号"));
+  }
+  const fs::path samples = MEMORA_EXAMPLES_DIR;
+  for (const char* name : {"index.dat", "vocab.dat", "numbers.dat"}) {
+    EXPECT_EQ(read_file(copy / name), read_file(samples / name)) << name;
+  }
+  EXPECT_TRUE(fs::exists(copy / "temp" / "VOCAB.001"));
+  std::string edited = read_file(copy / "vocab.dat") + "Q#9999#\r\nmine\r\nA#\r\nkept\r\n";
+  std::ofstream(copy / "vocab.dat", std::ios::binary) << edited;
+  ProgramProcess again(here.path(), {}, {.arguments = {"--samples=my/samples"}});
+  again.type("Ey");
+  again.end_keys();
+  EXPECT_EQ(exit_status_of(again), 0) << again.standard_error();
+  EXPECT_EQ(read_file(copy / "vocab.dat"), edited);
 }
 
 }  // namespace

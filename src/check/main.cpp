@@ -21,10 +21,11 @@ const char* const kUsage =
     "       memora-check -h | --help | -V | --version\n";
 
 const char* const kHelp =
-    "Checks index.dat in DIRECTORY (default: the current directory) and the DATA files\n"
-    "it lists as MEMORA reads them, changing nothing. Each finding goes to standard\n"
-    "error as FILE:LINE: error: ... or FILE:LINE: warning: ...; no output means no\n"
-    "finding. Status 1 when there is an error, 0 otherwise, 64 for a usage error.\n"
+    "Checks index.dat in DIRECTORY (default: the current directory) and the DATA\n"
+    "files it lists as MEMORA reads them, changing nothing. Each finding goes to\n"
+    "standard error as FILE:LINE: error: ... or FILE:LINE: warning: ...; no output\n"
+    "means no finding. Status 1 when there is an error, 0 otherwise, 64 for a\n"
+    "usage error.\n"
     "\n"
     "  -v, --verbose   end with a line of what was checked and what was found\n"
     "  -h, --help      show this help\n"

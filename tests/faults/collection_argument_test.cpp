@@ -91,12 +91,17 @@ TEST(CollectionArgument, HelpAndVersionAreAnsweredWithoutRunning) {
     const std::string help = program.console();
     EXPECT_EQ(help.rfind("usage: memora [DIR]\n", 0), 0u) << help;
     // The keys of every screen, quitting first among them.
-    for (const char* keys : {"Esc or E asks to end: then Esc or Y ends", "DATA file list   1-9",
-                             "reuse prompt     Y or Enter", "question list    Up/Down",
-                             "viewer           Enter, Space or 5 show or hide the answer"}) {
+    for (const char* keys : {"Esc or E asks to end: then Esc or Y ends", "DATA file list  1-9",
+                             "reuse prompt    Y or Enter", "question list   Up/Down",
+                             "viewer          Enter, Space or 5 show or hide the answer"}) {
       EXPECT_NE(help.find(keys), std::string::npos) << keys;
     }
     EXPECT_EQ(program.standard_error(), "");
+    // Every line fits an 80-column terminal without wrapping.
+    for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      EXPECT_LT(end - start, 80u) << help.substr(start, end - start);
+    }
   }
   for (const char* option : {"-V", "--version"}) {
     SCOPED_TRACE(option);

@@ -70,34 +70,54 @@ TEST(StandardError, TheLineNamesThePathFromWhereMemoraStartedAndSaysWhatToDo) {
       " looks like UTF-8, but MEMORA reads CP932 (Shift-JIS): convert it with memora-import or "
       "iconv -f UTF-8 -t CP932";
   const Case cases[] = {
-      {"no temp/", {"#0001 deck.dat"},
+      {"no temp/",
+       {"#0001 deck.dat"},
        [](const FaultCollection& c) {
          c.write("deck.dat", small_deck(2));
          std::filesystem::remove(c.path() / "temp");
        },
-       "1N", 1,
+       "1N",
+       1,
        "cannot create D/temp/DECK.001: No such file or directory; create the folder D/temp"},
-      {"an empty line after the entries", {"#0001 deck.dat", ""}, nullptr, "", 1,
+      {"an empty line after the entries",
+       {"#0001 deck.dat", ""},
+       nullptr,
+       "",
+       1,
        "D/index.dat:4: an empty line among the entries; remove it (an entry begins with \"#\" or "
        "\"L\", a comment with \";\")"},
-      {"an entry line that begins with a blank", {"#0001 deck.dat", " L0001 0002 x.dat  title"},
-       nullptr, "", 1,
+      {"an entry line that begins with a blank",
+       {"#0001 deck.dat", " L0001 0002 x.dat  title"},
+       nullptr,
+       "",
+       1,
        "D/index.dat:4: \" L0001 0002 x.dat  title\" begins with neither \"#\" nor \"L\"; begin an "
        "entry with one of them, or a comment with \";\""},
-      {"a misspelt DATA file name", {"#0001 deck.dat", "; a comment", "#0002 dekc.dat"}, nullptr,
-       "2N", 1,
+      {"a misspelt DATA file name",
+       {"#0001 deck.dat", "; a comment", "#0002 dekc.dat"},
+       nullptr,
+       "2N",
+       1,
        "cannot open D/dekc.dat: No such file or directory; line 5 of D/index.dat names it"},
-      {"a screen height the screens cannot lay out", {}, [](const FaultCollection& c) {
-         c.write("index.dat", "MEMORA\r\nscreen height: 5\r\n");
-       }, "", 1,
+      {"a screen height the screens cannot lay out",
+       {},
+       [](const FaultCollection& c) { c.write("index.dat", "MEMORA\r\nscreen height: 5\r\n"); },
+       "",
+       1,
        "D/index.dat:2: screen height 5 cannot be laid out; give 7 to 99 rows in bytes 16 and 17 of "
        "the line"},
-      {"a DATA file saved as UTF-8", {"#0001 deck.dat"}, [](const FaultCollection& c) {
-         c.write("deck.dat", "Q#0001#\r\n日本\r\nA#\r\nJapan\r\n");
-       }, "1NEy", 0, "D/deck.dat (line 3 of D/index.dat)" + utf8_advice},
-      {"an index.dat saved as UTF-8", {"#0001 deck.dat  日本語の単語"}, [](const FaultCollection& c) {
-         c.write("deck.dat", small_deck(2));
-       }, "Ey", 0, "D/index.dat" + utf8_advice},
+      {"a DATA file saved as UTF-8",
+       {"#0001 deck.dat"},
+       [](const FaultCollection& c) { c.write("deck.dat", "Q#0001#\r\n日本\r\nA#\r\nJapan\r\n"); },
+       "1NEy",
+       0,
+       "D/deck.dat (line 3 of D/index.dat)" + utf8_advice},
+      {"an index.dat saved as UTF-8",
+       {"#0001 deck.dat  日本語の単語"},
+       [](const FaultCollection& c) { c.write("deck.dat", small_deck(2)); },
+       "Ey",
+       0,
+       "D/index.dat" + utf8_advice},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -37,9 +37,10 @@ void BM_Conversion(benchmark::State& state) {
   OutputFile output(out);
   QuestionTable table;
   Conversion conversion(input, output, table);
+  WorkFileLock lock;
   for (auto _ : state) {
     empty_temp_directory(state);
-    conversion.start(bench.program.chosen);
+    conversion.start(bench.program.chosen, lock);
     while (conversion.convert_line() != Conversion::Converted::data_ended) {
     }
     conversion.finish();

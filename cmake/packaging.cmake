@@ -52,6 +52,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "large files are converted in the background and can be browsed at once.\n"
     "memora-check checks a collection for its authors, and memora-import makes\n"
     "one from UTF-8 text, CSV and tab-separated exports, and Markdown notes.\n"
+    "memora-study studies a collection with spaced repetition (FSRS-6), keeping\n"
+    "every grade in an append-only review log.\n"
     "memora --samples DIR copies the sample collection into DIR and runs it.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -190,8 +190,8 @@ int main(int argc, char** argv) {
   }
   memora::install_termination_handlers();
   memora::ProgramOutcome outcome = run();
-  if (!outcome.failure_note.empty()) {
-    memora::write_unless_terminated(STDERR_FILENO, shown_note(outcome.failure_note, directory));
+  if (!outcome.closing_note.empty()) {
+    memora::write_unless_terminated(STDERR_FILENO, shown_note(outcome.closing_note, directory));
   }
   if (outcome.termination_signal != 0) {
     std::signal(outcome.termination_signal, SIG_DFL);

@@ -94,8 +94,9 @@ int main(int argc, char** argv) {
   }
   if (directory_given) {
     if (::chdir(directory.c_str()) != 0) {
+      int error = errno;
       std::cerr << "memora-check: " << memora::visible_locale_text(directory) << ": "
-                << std::strerror(errno) << "\n";
+                << std::strerror(error) << "\n";
       return 1;
     }
     if (directory.empty() || directory.back() != '/') directory += '/';

@@ -9,11 +9,6 @@ namespace memora {
 
 namespace {
 
-// The bytes CP932 allows after a lead byte. "." and "/" are not among them, "\" (0x5C) is.
-bool is_cp932_trail_byte(unsigned char byte) {
-  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
-}
-
 // Where the base name of a DATA file name may begin and end. The name is read by characters: the
 // second byte of a double-byte character may be 0x5C, the code of "\" (表 is 0x95 0x5C), and is
 // never a separator. A lead byte without a second byte stands alone.

@@ -1,6 +1,7 @@
 #include "data/list_file.hpp"
 
 #include <array>
+#include <utility>
 
 #include "textfile/numbers.hpp"
 #include "textfile/texts.hpp"
@@ -12,6 +13,36 @@ namespace {
 constexpr std::size_t kSummaryBytes = 90;
 constexpr std::size_t kLineBytes = 100;
 constexpr std::size_t kCommaSearchBytes = 60;
+// A question number is its marker's bytes 3 to 6; one of fewer bytes is the rest of a marker line,
+// which ends in "#".
+constexpr std::size_t kQuestionNumberBytes = 4;
+
+// Whether a question number and a summary could have been written by a conversion: the summary is
+// empty or begins with the blank put before each collected line, and a number of fewer than four
+// bytes is empty or ends in its marker's closing "#".
+bool written_by_a_conversion(std::string_view number, std::string_view summary) {
+  const bool number_fits = number.size() == kQuestionNumberBytes || number.empty() ||
+                           (number.size() < kQuestionNumberBytes && number.back() == '#');
+  return number_fits && (summary.empty() || summary.front() == ' ');
+}
+
+// The question number and summary in what follows a question line's third comma. The number ends
+// at the next comma; but a number can hold a comma itself (Q#1,2#), and then that split gives a
+// number and a summary no conversion writes, while the four bytes after the third comma, followed
+// by a comma and a summary, do. So the one list file reads back the numbers it was written with.
+std::pair<std::string_view, std::string_view> number_and_summary(std::string_view rest) {
+  const std::size_t comma = rest.find(',');
+  const std::string_view number = rest.substr(0, comma);
+  const std::string_view summary = rest.substr(comma + 1);
+  if (written_by_a_conversion(number, summary) || rest.size() <= kQuestionNumberBytes ||
+      rest[kQuestionNumberBytes] != ',') {
+    return {number, summary};
+  }
+  const std::string_view whole_number = rest.substr(0, kQuestionNumberBytes);
+  const std::string_view its_summary = rest.substr(kQuestionNumberBytes + 1);
+  if (!written_by_a_conversion(whole_number, its_summary)) return {number, summary};
+  return {whole_number, its_summary};
+}
 
 }  // namespace
 
@@ -60,9 +91,15 @@ std::optional<Question> parse_list_file_question_line(std::string_view line) {
   question.work_file = text_to_number(field(0, commas[0]));
   question.question_start = text_to_number(field(commas[0] + 1, commas[1]));
   question.answer_start = text_to_number(field(commas[1] + 1, commas[2]));
-  question.number = field(commas[2] + 1, commas[3]);
-  question.summary = line.substr(commas[3] + 1);
+  const auto [number, summary] = number_and_summary(line.substr(commas[2] + 1));
+  question.number = number;
+  question.summary = summary;
   return question;
+}
+
+std::string listed_question_number(std::string_view question_number) {
+  return parse_list_file_question_line(list_file_question_line(1, 1, 1, question_number, ""))
+      ->number;
 }
 
 bool is_line_count_line(std::string_view line) {

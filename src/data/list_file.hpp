@@ -28,8 +28,14 @@ std::string list_file_question_line(int work_file, int question_start, int answe
 std::string list_file_line_count_line(int work_file, int line_count);
 
 // A question line read back: its fields, or nothing when its fourth comma is not among its first
-// 60 bytes. A number above 65535 raises Failure 'I'.
+// 60 bytes. A number above 65535 raises Failure 'I'. The question number ends at the fourth comma,
+// unless that makes a number and a summary no conversion writes and the question line was written
+// for a number of four bytes holding a comma (docs/list_file_reuse.md).
 std::optional<Question> parse_list_file_question_line(std::string_view line);
+
+// A question number as a list file gives it back: the list file cannot tell every number holding
+// a comma from a shorter number and a summary, so a reused table is compared in this form.
+std::string listed_question_number(std::string_view question_number);
 
 // Whether a line of the list file after its header is a line-count line ("F" first), and its count:
 // all the digits after the "F", however many the count needs. Failure 'I' above 65535.

@@ -11,7 +11,8 @@ int screen_height_value(const std::string& text) {
                 text.find_first_not_of("0123456789") == std::string::npos;
   int height = digits ? std::stoi(text) : 0;
   if (!screen_height_can_be_laid_out(height)) {
-    throw UsageError("--height takes a screen height from 7 to 99, not \"" + text + "\"");
+    throw UsageError("--height takes a screen height from " + screen_height_range() + ", not \"" +
+                     text + "\"");
   }
   return height;
 }

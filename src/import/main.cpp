@@ -2,8 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "data/catalogue.hpp"
 #include "import/command_line.hpp"
 #include "import/cp932_text.hpp"
+#include "import/index_file.hpp"
 #include "import/source_text.hpp"
 #include "version.hpp"
 
@@ -14,7 +16,8 @@ using memora::import::FileOutcome;
 constexpr int kFilesRefused = 1;
 constexpr int kUsageError = 64;
 
-constexpr const char* kHelp =
+// The help text, around the screen heights index.dat can give.
+constexpr const char* kHelpBeforeHeights =
     "Turns UTF-8 question-and-answer files into MEMORA DATA files (CP932, CR LF) and lists\n"
     "them in index.dat of DIR (default: the current directory), creating index.dat and temp/\n"
     "when missing. FILE is MEMORA's marker format, tab-separated or CSV rows (flash-card\n"
@@ -22,7 +25,9 @@ constexpr const char* kHelp =
     "\n"
     "  --into DIR       the collection directory\n"
     "  --title TEXT     the catalogue title of the FILE after it\n"
-    "  --height N       the screen height in index.dat (7 to 99; new files get 24)\n"
+    "  --height N       the screen height in index.dat (";
+constexpr const char* kHelpAfterHeights =
+    ")\n"
     "  --format KIND    marker, tsv, csv or markdown, instead of telling from the file\n"
     "  --header, --no-header  the first row names the columns, or is a card\n"
     "  --html, --no-html      the fields are HTML, or plain text\n"
@@ -66,7 +71,9 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   if (command.help) {
-    std::cout << memora::import::kUsage << "\n" << kHelp;
+    std::cout << memora::import::kUsage << "\n"
+              << kHelpBeforeHeights << memora::screen_height_range() << "; new files get "
+              << memora::import::kDefaultScreenHeight << kHelpAfterHeights;
     return 0;
   }
   if (command.version) {

@@ -5,8 +5,9 @@
 
 #include <cerrno>
 
+#include "data/catalogue.hpp"
 #include "encoding/cp932.hpp"
-#include "encoding/utf8_text.hpp"
+#include "encoding/utf8.hpp"
 #include "screens/program.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/file_name.hpp"
@@ -19,9 +20,9 @@ namespace {
 constexpr const char* kIndexFileName = "index.dat";
 // How much of an entry line a note quotes.
 constexpr std::size_t kQuotedBytes = 40;
-// How much of a file tells whether it was saved as UTF-8, and the longest line looked at.
+// How much of a file tells whether it was saved as UTF-8, and the pieces it is read in.
 constexpr std::uint64_t kSniffedBytes = 64 * 1024;
-constexpr std::size_t kSniffedLine = 4096;
+constexpr std::size_t kSniffedPiece = 4096;
 
 bool exists(const std::string& path) {
   struct stat info {};
@@ -53,34 +54,29 @@ std::string quoted(std::string_view line) {
   return text;
 }
 
-// The lines of the first kSniffedBytes of a file, those too long to look at left out; nothing
-// for a file that cannot be read.
-std::vector<std::string> first_lines(std::string_view name) {
-  std::vector<std::string> lines;
+// Whether the whole lines of the first kSniffedBytes of a file tell it saved as UTF-8 (a file
+// that cannot be read tells nothing). Read in pieces, so that a long line costs no memory.
+bool looks_like_utf8_file(std::string_view name) {
+  Utf8File utf8;
   try {
     InputFile file;
     file.open(name);
-    std::string line;
+    Utf8Line line;
     std::string piece;
-    bool too_long = false;
-    while (file.position() < kSniffedBytes) {
-      InputFile::Piece read = file.read_piece(piece, kSniffedLine);
+    long n = 0;
+    line.begin();
+    while (file.position() < kSniffedBytes && utf8.may_be_utf8()) {
+      InputFile::Piece read = file.read_piece(piece, kSniffedPiece);
       if (read == InputFile::Piece::none) break;
-      if (read == InputFile::Piece::part) {
-        too_long = true;
-        continue;
-      }
-      if (!too_long) lines.push_back(piece);
-      too_long = false;
+      line.add(piece);
+      if (read == InputFile::Piece::part) continue;
+      utf8.line(++n, line);
+      line.begin();
     }
   } catch (const Failure&) {
-    lines.clear();
+    return false;
   }
-  return lines;
-}
-
-bool looks_like_utf8_file(std::string_view name) {
-  return first_utf8_line(first_lines(name)).has_value();
+  return utf8.first_utf8_line() > 0;
 }
 
 // What a user can do about a failure, after "; ", or nothing.
@@ -160,7 +156,7 @@ ClosingNote note_for_failure(const Program& p, const Failure& failure) {
   ClosingNote note;
   if (failure.file().empty()) return note.add(failure.what());
   note.add(failure.action()).add(" ").add_path(shown_path(failure.file())).add(": ");
-  note.add(failure.cause());
+  note.add(failure.reason());
   add_remedy(note, p, failure);
   return note;
 }
@@ -186,7 +182,9 @@ ClosingNote note_for_screen_height(int line_number, int screen_height) {
       .add(std::to_string(line_number))
       .add(": screen height ")
       .add(std::to_string(screen_height))
-      .add(" cannot be laid out; give 7 to 99 rows in bytes 16 and 17 of the line");
+      .add(" cannot be laid out; give ")
+      .add(screen_height_range())
+      .add(" rows in bytes 16 and 17 of the line");
 }
 
 ClosingNote note_for_utf8_files(const Program& p) {

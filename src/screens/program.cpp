@@ -1,13 +1,9 @@
 #include "screens/program.hpp"
 
+#include "screens/screen_facts.hpp"
+#include "textfile/work_file_width.hpp"
+
 namespace memora {
-
-namespace {
-
-// Lines of the output file break after this many bytes.
-constexpr int kOutputFileLineWidth = 120;
-
-}  // namespace
 
 Program::Program(ByteSink& console, Keyboard& keyboard_in)
     : keyboard(keyboard_in),
@@ -15,11 +11,13 @@ Program::Program(ByteSink& console, Keyboard& keyboard_in)
       keys(keyboard_in),
       output(out),
       conversion(input, output, table) {
-  out.set_line_width(OutputLayer::Device::output_file, kOutputFileLineWidth);
+  out.set_line_width(OutputLayer::Device::output_file, kWorkFileLineWidth);
 }
 
 KeyReader::Result Program::read_key() {
-  return keys.read_key({screen_state, loading != LoadingPhase::none});
+  const ScreenKeys& screen_keys = keys_of(*this);
+  return keys.read_key(loading == LoadingPhase::none ? screen_keys.unrecognised
+                                                     : screen_keys.unrecognised_converting);
 }
 
 bool Program::wait_and_take_key() {

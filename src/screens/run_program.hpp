@@ -14,7 +14,7 @@ struct ProgramOutcome {
   // For standard error, after the terminal is restored, after "memora: ": what failed, why and
   // what to do, when a failure or an INDEX message ended the program, or that a file looks like
   // UTF-8; empty otherwise.
-  ClosingNote failure_note;
+  ClosingNote closing_note;
   // The signal that ended the program (see termination.hpp), 0 when none did.
   int termination_signal = 0;
 };

@@ -19,26 +19,28 @@ class Failure : public std::runtime_error {
  public:
   Failure(char code, const std::string& what) : std::runtime_error(what), code_(code) {}
   // "cannot open" "CPP.DTA" "No such file or directory", with errno when the system gave one.
-  Failure(char code, const std::string& action, const std::string& file, const std::string& cause,
+  Failure(char code, const std::string& action, const std::string& file, const std::string& reason,
           int error_number = 0)
-      : std::runtime_error(action + " " + file + ": " + cause),
+      : std::runtime_error(action + " " + file + ": " + reason),
         code_(code),
         action_(action),
         file_(file),
-        cause_(cause),
+        reason_(reason),
         error_number_(error_number) {}
   char code() const noexcept { return code_; }
   // Empty for a failure that concerns no one file.
   const std::string& action() const noexcept { return action_; }
   const std::string& file() const noexcept { return file_; }
-  const std::string& cause() const noexcept { return cause_; }
+  // Why it failed, for a caller that names the file in its own words; the whole sentence for a
+  // failure that gave no reason apart.
+  std::string reason() const { return reason_.empty() ? what() : reason_; }
   int error_number() const noexcept { return error_number_; }
 
  private:
   char code_;
   std::string action_;
   std::string file_;
-  std::string cause_;
+  std::string reason_;
   int error_number_ = 0;
 };
 

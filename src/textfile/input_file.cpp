@@ -72,6 +72,7 @@ void InputFile::open_at(std::string_view name, std::uint64_t offset) {
     close();
     throw Failure('F', "cannot open", given, "not a regular file");
   }
+  identity_ = FileIdentity::of(status);
   if (offset > 0 && ::lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) < 0) {
     const int error = errno;
     close();

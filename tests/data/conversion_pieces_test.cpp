@@ -35,7 +35,7 @@ struct StartedConversion {
     out.set_line_width(OutputLayer::Device::output_file, 120);
     CatalogueEntry entry;
     entry.file_field = "deck.dat";
-    conversion.start(choose_data_file(entry));
+    conversion.start(choose_data_file(entry), lock);
   }
 
   Scenario s;
@@ -43,6 +43,7 @@ struct StartedConversion {
   OutputLayer out{console};
   InputFile input;
   OutputFile output{out};
+  WorkFileLock lock;
   QuestionTable table;
   Conversion conversion;
 };

@@ -70,6 +70,35 @@ TEST(ListFileQuestionLine, ReadsBackWhatTheConversionWrites) {
   EXPECT_EQ(q->summary, summary.substr(0, 82));
 }
 
+// A question number holding a comma reads back whole when it could not be split otherwise into
+// what a conversion writes; a number that could is read as it always was.
+TEST(ListFileQuestionLine, NumbersHoldingACommaReadBackAsWritten) {
+  struct Case {
+    std::string number, summary;
+    std::string number_read, summary_read;
+  };
+  const std::vector<Case> cases = {
+      {",000", " text", ",000", " text"},  // Q#,0005#
+      {"1,2#", " text", "1,2#", " text"},  // Q#1,2#
+      {"1, 2", " a, b", "1, 2", " a, b"},  // its second part begins with a blank
+      {"123,", "", "123,", ""},            // a comma last, no summary
+      {",,,,", " x", ",,,,", " x"},        // nothing but commas
+      {"0012", " a, b", "0012", " a, b"},  // no comma: the fourth comma, as ever
+      // Both splits could be a conversion's: the one at the fourth comma, as ever, so that a
+      // marker "Q#" and a text "ab, c" read back as written.
+      {", ab", " x", "", " ab, x"},
+      {"", " ab, c", "", " ab, c"},
+  };
+  for (const Case& c : cases) {
+    std::optional<Question> q =
+        parse_list_file_question_line(list_file_question_line(1, 2, 4, c.number, c.summary));
+    ASSERT_TRUE(q) << c.number;
+    EXPECT_EQ(q->number, c.number_read) << c.number;
+    EXPECT_EQ(q->summary, c.summary_read) << c.number;
+    EXPECT_EQ(listed_question_number(c.number), c.number_read) << c.number;
+  }
+}
+
 TEST(ListFileLineCountLine, CountsAreTheDigitsAfterTheF) {
   // Whatever count the conversion writes reads back whole, four digits or more, up to 65,535: a
   // count above 32,767 (one question of that many lines) is no negative 16-bit number here.

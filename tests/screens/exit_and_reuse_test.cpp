@@ -136,7 +136,7 @@ TEST(ErrorScreen, AFailureShowsItAndEndsAfterAKey) {
                    "\n");
   EXPECT_EQ(outcome.exit_status, 1);
   EXPECT_EQ(
-      outcome.failure_note.text,
+      outcome.closing_note.text,
       "memora: cannot open absent.dat: No such file or directory; line 3 of index.dat names it");
   EXPECT_EQ(s.keys().waits(), 3);
 }

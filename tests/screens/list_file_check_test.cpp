@@ -41,7 +41,7 @@ TEST_P(UnmatchedListFile, IsRejectedWhenAQuestionIsOpened) {
 
   EXPECT_EQ(s.rows_at_wait(3, 5), kRejection + "\n");
   EXPECT_FALSE(s.program().reuse);
-  EXPECT_EQ(s.program().screen_state, 3);
+  EXPECT_EQ(s.program().screen, Screen::viewer);
   EXPECT_EQ(row_at_wait(s, 5, 1), "問題 1-1");
   EXPECT_EQ(row_at_wait(s, 5, 2), "");
   EXPECT_EQ(s.row(9), "解答 1-1");
@@ -76,19 +76,28 @@ INSTANTIATE_TEST_SUITE_P(
                 decks::Lines(kDeck.begin(), kDeck.begin() + 4)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A question marker of 120 bytes or more takes two lines of its work file, and the line before
-// the question text holds only its end: reusing its list file converts the DATA file again.
-TEST(ListFileCheck, AQuestionMarkerOf120BytesOrMoreIsConvertedAgain) {
-  Scenario s;
-  const std::string long_marker = "Q#0001" + std::string(120, '-') + "#";
-  write_deck(s, 25, {long_marker, "text", "A#", "answer"});
-  // Converted, back to the selection, reused, opened: rejected, then converted and opened.
-  type_at_waits(s.keys(), {"1", "N", "F", "1", "Y", "\r", "x", "\r"});
-  EXPECT_EQ(s.run().exit_status, 2);
-  EXPECT_EQ(s.rows_at_wait(6, 5), kRejection + "\n");
-  EXPECT_EQ(s.program().screen_state, 3);
-  EXPECT_EQ(s.row(1), "text");
-  EXPECT_FALSE(s.program().reuse);
+// A DATA file's own list file is reused, never rejected, whatever its markers hold: a question
+// marker of 120 bytes or more, which its work file holds as several lines, and question numbers
+// holding a comma, which the list file gives back as it can. The question list and the viewer of
+// the reuse are those of the conversion.
+TEST(ListFileCheck, ADataFilesOwnListFileIsReusedWithTheSameScreens) {
+  const std::vector<std::vector<std::string>> decks = {
+      {"Q#0001" + std::string(120, '-') + "#", "text", "A#", "answer"},
+      {"Q#0001" + std::string(114, '-') + "#", "text", "A#" + std::string(200, '=') + "#",
+       "answer"},
+      {"Q#,0005#", "text", "A#", "answer", "Q#1,2#", "two", "A#", "2"},
+      {"Q#1, 2#", "text", "A#", "answer", "Q#12,#", "x", "A#", "x", "Q#", "ab, c", "A#"},
+  };
+  for (const std::vector<std::string>& deck : decks) {
+    Scenario s;
+    write_deck(s, 25, deck);
+    // Converted and opened, back to the selection, reused and opened.
+    type_at_waits(s.keys(), {"1", "N", "\r", "F", "1", "Y", "\r", "x"});
+    EXPECT_EQ(s.run().exit_status, 2);
+    EXPECT_TRUE(s.program().reuse) << deck[0];
+    EXPECT_EQ(s.rows_at_wait(6, 25), s.rows_at_wait(2, 25)) << deck[0];
+    EXPECT_EQ(s.rows_at_wait(7, 25), s.rows_at_wait(3, 25)) << deck[0];
+  }
 }
 
 // The work files the list file was written with open as before.

@@ -9,6 +9,7 @@
 #include "support/workspace.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/numbers.hpp"
+#include "textfile/work_file_width.hpp"
 
 namespace memora::testing {
 
@@ -16,24 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The output file breaks a line once its column reaches this, the bytes below 0x20 taking no
-// column and a backspace taking one back.
-constexpr int kWorkFileWidth = 120;
-
 // Whether a work-file line is a piece the output file broke off a longer line, so that the next
-// work-file line continues the same DATA line: the break comes at the byte that makes the column
-// reach the width, so a broken-off piece ends at that column and a last piece before it.
+// work-file line continues the same DATA line.
 bool broken_off(const std::string& line) {
-  int column = 0;
-  for (char c : line) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20) {
-      ++column;
-    } else if (byte == '\b' && column > 0) {
-      --column;
-    }
-  }
-  return column == kWorkFileWidth;
+  return is_broken_off(work_file_column_after(line, 0));
 }
 
 std::string upper(std::string text) {
@@ -121,7 +108,7 @@ std::string disagreement(const ListFile& list, const std::string& base,
     };
     std::optional<std::string> marker = line(question.question_start - 1);
     if (!marker || classify_data_line(*marker) != DataLineKind::question_marker ||
-        marker->substr(2, 4) != question.number) {
+        listed_question_number(question_number_of(*marker)) != question.number) {
       return where + ": line " + std::to_string(question.question_start - 1) + " of work file " +
              std::to_string(question.work_file) + " is not its question marker";
     }

@@ -1,0 +1,257 @@
+#include "study/review_log.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "textfile/failure.hpp"
+
+namespace memora::study {
+
+namespace {
+
+std::string system_reason() {
+  return std::strerror(errno);
+}
+
+std::string field_safe(std::string_view text) {
+  std::string safe(text);
+  for (char& c : safe) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return safe;
+}
+
+template <typename Number>
+bool parse_number(std::string_view text, Number& value) {
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc() && stop == end;
+}
+
+// A plain decimal as the log writes it ("2.306500") read without the general parser, which
+// costs more than the rest of a line; any other form of number goes through from_chars.
+bool parse_decimal(std::string_view text, double& value) {
+  std::uint64_t whole = 0, fraction = 0, scale = 1;
+  std::size_t i = 0;
+  for (; i < text.size() && i < 12 && text[i] >= '0' && text[i] <= '9'; ++i) {
+    whole = whole * 10 + static_cast<std::uint64_t>(text[i] - '0');
+  }
+  bool plain = i > 0;
+  if (plain && i < text.size()) {
+    plain = text[i++] == '.' && i < text.size() && text.size() - i <= 9;
+    for (; plain && i < text.size(); ++i) {
+      plain = text[i] >= '0' && text[i] <= '9';
+      fraction = fraction * 10 + static_cast<std::uint64_t>(text[i] - '0');
+      scale *= 10;
+    }
+  }
+  if (plain) {
+    value = double(whole) + double(fraction) / double(scale);
+    return true;
+  }
+  return parse_number(text, value);
+}
+
+// "YYYY-MM-DD" as days from 1970-01-01.
+bool parse_day(std::string_view text, long& day) {
+  int year = 0;
+  unsigned month = 0, date = 0;
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
+      !parse_number(text.substr(0, 4), year) || !parse_number(text.substr(5, 2), month) ||
+      !parse_number(text.substr(8, 2), date) || month < 1 || month > 12 || date < 1 || date > 31) {
+    return false;
+  }
+  day = days_from_civil(year, month, date);
+  return true;
+}
+
+// A line's tab-separated fields, up to one more than a review has (so that too many show).
+struct Fields {
+  static constexpr std::size_t kMost = 9;
+  std::string_view field[kMost];
+  std::size_t count = 0;
+  std::size_t size() const { return count; }
+  std::string_view operator[](std::size_t i) const { return field[i]; }
+};
+
+Fields split_tabs(std::string_view line) {
+  Fields fields;
+  std::size_t start = 0;
+  while (fields.count < Fields::kMost) {
+    std::size_t tab = line.find('\t', start);
+    fields.field[fields.count++] =
+        line.substr(start, tab == std::string_view::npos ? tab : tab - start);
+    if (tab == std::string_view::npos) break;
+    start = tab + 1;
+  }
+  return fields;
+}
+
+}  // namespace
+
+std::string log_header() {
+  return std::string(kLogFormatLine) +
+         "\n# time_ms\tcard_id\tdata_file\tgrade\tanswer_ms\tdifficulty\tstability\tdue_day"
+         "\n# A line whose grade is \"undo\" cancels the card's latest review not yet cancelled.\n";
+}
+
+std::string log_line(const LogEntry& entry) {
+  std::string line = std::to_string(entry.time) + '\t' + card_id_text(entry.card) + '\t' +
+                     field_safe(entry.data_file_name) + '\t';
+  if (entry.kind == LogEntry::Kind::undo) return line + "undo\n";
+  char state[96];
+  std::snprintf(state, sizeof state, "\t%.6f\t%.6f\t", entry.difficulty, entry.stability);
+  return line + std::to_string(entry.grade) + '\t' + std::to_string(entry.answer_time) + state +
+         civil_date_text(entry.due_day) + '\n';
+}
+
+std::optional<LogEntry> parse_log_line(std::string_view line) {
+  Fields fields = split_tabs(line);
+  LogEntry entry;
+  if (fields.size() < 4 || !parse_number(fields[0], entry.time)) return std::nullopt;
+  std::optional<CardId> card = parse_card_id(fields[1]);
+  if (!card) return std::nullopt;
+  entry.card = *card;
+  entry.data_file_name = fields[2];
+  if (fields.size() == 4 && fields[3] == "undo") {
+    entry.kind = LogEntry::Kind::undo;
+    return entry;
+  }
+  if (fields.size() != 8 || !parse_number(fields[3], entry.grade) || entry.grade < 1 ||
+      entry.grade > 4 || !parse_number(fields[4], entry.answer_time) || entry.answer_time < 0 ||
+      !parse_decimal(fields[5], entry.difficulty) || !parse_decimal(fields[6], entry.stability) ||
+      !parse_day(fields[7], entry.due_day)) {
+    return std::nullopt;
+  }
+  return entry;
+}
+
+void read_log(const std::string& path,
+              const std::function<void(long line_number, const LogEntry&)>& entry,
+              std::vector<std::string>& warnings) {
+  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    if (errno == ENOENT) return;
+    throw Failure('F', "cannot open the review log " + path + ": " + system_reason());
+  }
+  std::vector<char> block(1 << 20);
+  std::string carried;  // the start of a line that goes on in the next block
+  long line_number = 0;
+  auto take_line = [&](std::string_view line) {
+    ++line_number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') return;
+    std::optional<LogEntry> parsed = parse_log_line(line);
+    if (!parsed) {
+      warnings.push_back(path + ":" + std::to_string(line_number) + ": not a review line; skipped");
+      return;
+    }
+    entry(line_number, *parsed);
+  };
+  for (;;) {
+    ssize_t got = ::read(descriptor, block.data(), block.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      std::string reason = system_reason();
+      ::close(descriptor);
+      throw Failure('E', "cannot read the review log " + path + ": " + reason);
+    }
+    if (got == 0) break;
+    std::string_view bytes(block.data(), static_cast<std::size_t>(got));
+    std::size_t start = 0;
+    for (;;) {
+      std::size_t end = bytes.find('\n', start);
+      if (end == std::string_view::npos) break;
+      if (carried.empty()) {
+        take_line(bytes.substr(start, end - start));
+      } else {
+        carried.append(bytes.substr(start, end - start));
+        take_line(carried);
+        carried.clear();
+      }
+      start = end + 1;
+    }
+    carried.append(bytes.substr(start));
+  }
+  ::close(descriptor);
+  if (!carried.empty()) {
+    warnings.push_back(path + ":" + std::to_string(line_number + 1) +
+                       ": an unfinished last line (a write cut short) is ignored");
+  }
+}
+
+LogWriter::LogWriter(const std::string& path, std::vector<std::string>& warnings) : path_(path) {
+  descriptor_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (descriptor_ < 0) {
+    throw Failure('F', "cannot open the review log " + path + ": " + system_reason());
+  }
+  if (::flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
+    bool busy = errno == EWOULDBLOCK;
+    std::string reason = system_reason();
+    ::close(descriptor_);
+    descriptor_ = -1;
+    if (busy) throw LogLocked("the review log " + path + " is in use by another session");
+    throw Failure('F', "cannot lock the review log " + path + ": " + reason);
+  }
+  try {
+    repair_and_start(warnings);
+  } catch (...) {
+    ::close(descriptor_);
+    throw;
+  }
+}
+
+void LogWriter::repair_and_start(std::vector<std::string>& warnings) {
+  const std::string& path = path_;
+  struct stat status {};
+  if (::fstat(descriptor_, &status) != 0) {
+    throw Failure('F', "cannot read the review log " + path + ": " + system_reason());
+  }
+  // Cut off a last line that a power cut left unfinished, so that the next review starts a line.
+  off_t size = status.st_size;
+  off_t end = size;
+  char byte = 0;
+  while (end > 0 && ::pread(descriptor_, &byte, 1, end - 1) == 1 && byte != '\n') --end;
+  if (end < size) {
+    if (::ftruncate(descriptor_, end) != 0) {
+      throw Failure('F', "cannot repair the review log " + path + ": " + system_reason());
+    }
+    warnings.push_back(path + ": removed an unfinished last line of " + std::to_string(size - end) +
+                       " bytes (a write cut short)");
+  }
+  if (end == 0) append(log_header());
+}
+
+LogWriter::~LogWriter() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+void LogWriter::append(std::string_view line) {
+  struct stat status {};
+  if (::fstat(descriptor_, &status) != 0) {
+    throw Failure('F', "cannot write the review log " + path_ + ": " + system_reason());
+  }
+  ssize_t written;
+  do {
+    written = ::write(descriptor_, line.data(), line.size());
+  } while (written < 0 && errno == EINTR);
+  bool complete = written == static_cast<ssize_t>(line.size());
+  if (!complete && written >= 0) errno = ENOSPC;
+  if (complete && ::fdatasync(descriptor_) == 0) return;
+  std::string reason = system_reason();
+  // Nothing of a review that was not saved whole stays behind.
+  if (::ftruncate(descriptor_, status.st_size) == 0) ::fdatasync(descriptor_);
+  throw Failure('F', "cannot write the review log " + path_ + ": " + reason);
+}
+
+}  // namespace memora::study

@@ -20,6 +20,7 @@
 #include "terminal/termination.hpp"
 #include "terminal/visible_text.hpp"
 #include "textfile/failure.hpp"
+#include "version.hpp"
 
 namespace {
 
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command.mode == CommandLine::Mode::version) {
-    std::cout << "memora-study 3.00\n";
+    std::cout << "memora-study " << kVersion << "\n";
     return 0;
   }
   install_termination_handlers();

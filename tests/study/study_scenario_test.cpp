@@ -11,6 +11,7 @@
 #include "study/review_log.hpp"
 #include "study_fixture.hpp"
 #include "study_process.hpp"
+#include "version.hpp"
 
 namespace memora::study {
 namespace {
@@ -226,6 +227,16 @@ TEST(StudyScenario, WhenNothingIsDueTheSessionSaysWhenTheNextCardFallsDue) {
   testing::ProcessResult run = run_study(dir, {"--now", "2026-03-01T10:00+09:00"}, "q");
   EXPECT_NE(run.out.find("Nothing is due now."), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("The next card falls due on 2026-03-03"), std::string::npos) << run.out;
+}
+
+// The version is the one the other programs give, from the project's version.
+TEST(StudyScenario, VersionIsTheProjects) {
+  CollectionFolder folder;
+  for (const char* option : {"-V", "--version"}) {
+    testing::ProcessResult run = run_study(folder.path().string(), {option});
+    EXPECT_EQ(run.status, 0) << option;
+    EXPECT_EQ(run.out, std::string("memora-study ") + kVersion + "\n") << option;
+  }
 }
 
 TEST(StudyScenario, ASecondSessionFindsTheCollectionLocked) {

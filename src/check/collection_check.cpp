@@ -11,6 +11,7 @@
 #include "check/index_check.hpp"
 #include "check/line_scan.hpp"
 #include "check/text_check.hpp"
+#include "data/data_line.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/file_name.hpp"
 
@@ -43,8 +44,10 @@ void check_list_file_age(const ListedDataFile& listed, Diagnostics& diagnostics)
                           "prompt");
 }
 
-// Reads the DATA file once, every check taking each line as it comes.
-void check_data_file(const ListedDataFile& listed, Diagnostics& diagnostics) {
+// Reads the DATA file once, every check taking each line as it comes, and counts what it read
+// into checked.
+void check_data_file(const ListedDataFile& listed, Diagnostics& diagnostics,
+                     CheckedCollection& checked) {
   const std::string& name = listed.chosen.data_file_name;
   TextCheck text(name);
   Diagnostics lengths;
@@ -52,11 +55,13 @@ void check_data_file(const ListedDataFile& listed, Diagnostics& diagnostics) {
   DataStructureCheck walk(name, structure);
   ScannedFile scanned;
   Diagnostics text_findings;
+  long questions = 0;
   try {
     scanned = scan_file(name, [&](long n, const ScannedLine& line) {
       text.line(n, line);
       check_line_length(name, n, line, lengths);
       walk.line(n, line);
+      if (line.kind == DataLineKind::question_marker) ++questions;
     });
     text_findings = text.end(scanned);  // may read the file again
   } catch (const Failure& failure) {
@@ -65,6 +70,8 @@ void check_data_file(const ListedDataFile& listed, Diagnostics& diagnostics) {
     return;
   }
   walk.end();
+  ++checked.data_files;
+  checked.questions += questions;
   std::size_t first = diagnostics.all().size();
   check_list_file_age(listed, diagnostics);
   diagnostics.append(text_findings);
@@ -130,7 +137,8 @@ void report_second_entry(const ListedDataFile& earlier, const ListedDataFile& la
 
 }  // namespace
 
-void check_collection(Diagnostics& diagnostics) {
+CheckedCollection check_collection(Diagnostics& diagnostics) {
+  CheckedCollection read;
   std::vector<ListedDataFile> listed = check_index(diagnostics);
   check_temp_directory(diagnostics);
 
@@ -155,8 +163,9 @@ void check_collection(Diagnostics& diagnostics) {
     if (!is_new && !same_data_file(earlier->second->chosen, entry.chosen)) {
       report_shared_work_files(*earlier->second, entry, diagnostics);
     }
-    if (new_name && new_file) check_data_file(entry, diagnostics);
+    if (new_name && new_file) check_data_file(entry, diagnostics, read);
   }
+  return read;
 }
 
 }  // namespace memora::check

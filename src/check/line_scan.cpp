@@ -40,8 +40,7 @@ void check_unread_part(const std::string& path, std::uint64_t offset, ScannedFil
 void LineScanner::begin(bool look_for_utf8) {
   line_ = ScannedLine{};
   look_for_utf8_ = look_for_utf8;
-  utf8_valid_ = true;
-  utf8_carry_.clear();
+  utf8_.begin();
   lead_pending_ = false;
   marker_ = MarkerIntent{};
   last_byte_ = 0;
@@ -81,7 +80,7 @@ void LineScanner::add(std::string_view piece) {
     from = 1;
   }
   characters(piece, from);
-  if (!ascii && look_for_utf8_ && utf8_valid_) utf8(piece);
+  if (look_for_utf8_ && (!ascii || utf8_.character_cut())) utf8_.add(piece);
   line_.bytes += piece.size();
   last_byte_ = piece.back();
 }
@@ -143,50 +142,13 @@ void LineScanner::character(std::string_view bytes, std::uint64_t offset) {
   if (!marker_.decided()) marker_.add(marker_character(bytes));
 }
 
-// Follows the piece as UTF-8 until it is none; a character the piece's end cuts is completed by
-// the next piece.
-void LineScanner::utf8(std::string_view piece) {
-  std::size_t i = 0;
-  if (!utf8_carry_.empty()) {
-    std::size_t length = utf8_sequence_length(static_cast<unsigned char>(utf8_carry_[0]));
-    i = std::min(length - utf8_carry_.size(), piece.size());
-    utf8_carry_ += piece.substr(0, i);
-    if (utf8_carry_.size() < length) return;
-    utf8_valid_ = decode_utf8_character(utf8_carry_).has_value();
-    utf8_carry_.clear();
-    line_.utf8 = true;
-  }
-  while (i < piece.size() && utf8_valid_) {
-    if (static_cast<unsigned char>(piece[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    std::optional<Utf8Character> character = decode_utf8_character(piece.substr(i));
-    if (!character) {
-      std::size_t length = utf8_sequence_length(static_cast<unsigned char>(piece[i]));
-      bool cut = length > 0 && i + length > piece.size();
-      for (std::size_t k = i + 1; cut && k < piece.size(); ++k) {
-        cut = is_utf8_continuation(static_cast<unsigned char>(piece[k]));
-      }
-      if (cut) {
-        utf8_carry_ = piece.substr(i);
-      } else {
-        utf8_valid_ = false;
-      }
-      return;
-    }
-    line_.utf8 = true;
-    i += character->length;
-  }
-}
-
 const ScannedLine& LineScanner::finish(std::string_view head) {
   if (lead_pending_) {
     // A lead byte that ends the line stands alone.
     character(std::string_view(&pending_lead_, 1), line_.bytes - 1);
     lead_pending_ = false;
   }
-  line_.utf8 = line_.utf8 && utf8_valid_ && utf8_carry_.empty() && look_for_utf8_;
+  line_.utf8 = look_for_utf8_ && utf8_.is_utf8();
   line_.head = head;
   line_.kind = line_.bytes == 0 ? DataLineKind::text : data_line_kind(head, last_byte_);
   line_.meant_marker = marker_.result();
@@ -203,10 +165,9 @@ ScannedFile scan_file(std::string_view name,
   LineScanner scanner;
   std::string head;
   std::string rest;
-  bool may_be_utf8 = true;
-  long first_utf8 = 0;
+  Utf8File utf8;
   while (last_line == 0 || file.lines < last_line) {
-    scanner.begin(may_be_utf8);
+    scanner.begin(utf8.may_be_utf8());
     InputFile::Piece piece = input.read_piece(head, kHeldLineBytes);
     if (piece == InputFile::Piece::none) break;
     scanner.add(head);
@@ -217,18 +178,12 @@ ScannedFile scan_file(std::string_view name,
     if (piece == InputFile::Piece::none) break;
     ScannedLine line = scanner.finish(head);
     long n = ++file.lines;
-    if (!line.ascii && may_be_utf8) {
-      if (!line.utf8) {
-        may_be_utf8 = false;
-        file.first_line_not_utf8 = n;
-      } else if (first_utf8 == 0) {
-        first_utf8 = n;
-      }
-    }
-    line.file_may_be_utf8 = may_be_utf8;
+    utf8.line(n, scanner.utf8());
+    line.file_may_be_utf8 = utf8.may_be_utf8();
     each_line(n, line);
   }
-  file.first_utf8_line = may_be_utf8 ? first_utf8 : 0;
+  file.first_utf8_line = utf8.first_utf8_line();
+  file.first_line_not_utf8 = utf8.first_line_not_utf8();
   if (last_line > 0) return file;
   std::error_code ignored;
   std::uintmax_t size = std::filesystem::file_size(path, ignored);

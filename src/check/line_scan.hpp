@@ -8,6 +8,7 @@
 
 #include "data/data_line.hpp"
 #include "data/marker_intent.hpp"
+#include "encoding/utf8.hpp"
 
 namespace memora::check {
 
@@ -42,16 +43,16 @@ class LineScanner {
   void add(std::string_view piece);
   // The line's facts; head is its first piece.
   const ScannedLine& finish(std::string_view head);
+  // The line read as UTF-8, when it was looked for.
+  const Utf8Line& utf8() const { return utf8_; }
 
  private:
   void characters(std::string_view piece, std::size_t from);
   void character(std::string_view bytes, std::uint64_t offset);
-  void utf8(std::string_view piece);
 
   ScannedLine line_;
   bool look_for_utf8_ = false;
-  bool utf8_valid_ = true;
-  std::string utf8_carry_;     // a UTF-8 character a piece's end cut, at most 3 bytes
+  Utf8Line utf8_;
   bool lead_pending_ = false;  // a piece ended with a CP932 lead byte
   char pending_lead_ = 0;
   MarkerIntent marker_;

@@ -13,6 +13,7 @@ struct CatalogueEntry {
   std::string title;       // at most 72 bytes, shown after the label
   std::string file_field;  // the DATA file name is its beginning, up to its first blank
   int expected_line_count = 0;
+  int line_number = 0;  // its line in index.dat, from 1, for messages that point at it
 };
 
 // The entries of index.dat and the screen height it gives.

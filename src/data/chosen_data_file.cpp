@@ -54,6 +54,7 @@ std::string base_name_of(const std::string& name) {
 ChosenDataFile choose_data_file(const CatalogueEntry& entry) {
   ChosenDataFile chosen;
   chosen.expected_line_count = entry.expected_line_count;
+  chosen.index_line = entry.line_number;
   chosen.data_file_name = entry.file_field.substr(0, entry.file_field.find(' '));
   const std::string& name = chosen.data_file_name;
   if (name.empty()) throw Failure('F', "empty file name");

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace memora {
@@ -40,5 +41,45 @@ inline char32_t first_code_point(std::string_view utf8) {
   std::optional<Utf8Character> character = decode_utf8_character(utf8);
   return character ? character->code_point : char32_t{0xFFFD};
 }
+
+// Follows one line, given piece by piece, as UTF-8: whether it is well-formed UTF-8 holding a
+// multi-byte character, which CP932 text of any length almost never is and text an editor saved as
+// UTF-8 always is. A character a piece's end cuts is completed by the next piece.
+class Utf8Line {
+ public:
+  // A new line begins.
+  void begin();
+  // The line's next bytes. A piece of ASCII alone changes nothing unless a character was cut.
+  void add(std::string_view piece);
+  // The last piece ended inside a character.
+  bool character_cut() const { return !carry_.empty(); }
+  // After the line's last piece: it holds a byte beyond ASCII.
+  bool beyond_ascii() const { return beyond_ascii_; }
+  // After the line's last piece: it is UTF-8.
+  bool is_utf8() const { return well_formed_ && carry_.empty() && beyond_ascii_; }
+
+ private:
+  bool well_formed_ = true;
+  bool beyond_ascii_ = false;
+  std::string carry_;  // the bytes of a character the last piece cut, at most 3
+};
+
+// Tells a file saved as UTF-8 from its lines: every line beyond ASCII is UTF-8, and there is one
+// at least. One line beyond ASCII that is not UTF-8 is enough to tell a CP932 file.
+class Utf8File {
+ public:
+  // The file's next line, numbered from 1.
+  void line(long n, const Utf8Line& line);
+  // No line so far was beyond ASCII and not UTF-8.
+  bool may_be_utf8() const { return first_line_not_utf8_ == 0; }
+  // The first line beyond ASCII of a file that is UTF-8 so far; 0 for any other file.
+  long first_utf8_line() const { return may_be_utf8() ? first_utf8_line_ : 0; }
+  // The first line beyond ASCII that is not UTF-8, 0 when there is none.
+  long first_line_not_utf8() const { return first_line_not_utf8_; }
+
+ private:
+  long first_utf8_line_ = 0;
+  long first_line_not_utf8_ = 0;
+};
 
 }  // namespace memora

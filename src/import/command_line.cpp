@@ -115,9 +115,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     } else if (name == "--approximate" || name == "--strict") {
       no_value();
       command.options.strict = name == "--strict";
-    } else if (name == "--help") {
+    } else if (name == "--help" || name == "-h") {
       command.help = true;
-    } else if (name == "--version") {
+    } else if (name == "--version" || name == "-V") {
       command.version = true;
     } else {
       throw UsageError("unknown option " + name);

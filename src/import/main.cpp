@@ -9,6 +9,7 @@
 #include "import/signal_cleanup.hpp"
 #include "import/source_text.hpp"
 #include "terminal/visible_text.hpp"
+#include "version.hpp"
 
 namespace {
 
@@ -41,6 +42,8 @@ constexpr const char* kHelpAfterHeights =
     "  --replace        write over the deck of the same name that another source made\n"
     "  --strict         refuse a file with characters CP932 lacks, instead of writing\n"
     "                   them in a nearby form (NFKC, accents dropped) or as the mark 〓\n"
+    "  -h, --help       show this help\n"
+    "  -V, --version    show the version\n"
     "See memora-import(1).\n";
 
 // One line of the command's own UTF-8 text with names from the command line, the file system
@@ -95,7 +98,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command.version) {
-    std::cout << "memora-import 3.00\n";
+    std::cout << "memora-import " << memora::kVersion << "\n";
     return 0;
   }
   std::string directory = command.options.directory.string();

@@ -97,7 +97,7 @@ Step failure_handler_step(FailureHandler handler) {
 Step handle_failure(Program& p, const Failure& failure) {
   p.out.select(OutputLayer::Device::console);
   p.out.print(std::string(1, failure.code()) + " error ");
-  p.failure_note = failure.what();
+  p.failure_note = note_for_failure(p, failure);
   return failure_handler_step(p.failure_handler);
 }
 
@@ -142,8 +142,9 @@ ProgramOutcome run(Program& p) {
   }
   // The program has ended: it shows and writes no work file any more.
   p.work_file_lock.release();
-  return {p.exit_status, p.closing_note.empty() ? "" : "memora: " + p.closing_note,
-          p.termination_signal};
+  ClosingNote note = p.closing_note;
+  if (note.empty() && p.termination_signal == 0) note = note_for_utf8_files(p);
+  return {p.exit_status, note.empty() ? note : note.after("memora: "), p.termination_signal};
 }
 
 ProgramOutcome run_program(ByteSink& console, Keyboard& keyboard) {

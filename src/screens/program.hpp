@@ -9,6 +9,7 @@
 #include "data/loading.hpp"
 #include "data/question_table.hpp"
 #include "data/work_file_lock.hpp"
+#include "screens/closing_note.hpp"
 #include "screens/pane_lines.hpp"
 #include "terminal/key_reader.hpp"
 #include "terminal/keyboard.hpp"
@@ -136,9 +137,9 @@ struct Program {
 
   int exit_status = 0;
   // What the latest failure was, for standard error when it ends the program.
-  std::string failure_note;
+  ClosingNote failure_note;
   // Shown on standard error when the program ends: the failure or message that ended it.
-  std::string closing_note;
+  ClosingNote closing_note;
   int termination_signal = 0;
 
   // The key reader, told what the screen showing does with a key that stays unrecognised.

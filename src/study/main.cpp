@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "terminal/termination.hpp"
 #include "terminal/visible_text.hpp"
 #include "textfile/failure.hpp"
+#include "version.hpp"
 
 namespace {
 
@@ -100,8 +102,14 @@ int study(const CommandLine& command, const Collection& collection, History hist
   return 0;
 }
 
-int run(const CommandLine& command) {
+int run(CommandLine command) {
+  // The paths of the command line are the starting directory's, so they are made absolute before
+  // the collection's directory is entered.
   std::string log_path = command.log_path ? *command.log_path : default_log_path(command.directory);
+  log_path = std::filesystem::absolute(log_path).string();
+  if (command.mode == CommandLine::Mode::export_revlog) {
+    command.export_path = std::filesystem::absolute(command.export_path).string();
+  }
   if (chdir(command.directory.c_str()) != 0) {
     warn("cannot enter " + visible_locale_text(command.directory) + ": " + std::strerror(errno));
     return kFailed;
@@ -161,7 +169,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command.mode == CommandLine::Mode::version) {
-    std::cout << "memora-study 3.00\n";
+    std::cout << "memora-study " << kVersion << "\n";
     return 0;
   }
   install_termination_handlers();

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "support/scenario.hpp"
+#include "version.hpp"
 
 namespace memora::check {
 namespace {
@@ -42,14 +43,57 @@ CommandResult run_check(const std::string& arguments) {
   return result;
 }
 
-TEST(CheckCommand, VersionAndUsage) {
+TEST(CheckCommand, ConventionalOptionsAndUsageErrors) {
   Scenario s;
-  CommandResult version = run_check("--version");
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "memora-check 3.00\n");
-  CommandResult usage = run_check("a b");
-  EXPECT_EQ(usage.status, 64);
-  EXPECT_EQ(usage.err.rfind("usage: memora-check", 0), 0u) << usage.err;
+  for (const char* option : {"-V", "--version"}) {
+    CommandResult version = run_check(option);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("memora-check ") + kVersion + "\n");
+  }
+  for (const char* option : {"-h", "--help"}) {
+    CommandResult help = run_check(option);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: memora-check [-v | --verbose] [DIRECTORY]\n", 0), 0u)
+        << help.out;
+    EXPECT_NE(help.out.find("  -v, --verbose "), std::string::npos) << help.out;
+  }
+  struct Case {
+    const char* arguments;
+    const char* problem;
+  };
+  for (const Case& c :
+       {Case{"a b", "too many arguments: one DIRECTORY at most"}, Case{"-x", "unknown option -x"},
+        Case{"--verbose=yes", "unknown option --verbose=yes"}}) {
+    SCOPED_TRACE(c.arguments);
+    CommandResult usage = run_check(c.arguments);
+    EXPECT_EQ(usage.status, 64);
+    EXPECT_EQ(usage.out, "");
+    EXPECT_EQ(usage.err, std::string("memora-check: ") + c.problem +
+                             "\nusage: memora-check [-v | --verbose] [DIRECTORY]\n"
+                             "       memora-check -h | --help | -V | --version\n");
+  }
+}
+
+// Without --verbose silence means no finding; with it one line on standard output says what was
+// read and found, after the findings on standard error.
+TEST(CheckCommand, VerboseEndsWithASummary) {
+  Scenario s;
+  s.write_index(25, {"#0001 a.dat", "#0002 b.dat"});
+  s.write_data("a.dat", {"Q#0001#", "one?", "A#", "1", "Q#0002#", "two?", "A#", "2"});
+  s.write_data("b.dat", {"Q#0001#", "three?", "A#", "3"});
+  EXPECT_EQ(run_check("").err, "");
+  CommandResult clean = run_check("-v");
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(clean.err, "");
+  EXPECT_EQ(clean.out, "memora-check: index.dat and 2 DATA files, 3 questions: no finding\n");
+  // a.dat listed twice (a warning) is read and counted once.
+  s.write_index(25, {"#0001 a.dat", "#0002 b.dat", "#0003 a.dat"});
+  s.write_data("b.dat", {"Q#0001#", "three?", "Q#0002#", "four?", "A#", "4", "q#0003#"});
+  CommandResult found = run_check("--verbose .");
+  EXPECT_EQ(found.status, 1);
+  EXPECT_NE(found.err, "");
+  EXPECT_EQ(found.out,
+            "memora-check: ./index.dat and 2 DATA files, 4 questions: 1 error, 2 warnings\n");
 }
 
 // A hostile index.dat names a DATA file that would set the window title and clear the screen.

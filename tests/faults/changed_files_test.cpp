@@ -172,8 +172,9 @@ TEST_P(ReplacedDuringTheConversion, EndsInTheErrorScreenWithoutAListFile) {
   ASSERT_TRUE(replaced);
   EXPECT_EQ(outcome.exit_status, 1);
   EXPECT_EQ(s.row(0), kErrorRow);
-  EXPECT_NE(outcome.closing_note.find("deck.dat changed while it was converted"), std::string::npos)
-      << outcome.closing_note;
+  EXPECT_NE(outcome.closing_note.text.find("deck.dat changed while it was converted"),
+            std::string::npos)
+      << outcome.closing_note.text;
   EXPECT_FALSE(s.exists("temp/DECK.TMP"));
   EXPECT_FALSE(s.exists("temp/DECK.TMP.NEW"));
 

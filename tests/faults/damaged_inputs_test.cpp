@@ -28,7 +28,7 @@ TEST(DamagedListFile, AMissingWorkFileEndsInTheErrorScreen) {
   ProgramOutcome outcome = s.run();
   EXPECT_EQ(outcome.exit_status, 1);
   EXPECT_EQ(s.row(0), "  エラーが発生しましたので、メモラ手帖 MEMORA を終了します。");
-  EXPECT_EQ(outcome.closing_note.substr(0, 33), "memora: cannot open TEMP\\DECK.002");
+  EXPECT_EQ(outcome.closing_note.text.substr(0, 33), "memora: cannot open temp/DECK.002");
 }
 
 // DATA file names that lead out of the working directory are read where they lead, but the work

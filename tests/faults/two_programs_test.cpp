@@ -61,7 +61,10 @@ TEST_P(SecondMemora, ConvertsOnlyWhenNoOtherUsesTheFiles) {
   std::map<std::string, std::string> after;
   s.keys().on_wait([&](int) {
     const bool converting = s.program().loading == LoadingPhase::reading;
-    if (second || (s.program().screen != Screen::question_list && s.program().screen != Screen::viewer) || converting != a.first_converting) return;
+    if (second ||
+        (s.program().screen != Screen::question_list && s.program().screen != Screen::viewer) ||
+        converting != a.first_converting)
+      return;
     before = temp_files(s);
     SecondProgram other(a.keys);
     second = other.run();
@@ -73,10 +76,11 @@ TEST_P(SecondMemora, ConvertsOnlyWhenNoOtherUsesTheFiles) {
   ASSERT_TRUE(second.has_value());
   if (a.refused) {
     EXPECT_EQ(second->exit_status, 1);
-    EXPECT_NE(second->closing_note.find(kLockedNote), std::string::npos) << second->closing_note;
+    EXPECT_NE(second->closing_note.text.find(kLockedNote), std::string::npos)
+        << second->closing_note.text;
   } else {
     EXPECT_EQ(second->exit_status, 2);
-    EXPECT_EQ(second->closing_note, "");
+    EXPECT_EQ(second->closing_note.text, "");
   }
   // What the second did changed none of the files.
   EXPECT_EQ(after, before);

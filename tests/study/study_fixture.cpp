@@ -50,7 +50,7 @@ std::string data_file(const std::vector<Question>& questions) {
   std::string text = "preamble\r\n";
   int number = 1;
   for (const Question& question : questions) {
-    char marker[16];
+    char marker[32];
     std::snprintf(marker, sizeof marker, "Q#%04d#\r\n", number++);
     text += marker + question.text + "\r\nA#\r\n" + question.answer + "\r\n";
   }

@@ -11,6 +11,7 @@
 #include "study/review_log.hpp"
 #include "study_fixture.hpp"
 #include "study_process.hpp"
+#include "version.hpp"
 
 namespace memora::study {
 namespace {
@@ -226,6 +227,35 @@ TEST(StudyScenario, WhenNothingIsDueTheSessionSaysWhenTheNextCardFallsDue) {
   testing::ProcessResult run = run_study(dir, {"--now", "2026-03-01T10:00+09:00"}, "q");
   EXPECT_NE(run.out.find("Nothing is due now."), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("The next card falls due on 2026-03-03"), std::string::npos) << run.out;
+}
+
+// A DIR, a log and an export file named relative to where memora-study starts are found there,
+// not inside the collection it enters.
+TEST(StudyScenario, RelativePathsAreTakenFromTheStartingDirectory) {
+  CollectionFolder folder;
+  folder.write_index({"deck.dat"});
+  folder.write("deck.dat", testing::data_file(questions(2)));
+  const std::string parent = folder.path().parent_path().string();
+  const std::string dir = folder.path().filename().string();
+  ASSERT_EQ(run_study(parent, {"--now", "2026-03-01T09:00+09:00", dir}, keys("3", 2)).status, 0);
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "memora-study.log"));
+  const std::string exported = dir + ".csv";
+  testing::ProcessResult run = run_study(parent, {"--export-revlog", exported, dir});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(folder.path().parent_path() / exported));
+  std::filesystem::remove(folder.path().parent_path() / exported);
+  const std::string log = dir + "/memora-study.log";
+  EXPECT_EQ(run_study(parent, {"--stats", "--log", log, dir}).status, 0);
+}
+
+// The version is the one the other programs give, from the project's version.
+TEST(StudyScenario, VersionIsTheProjects) {
+  CollectionFolder folder;
+  for (const char* option : {"-V", "--version"}) {
+    testing::ProcessResult run = run_study(folder.path().string(), {option});
+    EXPECT_EQ(run.status, 0) << option;
+    EXPECT_EQ(run.out, std::string("memora-study ") + kVersion + "\n") << option;
+  }
 }
 
 TEST(StudyScenario, ASecondSessionFindsTheCollectionLocked) {

@@ -250,6 +250,7 @@ PreparedFile prepare(const SourceFile& source, const ImportOptions& options) {
   SourceText text = decode_utf8(bytes);
   bytes = std::string();
   Deck deck = read_deck(source, text, options);
+  text = SourceText();  // the deck holds what it needs of it
   TextEncoder encoder(!options.strict);
   PreparedFile prepared;
   prepared.path_text = source_path_text(source.path);

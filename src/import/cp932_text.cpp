@@ -151,8 +151,8 @@ EncodedLine TextEncoder::encode(const SourceText& line) {
   std::size_t i = 0;
   while (i < line.size()) {
     char32_t code = line[i].code;
-    bool mark_follows = i + 1 < line.size() && line[i + 1].code >= 0x300 &&
-                        is_combining_mark(line[i + 1].code);
+    bool mark_follows =
+        i + 1 < line.size() && line[i + 1].code >= 0x300 && is_combining_mark(line[i + 1].code);
     if (code == U'\t') {
       std::size_t blanks = kTabStop - encoded.bytes.size() % kTabStop;
       encoded.bytes.append(blanks, ' ');

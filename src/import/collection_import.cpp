@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 
 #include "data/catalogue.hpp"
@@ -149,16 +148,38 @@ std::optional<std::string> source_named(const std::string& record) {
   return path;
 }
 
-std::string read_file(const std::string& path) {
+// The bytes of a file, read whole into a string of its size; throws std::runtime_error with the
+// reason (a directory, the system's error) when it cannot be read.
+std::string read_whole(const fs::path& path) {
   std::error_code error;
-  if (fs::is_directory(path, error)) throw FileRefused({0, 0}, "cannot be read: it is a directory");
-  std::ifstream input(path, std::ios::binary);
-  if (!input) throw FileRefused({0, 0}, std::string("cannot be read: ") + std::strerror(errno));
-  std::ostringstream bytes;
-  bytes << input.rdbuf();
-  if (input.bad())
-    throw FileRefused({0, 0}, std::string("cannot be read: ") + std::strerror(errno));
-  return std::move(bytes).str();
+  if (fs::is_directory(path, error)) throw std::runtime_error("it is a directory");
+  std::ifstream input(path, std::ios::binary | std::ios::ate);
+  if (!input) throw std::runtime_error(std::strerror(errno));
+  std::string bytes;
+  std::streamoff size = input.tellg();
+  if (size > 0) bytes.reserve(static_cast<std::size_t>(size));
+  input.seekg(0);
+  bytes.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+  if (input.bad()) throw std::runtime_error(std::strerror(errno));
+  return bytes;
+}
+
+// The bytes of an input file; one that cannot be read is refused.
+std::string read_source(const std::string& path) {
+  try {
+    return read_whole(path);
+  } catch (const std::runtime_error& error) {
+    throw FileRefused({0, 0}, std::string("cannot be read: ") + error.what());
+  }
+}
+
+// The bytes of a file of the collection; one that cannot be read ends the import.
+std::string read_collection_file(const fs::path& path) {
+  try {
+    return read_whole(path);
+  } catch (const std::runtime_error& error) {
+    throw std::runtime_error("cannot read " + path.string() + ": " + error.what());
+  }
 }
 
 Deck read_deck(const SourceFile& source, const SourceText& text, const ImportOptions& options) {
@@ -245,11 +266,12 @@ void refuse_overlong_lines(std::string_view bytes) {
 }
 
 PreparedFile prepare(const SourceFile& source, const ImportOptions& options) {
-  std::string bytes = read_file(source.path);
+  std::string bytes = read_source(source.path);
   refuse_overlong_lines(bytes);
   SourceText text = decode_utf8(bytes);
   bytes = std::string();
   Deck deck = read_deck(source, text, options);
+  text = SourceText();  // the deck holds what it needs of it
   TextEncoder encoder(!options.strict);
   PreparedFile prepared;
   prepared.path_text = source_path_text(source.path);
@@ -270,13 +292,6 @@ std::string data_bytes(const std::string& record, const DataFilePart& part) {
   std::string bytes = record + "\r\n" + kSourceAdvice + "\r\n";
   for (const std::string& line : part.lines) bytes += line + "\r\n";
   return bytes;
-}
-
-std::string read_whole(const fs::path& path) {
-  std::ifstream input(path, std::ios::binary);
-  if (!input)
-    throw std::runtime_error("cannot read " + path.string() + ": " + std::strerror(errno));
-  return std::string(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
 }
 
 // An exclusive advisory lock on a directory, held while the object lives: two imports into one
@@ -333,7 +348,7 @@ class Collection {
     index_path_ = directory_ / entry_ignoring_case(directory_, "index.dat").value_or("index.dat");
     index_existed_ = fs::exists(index_path_, error);
     if (index_existed_) {
-      original_index_ = read_whole(index_path_);
+      original_index_ = read_collection_file(index_path_);
       index_ = read_index(original_index_, options.screen_height);
     } else {
       index_ = IndexFile::fresh(options.screen_height.value_or(kDefaultScreenHeight));
@@ -397,7 +412,7 @@ class Collection {
     if (!index_existed_ && written_.empty()) return;
     std::error_code error;
     if (fs::exists(index_path_, error)) {
-      std::string now = read_whole(index_path_);
+      std::string now = read_collection_file(index_path_);
       if (now != original_index_) {
         index_ = read_index(now, options_.screen_height);
         if (options_.screen_height) index_.set_screen_height(*options_.screen_height);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <set>
 
 #include "import/findings.hpp"
@@ -176,12 +177,17 @@ struct FieldReader {
   std::vector<SourcePosition> pictures;
 
   std::vector<SourceText> lines(const SourceText& field) {
-    SourceText text = escaped_newlines ? with_newlines(field) : field;
+    if (escaped_newlines) return lines_of(with_newlines(field));
+    return lines_of(field);
+  }
+
+ private:
+  std::vector<SourceText> lines_of(const SourceText& text) {
     std::vector<SourceText> result =
         split_lines(html ? html_to_text(text, furigana, &pictures) : trimmed(text));
     for (SourceText& line : result) {
       while (!line.empty() && is_blank(line.back().code)) line.pop_back();
-      if (!html) line = trimmed(line).empty() ? SourceText{} : line;
+      if (!html && is_blank_text(line)) line.clear();
     }
     trim_blank_lines(result);
     return result;
@@ -202,7 +208,7 @@ Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
   const DelimitedChoices& choices = setup.choices;
   auto is_empty_row = [](const Record& record) {
     return std::all_of(record.fields.begin(), record.fields.end(),
-                       [](const SourceText& field) { return trimmed(field).empty(); });
+                       [](const SourceText& field) { return is_blank_text(field); });
   };
   std::size_t first = 0;
   while (first < records.size() && is_empty_row(records[first])) ++first;
@@ -213,7 +219,7 @@ Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
     std::size_t known = 0;
     std::size_t filled = 0;
     for (const SourceText& field : records[first].fields) {
-      if (trimmed(field).empty()) continue;
+      if (is_blank_text(field)) continue;
       ++filled;
       if (is_one_of(kColumnNames, field)) ++known;
     }
@@ -251,7 +257,7 @@ Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
   // A row of tags alone is an empty row too.
   std::erase_if(records, [&](const Record& record) {
     return std::all_of(card_columns.begin(), card_columns.end(), [&](std::size_t k) {
-      return k >= record.fields.size() || trimmed(record.fields[k]).empty();
+      return k >= record.fields.size() || is_blank_text(record.fields[k]);
     });
   });
   if (choices.columns.empty() && card_columns.size() >= 3) {
@@ -264,7 +270,7 @@ Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
       std::size_t texts = 0;
       for (std::size_t c = 1; c < card_columns.size(); ++c) {
         const SourceText* other = field_of(record, card_columns[c]);
-        if (other && !trimmed(*other).empty()) ++texts;
+        if (other && !is_blank_text(*other)) ++texts;
       }
       ids = ids && field && is_row_id(*field) && texts >= 2 &&
             seen.insert(code_points(trimmed(*field))).second;
@@ -312,7 +318,8 @@ Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
   }
 
   Deck deck;
-  for (const Record& record : records) {
+  deck.cards.reserve(records.size());
+  for (Record& record : records) {
     if (card_columns.size() < 2 || !field_of(record, card_columns[0]) ||
         !field_of(record, card_columns[1])) {
       throw FileRefused(record.at,
@@ -333,9 +340,11 @@ Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
         label.push_back({U' ', name.back().at});
         lines.front().insert(lines.front().begin(), label.begin(), label.end());
       }
-      card.answer.insert(card.answer.end(), lines.begin(), lines.end());
+      card.answer.insert(card.answer.end(), std::make_move_iterator(lines.begin()),
+                         std::make_move_iterator(lines.end()));
     }
     deck.cards.push_back(std::move(card));
+    record = Record{};  // its card holds what it gave: the row's memory goes back at once
   }
   if (!reader.pictures.empty()) {
     deck.warnings.push_back(
@@ -365,7 +374,10 @@ Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
 Deck read_delimited_deck(const SourceText& text, std::u32string_view preferred_separators,
                          const DelimitedChoices& choices, FuriganaStyle furigana) {
   ExportHeaders headers = read_export_headers(leading_lines(text, kMostExportHeaderLines));
-  SourceText rows_text = after_lines(text, headers.lines);
+  // The rows after the header lines; a file without them, most files, is not copied.
+  SourceText after_headers;
+  if (headers.lines > 0) after_headers = after_lines(text, headers.lines);
+  const SourceText& rows_text = headers.lines > 0 ? after_headers : text;
   char32_t separator = choices.separator.value_or(
       headers.separator.value_or(sniff_separator(rows_text, preferred_separators)));
   std::vector<Record> records = read_delimited(rows_text, separator);
@@ -382,8 +394,8 @@ Deck read_delimited_deck(const SourceText& text, std::u32string_view preferred_s
       return dashes;
     });
     for (Record& record : records) {
-      if (record.fields.size() >= 3 && trimmed(record.fields.front()).empty() &&
-          trimmed(record.fields.back()).empty()) {
+      if (record.fields.size() >= 3 && is_blank_text(record.fields.front()) &&
+          is_blank_text(record.fields.back())) {
         record.fields.pop_back();
         record.fields.erase(record.fields.begin());
       }
@@ -428,7 +440,7 @@ std::optional<std::pair<std::size_t, std::size_t>> term_separator(const SourceTe
 bool looks_like_term_list(const SourceText& text) {
   bool any = false;
   for (const SourceText& line : split_lines(text)) {
-    if (trimmed(line).empty()) continue;
+    if (is_blank_text(line)) continue;
     if (!term_separator(line)) return false;
     any = true;
   }
@@ -439,7 +451,7 @@ Deck read_term_list(const SourceText& text, const DelimitedChoices& choices,
                     FuriganaStyle furigana) {
   std::vector<Record> records;
   for (const SourceText& line : split_lines(text)) {
-    if (trimmed(line).empty()) continue;
+    if (is_blank_text(line)) continue;
     Record record;
     record.at = line.front().at;
     if (auto separator = term_separator(line)) {

@@ -55,7 +55,7 @@ FileKind detect_file_kind(const std::string& file_name, const SourceText& text) 
   if (question && answer) return FileKind::marker;
   if (heading || question_answer) return FileKind::markdown;
   for (const SourceText& line : lines) {
-    if (trimmed(line).empty()) continue;
+    if (is_blank_text(line)) continue;
     std::u32string first = code_points(line);
     if (first.find(U'\t') != std::u32string::npos) return FileKind::tsv;
     if (looks_like_term_list(text)) return FileKind::term_list;

@@ -277,7 +277,7 @@ std::optional<std::size_t> inline_separator(const SourceText& line) {
   if (!found) return std::nullopt;
   SourceText left(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(*found));
   SourceText right(line.begin() + static_cast<std::ptrdiff_t>(*found) + 2, line.end());
-  if (trimmed(left).empty() || trimmed(right).empty()) return std::nullopt;
+  if (is_blank_text(left) || is_blank_text(right)) return std::nullopt;
   return found;
 }
 
@@ -429,7 +429,7 @@ void read_marked_cards(const std::vector<MarkdownLine>& lines, const DelimitedCh
         continue;
       }
     }
-    bool blank = !line.code && trimmed(line.text).empty();
+    bool blank = !line.code && is_blank_text(line.text);
     switch (part) {
       case Part::question:
         deck.cards.back().question.push_back(shown_line(line));
@@ -474,7 +474,7 @@ void read_blocks(const std::vector<MarkdownLine>& lines, Deck& deck) {
     trim_blank_lines(block);
     if (block.empty()) continue;
     std::size_t split = 0;
-    while (split < block.size() && !trimmed(block[split]).empty()) ++split;
+    while (split < block.size() && !is_blank_text(block[split])) ++split;
     if (split == block.size()) split = 1;
     Card card{
         std::vector<SourceText>(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(split)),
@@ -557,7 +557,7 @@ Deck read_markdown(const SourceText& text, const DelimitedChoices& choices,
   for (std::size_t i = 0; only_tables && i < lines.size(); ++i) {
     if (std::optional<Table> table = table_at(lines, i)) {
       i = table->end - 1;
-    } else if (!lines[i].heading && !trimmed(lines[i].text).empty()) {
+    } else if (!lines[i].heading && !is_blank_text(lines[i].text)) {
       only_tables = false;
     }
   }

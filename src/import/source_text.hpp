@@ -51,6 +51,8 @@ SourceText join_lines(const std::vector<SourceText>& lines);
 bool is_blank(char32_t code);         // a blank, a tab or an ideographic space
 char32_t ascii_lower(char32_t code);  // A to Z as a to z, every other character as it is
 SourceText trimmed(const SourceText& text);
+// Whether the text holds nothing but blanks and line ends: what trimmed makes empty.
+bool is_blank_text(const SourceText& text);
 // Drops blank lines at the start and the end of a list of lines.
 void trim_blank_lines(std::vector<SourceText>& lines);
 bool equals_ascii(const SourceText& text, std::string_view ascii);

@@ -32,9 +32,9 @@ TEST(TextEncoder, WritesWhatCp932Holds) {
   TextEncoder encoder(false);
   EncodedLine line = encoder.encode(text("漢字ｶﾅ abc①"));
   EXPECT_EQ(cp932_bytes(line), utf8_to_cp932("漢字ｶﾅ abc①"));
-  ASSERT_EQ(line.size(), 9u);
-  EXPECT_EQ(line[0].code, U'漢');
-  EXPECT_EQ(line[2].bytes.size(), 1u);  // half-width katakana: one byte
+  ASSERT_EQ(line.codes.size(), 9u);
+  EXPECT_EQ(line.codes[0], U'漢');
+  EXPECT_EQ(cp932_character_length(line.bytes, 4), 1u);  // half-width katakana: one byte
 }
 
 struct WrittenCase {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 namespace memora::study {
 
@@ -41,53 +42,74 @@ struct Review {
 void check_stored(const Review& review, const CardState& state, Disagreements& disagreements) {
   // The due day is left out: it follows from the stability and the retention asked for, which
   // may differ from run to run.
-  if (!agrees(review.difficulty, state.difficulty) ||
-      !agrees(review.stability, state.stability)) {
+  if (!agrees(review.difficulty, state.difficulty) || !agrees(review.stability, state.stability)) {
     disagreements.add(review.line_number);
   }
 }
 
-// Applies the log's lines to the cards' states in batches. The lines come in no order of card,
-// so each one's id-table slot, card and state are somewhere in a table of megabytes: a batch asks
-// for all of them first, so that those cache misses overlap instead of following one another.
-class BatchedApplier {
+// Applies the log's lines to the cards' states. The lines come in no order of card, so each one's
+// id-table slot, card and state are somewhere in tables of megabytes: a line's slot is asked for
+// from memory as it is read, its card and state some lines later, and it is applied some lines
+// after that, so that the cache misses overlap with the reading of the lines in between instead
+// of following one another.
+class PipelinedApplier {
  public:
-  BatchedApplier(const CardIndex& index, const std::vector<Card>& cards, const Fsrs& fsrs,
-                 const StudyCalendar& calendar, std::vector<CardState>& states,
-                 Disagreements& disagreements)
+  PipelinedApplier(const CardIndex& index, const std::vector<Card>& cards, const Fsrs& fsrs,
+                   const StudyCalendar& calendar, std::vector<CardState>& states,
+                   Disagreements& disagreements)
       : index_(index),
         cards_(cards),
         fsrs_(fsrs),
         calendar_(calendar),
         states_(states),
-        disagreements_(disagreements) {}
+        disagreements_(disagreements),
+        recomputed_(cards.size(), false) {}
 
   void add(long line_number, const LogEntry& entry) {
     index_.prefetch(entry.card);
-    Pending& pending = batch_[size_++];
+    Pending& pending = ring_[added_++ % kRing];
     pending.id = entry.card;
     pending.undo = entry.kind == LogEntry::Kind::undo;
     pending.review = {line_number, entry.time, entry.difficulty, entry.stability,
                       static_cast<Grade>(entry.grade)};
-    if (size_ == kBatch) flush();
-  }
-
-  void flush() {
-    for (std::size_t i = 0; i < size_; ++i) {
-      long card = index_.home_card(batch_[i].id);
-      if (card < 0) continue;
-      __builtin_prefetch(&cards_[static_cast<std::size_t>(card)]);
-      __builtin_prefetch(&states_[static_cast<std::size_t>(card)]);
+    if (added_ - prefetched_ > kAhead) {
+      // Written out here: in a function of its own, which changes nothing but the cache, the
+      // compiler may drop the prefetches as a call without effect.
+      long card = index_.home_card(ring_[prefetched_++ % kRing].id);
+      if (card >= 0) {
+        __builtin_prefetch(&cards_[static_cast<std::size_t>(card)]);
+        __builtin_prefetch(&states_[static_cast<std::size_t>(card)]);
+      }
     }
-    for (std::size_t i = 0; i < size_; ++i) apply(batch_[i]);
-    size_ = 0;
+    if (prefetched_ - applied_ > kAhead) apply(ring_[applied_++ % kRing]);
   }
 
-  // The line of each card's first undo: that card's history is computed again afterwards.
-  const std::unordered_map<CardId, long>& first_undo_lines() const { return first_undo_lines_; }
+  // Applies the lines still on their way.
+  void finish() {
+    while (applied_ < added_) apply(ring_[applied_++ % kRing]);
+    prefetched_ = added_;
+  }
+
+  // The cards whose undo reached back past the recent reviews, with that undo's line: their
+  // history is computed again afterwards from their own lines.
+  const std::unordered_map<CardId, long>& recomputed_cards() const { return recomputed_cards_; }
+
+  // The line numbers of the reviews undone, but for the cards computed again.
+  std::vector<long> cancelled_lines() const {
+    std::vector<long> lines;
+    for (const auto& [line_number, card] : cancelled_) {
+      if (!recomputed_[card]) lines.push_back(line_number);
+    }
+    return lines;
+  }
 
  private:
-  static constexpr std::size_t kBatch = 128;
+  // Lines between asking for a slot and for the card it names, and between that and applying.
+  static constexpr std::size_t kAhead = 8;
+  static constexpr std::size_t kRing = 32;  // at least 2 * kAhead + 1
+  // The reviews kept with the state before them, for an undo: a session undoes its own grades,
+  // so an undo nearly always finds its review among them.
+  static constexpr std::size_t kRecent = 1024;
 
   struct Pending {
     CardId id = 0;
@@ -95,19 +117,45 @@ class BatchedApplier {
     Review review;
   };
 
+  struct Recent {
+    std::uint32_t card = 0;
+    bool cancelled = false;
+    long line_number = 0;
+    CardState before;
+  };
+
   void apply(const Pending& pending) {
     long card = index_.find(pending.id);
     if (card < 0) return;  // a question no longer in the collection, or not chosen
+    auto at = static_cast<std::size_t>(card);
+    if (recomputed_[at]) return;
+    CardState& state = states_[at];
     if (pending.undo) {
-      first_undo_lines_.try_emplace(pending.id, pending.review.line_number);
+      if (!state.is_new()) undo(at, pending);
       return;
     }
-    CardState& state = states_[static_cast<std::size_t>(card)];
+    recent_[recent_count_++ % kRecent] = {static_cast<std::uint32_t>(at), false,
+                                          pending.review.line_number, state};
     apply_review(state, fsrs_, pending.review.grade, pending.review.time,
                  calendar_.day_of(pending.review.time));
-    if (first_undo_lines_.empty() || !first_undo_lines_.count(pending.id)) {
-      check_stored(pending.review, state, disagreements_);
+    check_stored(pending.review, state, disagreements_);
+  }
+
+  // Cancels the card's latest review not cancelled yet: the state goes back to what it was
+  // before it. When that review is no longer among the recent ones, the card is left to be
+  // computed again.
+  void undo(std::size_t card, const Pending& pending) {
+    std::size_t kept = std::min(recent_count_, kRecent);
+    for (std::size_t back = 1; back <= kept; ++back) {
+      Recent& recent = recent_[(recent_count_ - back) % kRecent];
+      if (recent.card != card || recent.cancelled) continue;
+      recent.cancelled = true;
+      states_[card] = recent.before;
+      cancelled_.emplace_back(recent.line_number, static_cast<std::uint32_t>(card));
+      return;
     }
+    recomputed_[card] = true;
+    recomputed_cards_.emplace(pending.id, pending.review.line_number);
   }
 
   const CardIndex& index_;
@@ -116,9 +164,13 @@ class BatchedApplier {
   const StudyCalendar& calendar_;
   std::vector<CardState>& states_;
   Disagreements& disagreements_;
-  std::array<Pending, kBatch> batch_;
-  std::size_t size_ = 0;
-  std::unordered_map<CardId, long> first_undo_lines_;
+  std::array<Pending, kRing> ring_;
+  std::size_t added_ = 0, prefetched_ = 0, applied_ = 0;
+  std::vector<Recent> recent_ = std::vector<Recent>(kRecent);
+  std::size_t recent_count_ = 0;
+  std::vector<std::pair<long, std::uint32_t>> cancelled_;  // line number, card
+  std::vector<bool> recomputed_;                           // a bit a card: stays in the cache
+  std::unordered_map<CardId, long> recomputed_cards_;
 };
 
 // The card id of a log line, read without the rest of the line; nothing for a comment or a line
@@ -202,22 +254,21 @@ History read_history(const Collection& collection, const CardIndex& index, const
   History history;
   history.states.resize(collection.cards.size());
   Disagreements disagreements;
-  // Reviews are applied as they come; a card with an undo in its history is computed again
-  // below, from its reviews without the undone ones.
-  BatchedApplier applier(index, collection.cards, fsrs, calendar, history.states, disagreements);
+  PipelinedApplier applier(index, collection.cards, fsrs, calendar, history.states, disagreements);
   history.log_extent = read_log(
       log_path, [&](long line_number, const LogEntry& entry) { applier.add(line_number, entry); },
       history.warnings);
-  applier.flush();
-  const std::unordered_map<CardId, long>& first_undo_lines = applier.first_undo_lines();
+  applier.finish();
+  history.cancelled_lines = applier.cancelled_lines();
 
-  if (!first_undo_lines.empty()) {
+  const std::unordered_map<CardId, long>& recomputed = applier.recomputed_cards();
+  if (!recomputed.empty()) {
     // Only the lines of those cards are parsed again; the first reading reported the others.
     std::unordered_map<CardId, std::vector<Review>> kept;
     LogEntry entry;
     for_each_log_line(log_path, [&](long line_number, std::string_view line) {
       std::optional<CardId> card = line_card_id(line);
-      if (!card || !first_undo_lines.count(*card) || !parse_log_line(line, entry)) return;
+      if (!card || !recomputed.count(*card) || !parse_log_line(line, entry)) return;
       std::vector<Review>& reviews = kept[entry.card];
       if (entry.kind == LogEntry::Kind::review) {
         reviews.push_back({line_number, entry.time, entry.difficulty, entry.stability,
@@ -230,15 +281,14 @@ History read_history(const Collection& collection, const CardIndex& index, const
     for (auto& [id, reviews] : kept) {
       CardState& state = history.states[static_cast<std::size_t>(index.find(id))];
       state = CardState{};
-      long first_undo_line = first_undo_lines.at(id);
+      long checked_up_to = recomputed.at(id);  // the first reading checked the lines before
       for (const Review& review : reviews) {
         apply_review(state, fsrs, review.grade, review.time, calendar.day_of(review.time));
-        // The first reading checked the lines before the card's first undo.
-        if (review.line_number > first_undo_line) check_stored(review, state, disagreements);
+        if (review.line_number > checked_up_to) check_stored(review, state, disagreements);
       }
     }
-    std::sort(history.cancelled_lines.begin(), history.cancelled_lines.end());
   }
+  std::sort(history.cancelled_lines.begin(), history.cancelled_lines.end());
 
   if (disagreements.count > 0) {
     std::string lines;

@@ -134,9 +134,9 @@ bool parse_log_line(std::string_view line, LogEntry& entry) {
   }
   entry.kind = LogEntry::Kind::review;
   return fields.size() == 8 && parse_number(fields[3], entry.grade) && entry.grade >= 1 &&
-         entry.grade <= 4 && parse_number(fields[4], entry.answer_time) &&
-         entry.answer_time >= 0 && parse_decimal(fields[5], entry.difficulty) &&
-         parse_decimal(fields[6], entry.stability) && parse_day(fields[7], entry.due_day);
+         entry.grade <= 4 && parse_number(fields[4], entry.answer_time) && entry.answer_time >= 0 &&
+         parse_decimal(fields[5], entry.difficulty) && parse_decimal(fields[6], entry.stability) &&
+         parse_day(fields[7], entry.due_day);
 }
 
 std::optional<LogEntry> parse_log_line(std::string_view line) {

@@ -91,6 +91,10 @@ void BM_StartUpToTheFirstCard(benchmark::State& state) {
     Collection collection = read_collection({});
     CardIndex index(collection.cards);
     History history = read_history(collection, index, fsrs, calendar, kLogFileName);
+    // The session's lock, and the look that tells it the log needs no second reading.
+    std::vector<std::string> warnings;
+    LogWriter log(kLogFileName, warnings);
+    if (!log.holds_only(history.log_extent)) state.SkipWithError("the log was read again");
     long today = calendar.day_of(now);
     StudyQueue queue(history.states, fsrs, today, 20);
     std::size_t held = heap_in_use() - before;

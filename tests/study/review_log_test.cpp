@@ -101,6 +101,50 @@ TEST(ReviewLog, MalformedLinesAreReportedAndATornLastLineIgnored) {
   EXPECT_EQ(again.warnings.size(), 1u);  // the malformed line stays, reported
 }
 
+// A session reads the log again under its lock only when it is no longer what was read: grown
+// by another session's review, or another file.
+TEST(ReviewLog, ASessionKnowsWhetherTheLogIsStillTheOneRead) {
+  std::string good = log_line(review(1000, 3));
+  struct Case {
+    const char* what;
+    std::string before;
+    void (*meanwhile)(CollectionFolder&, const std::string&);
+    bool holds;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"unchanged", log_header() + good, [](CollectionFolder&, const std::string&) {}, true},
+           {"a torn line cut off", log_header() + good + good.substr(0, 9),
+            [](CollectionFolder&, const std::string&) {}, true},
+           {"a review added", log_header() + good,
+            [](CollectionFolder&folder, const std::string&line) {
+              folder.write("log", log_header() + line + line);
+            },
+            false},
+           {"another file", log_header() + good,
+            [](CollectionFolder&folder, const std::string&line) {
+              folder.write("other", log_header() + line);
+              std::filesystem::rename(folder.path() / "other", folder.path() / "log");
+            },
+            false},
+           {"made meanwhile", "",
+            [](CollectionFolder&folder, const std::string&line) {
+              folder.write("log", log_header() + line);
+            },
+            false},
+       }) {
+    SCOPED_TRACE(c.what);
+    CollectionFolder folder;
+    if (!c.before.empty()) folder.write("log", c.before);
+    Read read;
+    LogExtent extent = read_log(
+        "log", [](long, const LogEntry&) {}, read.warnings);
+    c.meanwhile(folder, good);
+    std::vector<std::string> warnings;
+    LogWriter writer("log", warnings);
+    EXPECT_EQ(writer.holds_only(extent), c.holds);
+  }
+}
+
 TEST(ReviewLog, ANewLogBeginsWithItsFormatLine) {
   CollectionFolder folder;
   std::vector<std::string> warnings;

@@ -98,6 +98,64 @@ Fields split_tabs(std::string_view line) {
   return fields;
 }
 
+// A review line in the form the log writes, read in one pass from field to field: the digits of a
+// number end at its tab, and only the name is searched for its end. Anything else, and any line
+// this does not take, goes through the general reading, whose results these are.
+class CommonLine {
+ public:
+  explicit CommonLine(std::string_view line) : at_(line.data()), end_(line.data() + line.size()) {}
+
+  bool parse(LogEntry& entry) {
+    if (!whole_number(entry.time) || !card_id(entry.card)) return false;
+    const void* tab = std::memchr(at_, '\t', static_cast<std::size_t>(end_ - at_));
+    if (tab == nullptr) return false;
+    entry.data_file_name.assign(at_, static_cast<const char*>(tab));
+    at_ = static_cast<const char*>(tab) + 1;
+    if (end_ - at_ < 2 || at_[0] < '1' || at_[0] > '4' || at_[1] != '\t') return false;
+    entry.kind = LogEntry::Kind::review;
+    entry.grade = at_[0] - '0';
+    at_ += 2;
+    return whole_number(entry.answer_time) && decimal(entry.difficulty) &&
+           decimal(entry.stability) && parse_day(std::string_view(at_, end_ - at_), entry.due_day);
+  }
+
+ private:
+  // Up to 18 digits and the tab after them.
+  bool whole_number(std::int64_t& value) {
+    const char* first = at_;
+    std::int64_t number = 0;
+    for (; at_ < end_ && at_ - first < 18 && *at_ >= '0' && *at_ <= '9'; ++at_) {
+      number = number * 10 + (*at_ - '0');
+    }
+    if (at_ == first || at_ == end_ || *at_ != '\t') return false;
+    ++at_;
+    value = number;
+    return true;
+  }
+
+  bool card_id(CardId& id) {
+    if (end_ - at_ < 17 || at_[16] != '\t') return false;
+    std::optional<CardId> parsed = parse_card_id(std::string_view(at_, 16));
+    if (!parsed) return false;
+    id = *parsed;
+    at_ += 17;
+    return true;
+  }
+
+  // Digits, a point and digits, up to the tab after them, read as parse_decimal reads them.
+  bool decimal(double& value) {
+    const char* first = at_;
+    while (at_ < end_ && ((*at_ >= '0' && *at_ <= '9') || *at_ == '.')) ++at_;
+    if (at_ == end_ || *at_ != '\t') return false;
+    bool parsed = parse_decimal(std::string_view(first, at_ - first), value);
+    ++at_;
+    return parsed;
+  }
+
+  const char* at_;
+  const char* end_;
+};
+
 }  // namespace
 
 std::string log_header() {
@@ -117,6 +175,7 @@ std::string log_line(const LogEntry& entry) {
 }
 
 bool parse_log_line(std::string_view line, LogEntry& entry) {
+  if (CommonLine(line).parse(entry)) return true;
   Fields fields = split_tabs(line);
   if (fields.size() < 4 || !parse_number(fields[0], entry.time)) return false;
   std::optional<CardId> card = parse_card_id(fields[1]);

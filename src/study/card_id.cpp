@@ -91,16 +91,25 @@ constexpr std::array<std::uint8_t, 256> kHexValue = [] {
 
 }  // namespace
 
-std::optional<CardId> parse_card_id(std::string_view text) {
-  if (text.size() != 16) return std::nullopt;
-  CardId id = 0;
+bool parse_card_id(std::string_view text, CardId& id) {
+  if (text.size() != 16) return false;
+  // Each digit shifted to its place on its own, so that the sixteen lookups do not wait for one
+  // another.
+  CardId value = 0;
   std::uint8_t invalid = 0;
-  for (char c : text) {
-    std::uint8_t digit = kHexValue[static_cast<unsigned char>(c)];
-    invalid |= digit & 0xF0;
-    id = id << 4 | (digit & 0xF);
+  for (std::size_t i = 0; i < 16; ++i) {
+    std::uint8_t digit = kHexValue[static_cast<unsigned char>(text[i])];
+    invalid |= digit;
+    value |= static_cast<CardId>(digit & 0xF) << (60 - 4 * i);
   }
-  if (invalid != 0) return std::nullopt;
+  if ((invalid & 0xF0) != 0) return false;
+  id = value;
+  return true;
+}
+
+std::optional<CardId> parse_card_id(std::string_view text) {
+  CardId id = 0;
+  if (!parse_card_id(text, id)) return std::nullopt;
   return id;
 }
 

@@ -78,7 +78,10 @@ class PipelinedApplier {
       long card = index_.home_card(ring_[prefetched_++ % kRing].id);
       if (card >= 0) {
         __builtin_prefetch(&cards_[static_cast<std::size_t>(card)]);
-        __builtin_prefetch(&states_[static_cast<std::size_t>(card)]);
+        // A state may straddle two cache lines: both are asked for.
+        const auto* state = reinterpret_cast<const char*>(&states_[static_cast<std::size_t>(card)]);
+        __builtin_prefetch(state);
+        __builtin_prefetch(state + sizeof(CardState) - 1);
       }
     }
     if (prefetched_ - applied_ > kAhead) apply(ring_[applied_++ % kRing]);

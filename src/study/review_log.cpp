@@ -134,23 +134,37 @@ class CommonLine {
   }
 
   bool card_id(CardId& id) {
-    if (end_ - at_ < 17 || at_[16] != '\t') return false;
-    std::optional<CardId> parsed = parse_card_id(std::string_view(at_, 16));
-    if (!parsed) return false;
-    id = *parsed;
+    if (end_ - at_ < 17 || at_[16] != '\t' || !parse_card_id(std::string_view(at_, 16), id)) {
+      return false;
+    }
     at_ += 17;
     return true;
   }
 
-  // Digits, a point and digits, up to the tab after them, read as parse_decimal reads them.
+  // Up to 12 digits, perhaps a point and up to 9 digits, and the tab after them: the plain form
+  // of parse_decimal, with its arithmetic.
   bool decimal(double& value) {
+    std::uint64_t whole = 0, fraction = 0, scale = 1;
     const char* first = at_;
-    while (at_ < end_ && ((*at_ >= '0' && *at_ <= '9') || *at_ == '.')) ++at_;
+    for (; at_ < end_ && at_ - first < 12 && is_digit(*at_); ++at_) {
+      whole = whole * 10 + static_cast<std::uint64_t>(*at_ - '0');
+    }
+    if (at_ == first) return false;
+    if (at_ < end_ && *at_ == '.') {
+      const char* point = ++at_;
+      for (; at_ < end_ && at_ - point < 9 && is_digit(*at_); ++at_) {
+        fraction = fraction * 10 + static_cast<std::uint64_t>(*at_ - '0');
+        scale *= 10;
+      }
+      if (at_ == point) return false;
+    }
     if (at_ == end_ || *at_ != '\t') return false;
-    bool parsed = parse_decimal(std::string_view(first, at_ - first), value);
     ++at_;
-    return parsed;
+    value = double(whole) + double(fraction) / double(scale);
+    return true;
   }
+
+  static bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
   const char* at_;
   const char* end_;

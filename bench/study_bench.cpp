@@ -26,6 +26,10 @@ constexpr int kCardsPerDeck = 1000;
 constexpr long kReviews = 1000000;
 constexpr Milliseconds kStart = 1767225600000;  // 2026-01-01
 
+// Where the data set was made, for the exit handler that removes it: that handler is registered
+// while the data set's own static is being made, so it runs after that static is destroyed.
+std::filesystem::path made_directory;
+
 // A collection of 100 DATA files of 1,000 questions and a log of 1,000,000 reviews of them, one
 // in 200 of them undone, made once in a directory of its own, which becomes the current directory.
 const std::filesystem::path& study_data_set() {
@@ -66,9 +70,10 @@ const std::filesystem::path& study_data_set() {
         log << log_line(undo);
       }
     }
+    made_directory = path;
     std::atexit([] {
       std::error_code ignored;
-      std::filesystem::remove_all(directory, ignored);
+      std::filesystem::remove_all(made_directory, ignored);
     });
     return path;
   }();

@@ -26,8 +26,12 @@ constexpr int kCardsPerDeck = 1000;
 constexpr long kReviews = 1000000;
 constexpr Milliseconds kStart = 1767225600000;  // 2026-01-01
 
-// A collection of 100 DATA files of 1,000 questions and a log of 1,000,000 reviews of them,
-// made once in a directory of its own, which becomes the current directory.
+// Where the data set was made, for the exit handler that removes it: that handler is registered
+// while the data set's own static is being made, so it runs after that static is destroyed.
+std::filesystem::path made_directory;
+
+// A collection of 100 DATA files of 1,000 questions and a log of 1,000,000 reviews of them, one
+// in 200 of them undone, made once in a directory of its own, which becomes the current directory.
 const std::filesystem::path& study_data_set() {
   static const std::filesystem::path directory = [] {
     std::filesystem::path path =
@@ -60,10 +64,16 @@ const std::filesystem::path& study_data_set() {
       entry.grade = 1 + static_cast<int>(random() % 4);
       entry.due_day = 20500;
       log << log_line(entry);
+      if (i % 200 == 199) {  // now and then a grade undone at once, as a learner presses u
+        LogEntry undo = entry;
+        undo.kind = LogEntry::Kind::undo;
+        log << log_line(undo);
+      }
     }
+    made_directory = path;
     std::atexit([] {
       std::error_code ignored;
-      std::filesystem::remove_all(directory, ignored);
+      std::filesystem::remove_all(made_directory, ignored);
     });
     return path;
   }();
@@ -86,6 +96,10 @@ void BM_StartUpToTheFirstCard(benchmark::State& state) {
     Collection collection = read_collection({});
     CardIndex index(collection.cards);
     History history = read_history(collection, index, fsrs, calendar, kLogFileName);
+    // The session's lock, and the look that tells it the log needs no second reading.
+    std::vector<std::string> warnings;
+    LogWriter log(kLogFileName, warnings);
+    if (!log.holds_only(history.log_extent)) state.SkipWithError("the log was read again");
     long today = calendar.day_of(now);
     StudyQueue queue(history.states, fsrs, today, 20);
     std::size_t held = heap_in_use() - before;
@@ -97,6 +111,26 @@ void BM_StartUpToTheFirstCard(benchmark::State& state) {
   state.counters["bytes_a_card"] = bytes_a_card;
 }
 BENCHMARK(BM_StartUpToTheFirstCard)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The parts of start-up, to tell where its time goes: the DATA files read as cards, and the
+// log read and applied to them.
+void BM_ReadTheCollection(benchmark::State& state) {
+  study_data_set();
+  for (auto _ : state) benchmark::DoNotOptimize(read_collection({}));
+}
+BENCHMARK(BM_ReadTheCollection)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ReadTheHistory(benchmark::State& state) {
+  study_data_set();
+  Fsrs fsrs;
+  StudyCalendar calendar;
+  Collection collection = read_collection({});
+  CardIndex index(collection.cards);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(read_history(collection, index, fsrs, calendar, kLogFileName));
+  }
+}
+BENCHMARK(BM_ReadTheHistory)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A grade saved (one write and fdatasync) and the next card's text read.
 void BM_GradeToTheNextCard(benchmark::State& state) {

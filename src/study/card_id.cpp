@@ -1,5 +1,7 @@
 #include "study/card_id.hpp"
 
+#include <array>
+
 namespace memora::study {
 
 namespace {
@@ -73,20 +75,41 @@ std::string card_id_text(CardId id) {
   return text;
 }
 
-std::optional<CardId> parse_card_id(std::string_view text) {
-  if (text.size() != 16) return std::nullopt;
-  CardId id = 0;
-  for (char c : text) {
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else {
-      return std::nullopt;
-    }
-    id = id << 4 | static_cast<CardId>(digit);
+namespace {
+
+// Each byte's value as a lower-case hex digit, 0xFF for any other byte: a log of a million lines
+// reads sixteen million of them.
+constexpr std::array<std::uint8_t, 256> kHexValue = [] {
+  std::array<std::uint8_t, 256> values{};
+  values.fill(0xFF);
+  for (int digit = 0; digit < 10; ++digit) values['0' + digit] = static_cast<std::uint8_t>(digit);
+  for (int digit = 0; digit < 6; ++digit) {
+    values['a' + digit] = static_cast<std::uint8_t>(10 + digit);
   }
+  return values;
+}();
+
+}  // namespace
+
+bool parse_card_id(std::string_view text, CardId& id) {
+  if (text.size() != 16) return false;
+  // Each digit shifted to its place on its own, so that the sixteen lookups do not wait for one
+  // another.
+  CardId value = 0;
+  std::uint8_t invalid = 0;
+  for (std::size_t i = 0; i < 16; ++i) {
+    std::uint8_t digit = kHexValue[static_cast<unsigned char>(text[i])];
+    invalid |= digit;
+    value |= static_cast<CardId>(digit & 0xF) << (60 - 4 * i);
+  }
+  if ((invalid & 0xF0) != 0) return false;
+  id = value;
+  return true;
+}
+
+std::optional<CardId> parse_card_id(std::string_view text) {
+  CardId id = 0;
+  if (!parse_card_id(text, id)) return std::nullopt;
   return id;
 }
 

@@ -26,5 +26,7 @@ CardId card_id(std::string_view data_file_name, const std::vector<std::string>& 
 // 16 lower-case hex digits.
 std::string card_id_text(CardId id);
 std::optional<CardId> parse_card_id(std::string_view text);
+// The same without the optional, for a reader of a million ids.
+bool parse_card_id(std::string_view text, CardId& id);
 
 }  // namespace memora::study

@@ -44,6 +44,11 @@ class CardIndex {
   explicit CardIndex(const std::vector<Card>& cards);
   // The card's index, or -1.
   long find(CardId id) const;
+  // Asks the memory for the slot find(id) looks at first, ahead of the call.
+  void prefetch(CardId id) const;
+  // The card in that slot, or -1 when it is empty: id's card as a rule, not always; what to
+  // prefetch before a find.
+  long home_card(CardId id) const;
 
  private:
   const std::vector<Card>& cards_;
@@ -57,6 +62,7 @@ class CardIndex {
 struct History {
   std::vector<CardState> states;      // one per collection card
   std::vector<long> cancelled_lines;  // line numbers of undone reviews, sorted
+  LogExtent log_extent;               // what the reading saw of the log
   std::vector<std::string> warnings;
 };
 

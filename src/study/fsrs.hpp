@@ -40,7 +40,6 @@ class Fsrs {
   const FsrsParameters& parameters() const { return parameters_; }
 
  private:
-  double initial_difficulty(Grade grade) const;
   double next_difficulty(double difficulty, Grade grade) const;
   double stability_after_recall(const Memory& memory, double recall, Grade grade) const;
   double stability_after_lapse(const Memory& memory, double recall) const;
@@ -48,6 +47,12 @@ class Fsrs {
 
   FsrsParameters parameters_;
   double factor_;  // 0.9^(-1/decay) - 1, so that R(S, S) = 0.9
+  // What follows from the parameters alone, worked out once: start-up applies a million reviews.
+  double interval_factor_;                    // r^(-1/decay) - 1 for the desired retention r
+  std::array<double, 4> initial_difficulty_;  // D0(G), unclamped
+  double recall_scale_;                       // e^w8
+  double lapse_divisor_;                      // e^(w17 * w18)
+  std::array<double, 4> same_day_scale_;      // e^(w17 * (G - 3 + w18))
 };
 
 }  // namespace memora::study

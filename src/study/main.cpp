@@ -79,9 +79,12 @@ int study(const CommandLine& command, const Collection& collection, History hist
     return kLocked;
   }
   for (const std::string& warning : warnings) warn(warning);
-  // The log may have changed between the reading and the lock: read it again under the lock.
-  CardIndex index(collection.cards);
-  history = read_history(collection, index, fsrs, calendar, log_path);
+  // Another session may have written to the log between the reading and the lock: then it is
+  // read again, under the lock.
+  if (!log->holds_only(history.log_extent)) {
+    CardIndex index(collection.cards);
+    history = read_history(collection, index, fsrs, calendar, log_path);
+  }
   StudySession session(collection, std::move(history.states), fsrs, calendar, *log, command.now,
                        command.new_card_limit);
   const StudyTexts& texts = texts_for_locale();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "textfile/failure.hpp"
 
@@ -97,6 +98,78 @@ Fields split_tabs(std::string_view line) {
   return fields;
 }
 
+// A review line in the form the log writes, read in one pass from field to field: the digits of a
+// number end at its tab, and only the name is searched for its end. Anything else, and any line
+// this does not take, goes through the general reading, whose results these are.
+class CommonLine {
+ public:
+  explicit CommonLine(std::string_view line) : at_(line.data()), end_(line.data() + line.size()) {}
+
+  bool parse(LogEntry& entry) {
+    if (!whole_number(entry.time) || !card_id(entry.card)) return false;
+    const void* tab = std::memchr(at_, '\t', static_cast<std::size_t>(end_ - at_));
+    if (tab == nullptr) return false;
+    entry.data_file_name.assign(at_, static_cast<const char*>(tab));
+    at_ = static_cast<const char*>(tab) + 1;
+    if (end_ - at_ < 2 || at_[0] < '1' || at_[0] > '4' || at_[1] != '\t') return false;
+    entry.kind = LogEntry::Kind::review;
+    entry.grade = at_[0] - '0';
+    at_ += 2;
+    return whole_number(entry.answer_time) && decimal(entry.difficulty) &&
+           decimal(entry.stability) && parse_day(std::string_view(at_, end_ - at_), entry.due_day);
+  }
+
+ private:
+  // Up to 18 digits and the tab after them.
+  bool whole_number(std::int64_t& value) {
+    const char* first = at_;
+    std::int64_t number = 0;
+    for (; at_ < end_ && at_ - first < 18 && *at_ >= '0' && *at_ <= '9'; ++at_) {
+      number = number * 10 + (*at_ - '0');
+    }
+    if (at_ == first || at_ == end_ || *at_ != '\t') return false;
+    ++at_;
+    value = number;
+    return true;
+  }
+
+  bool card_id(CardId& id) {
+    if (end_ - at_ < 17 || at_[16] != '\t' || !parse_card_id(std::string_view(at_, 16), id)) {
+      return false;
+    }
+    at_ += 17;
+    return true;
+  }
+
+  // Up to 12 digits, perhaps a point and up to 9 digits, and the tab after them: the plain form
+  // of parse_decimal, with its arithmetic.
+  bool decimal(double& value) {
+    std::uint64_t whole = 0, fraction = 0, scale = 1;
+    const char* first = at_;
+    for (; at_ < end_ && at_ - first < 12 && is_digit(*at_); ++at_) {
+      whole = whole * 10 + static_cast<std::uint64_t>(*at_ - '0');
+    }
+    if (at_ == first) return false;
+    if (at_ < end_ && *at_ == '.') {
+      const char* point = ++at_;
+      for (; at_ < end_ && at_ - point < 9 && is_digit(*at_); ++at_) {
+        fraction = fraction * 10 + static_cast<std::uint64_t>(*at_ - '0');
+        scale *= 10;
+      }
+      if (at_ == point) return false;
+    }
+    if (at_ == end_ || *at_ != '\t') return false;
+    ++at_;
+    value = double(whole) + double(fraction) / double(scale);
+    return true;
+  }
+
+  static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+  const char* at_;
+  const char* end_;
+};
+
 }  // namespace
 
 std::string log_header() {
@@ -115,51 +188,62 @@ std::string log_line(const LogEntry& entry) {
          civil_date_text(entry.due_day) + '\n';
 }
 
-std::optional<LogEntry> parse_log_line(std::string_view line) {
+bool parse_log_line(std::string_view line, LogEntry& entry) {
+  if (CommonLine(line).parse(entry)) return true;
   Fields fields = split_tabs(line);
-  LogEntry entry;
-  if (fields.size() < 4 || !parse_number(fields[0], entry.time)) return std::nullopt;
+  if (fields.size() < 4 || !parse_number(fields[0], entry.time)) return false;
   std::optional<CardId> card = parse_card_id(fields[1]);
-  if (!card) return std::nullopt;
+  if (!card) return false;
   entry.card = *card;
-  entry.data_file_name = fields[2];
+  entry.data_file_name.assign(fields[2]);
   if (fields.size() == 4 && fields[3] == "undo") {
     entry.kind = LogEntry::Kind::undo;
-    return entry;
+    entry.grade = 0;
+    entry.answer_time = 0;
+    entry.difficulty = 0;
+    entry.stability = 0;
+    entry.due_day = 0;
+    return true;
   }
-  if (fields.size() != 8 || !parse_number(fields[3], entry.grade) || entry.grade < 1 ||
-      entry.grade > 4 || !parse_number(fields[4], entry.answer_time) || entry.answer_time < 0 ||
-      !parse_decimal(fields[5], entry.difficulty) || !parse_decimal(fields[6], entry.stability) ||
-      !parse_day(fields[7], entry.due_day)) {
-    return std::nullopt;
-  }
+  entry.kind = LogEntry::Kind::review;
+  return fields.size() == 8 && parse_number(fields[3], entry.grade) && entry.grade >= 1 &&
+         entry.grade <= 4 && parse_number(fields[4], entry.answer_time) && entry.answer_time >= 0 &&
+         parse_decimal(fields[5], entry.difficulty) && parse_decimal(fields[6], entry.stability) &&
+         parse_day(fields[7], entry.due_day);
+}
+
+std::optional<LogEntry> parse_log_line(std::string_view line) {
+  LogEntry entry;
+  if (!parse_log_line(line, entry)) return std::nullopt;
   return entry;
 }
 
-void read_log(const std::string& path,
-              const std::function<void(long line_number, const LogEntry&)>& entry,
-              std::vector<std::string>& warnings) {
+namespace {
+
+// Reads the log by blocks and gives each whole line, without its line end, to `line`; returns
+// what was read and the bytes of an unfinished last line (0 when the log ends with a line end).
+// A line that goes on in the next block is moved to the front of the buffer and completed there,
+// so no line is copied elsewhere; only a line longer than the buffer makes it grow.
+template <typename Line>
+std::pair<LogExtent, std::size_t> scan_lines(const std::string& path, Line&& line) {
+  LogExtent extent;
   int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) {
-    if (errno == ENOENT) return;
+    if (errno == ENOENT) return {extent, 0};
     throw Failure('F', "cannot open the review log " + path + ": " + system_reason());
   }
-  std::vector<char> block(1 << 20);
-  std::string carried;  // the start of a line that goes on in the next block
+  struct stat status {};
+  if (::fstat(descriptor, &status) == 0) {
+    extent.exists = true;
+    extent.device = status.st_dev;
+    extent.inode = status.st_ino;
+  }
+  std::vector<char> buffer(std::size_t{1} << 20);
+  std::size_t held = 0;  // the start of a line at the front of the buffer
   long line_number = 0;
-  auto take_line = [&](std::string_view line) {
-    ++line_number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line.front() == '#') return;
-    std::optional<LogEntry> parsed = parse_log_line(line);
-    if (!parsed) {
-      warnings.push_back(path + ":" + std::to_string(line_number) + ": not a review line; skipped");
-      return;
-    }
-    entry(line_number, *parsed);
-  };
   for (;;) {
-    ssize_t got = ::read(descriptor, block.data(), block.size());
+    if (held == buffer.size()) buffer.resize(buffer.size() * 2);
+    ssize_t got = ::read(descriptor, buffer.data() + held, buffer.size() - held);
     if (got < 0) {
       if (errno == EINTR) continue;
       std::string reason = system_reason();
@@ -167,27 +251,51 @@ void read_log(const std::string& path,
       throw Failure('E', "cannot read the review log " + path + ": " + reason);
     }
     if (got == 0) break;
-    std::string_view bytes(block.data(), static_cast<std::size_t>(got));
-    std::size_t start = 0;
-    for (;;) {
-      std::size_t end = bytes.find('\n', start);
-      if (end == std::string_view::npos) break;
-      if (carried.empty()) {
-        take_line(bytes.substr(start, end - start));
-      } else {
-        carried.append(bytes.substr(start, end - start));
-        take_line(carried);
-        carried.clear();
-      }
-      start = end + 1;
+    const char* start = buffer.data();
+    const char* end = buffer.data() + held + static_cast<std::size_t>(got);
+    while (const void* found = std::memchr(start, '\n', static_cast<std::size_t>(end - start))) {
+      const char* line_end = static_cast<const char*>(found);
+      line(++line_number, std::string_view(start, static_cast<std::size_t>(line_end - start)));
+      start = line_end + 1;
     }
-    carried.append(bytes.substr(start));
+    extent.whole_lines_size += static_cast<std::uint64_t>(start - buffer.data());
+    held = static_cast<std::size_t>(end - start);
+    std::memmove(buffer.data(), start, held);
   }
   ::close(descriptor);
-  if (!carried.empty()) {
-    warnings.push_back(path + ":" + std::to_string(line_number + 1) +
+  return {extent, held};
+}
+
+}  // namespace
+
+LogExtent read_log(const std::string& path,
+                   const std::function<void(long line_number, const LogEntry&)>& entry,
+                   std::vector<std::string>& warnings) {
+  LogEntry parsed;  // reused, so that a line costs no allocation
+  long lines = 0;
+  auto [extent, unfinished] = scan_lines(path, [&](long line_number, std::string_view line) {
+    lines = line_number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') return;
+    if (!parse_log_line(line, parsed)) {
+      warnings.push_back(path + ":" + std::to_string(line_number) + ": not a review line; skipped");
+      return;
+    }
+    entry(line_number, parsed);
+  });
+  if (unfinished > 0) {
+    warnings.push_back(path + ":" + std::to_string(lines + 1) +
                        ": an unfinished last line (a write cut short) is ignored");
   }
+  return extent;
+}
+
+void for_each_log_line(const std::string& path,
+                       const std::function<void(long line_number, std::string_view line)>& line) {
+  scan_lines(path, [&](long line_number, std::string_view text) {
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    line(line_number, text);
+  });
 }
 
 LogWriter::LogWriter(const std::string& path, std::vector<std::string>& warnings) : path_(path) {
@@ -230,6 +338,13 @@ void LogWriter::repair_and_start(std::vector<std::string>& warnings) {
                        " bytes (a write cut short)");
   }
   if (end == 0) append(log_header());
+}
+
+bool LogWriter::holds_only(const LogExtent& read) const {
+  struct stat status {};
+  return read.exists && ::fstat(descriptor_, &status) == 0 && status.st_dev == read.device &&
+         status.st_ino == read.inode &&
+         static_cast<std::uint64_t>(status.st_size) == read.whole_lines_size;
 }
 
 LogWriter::~LogWriter() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -45,13 +46,31 @@ std::optional<LogEntry> parse_log_line(std::string_view line);
 // The comment lines a new log begins with.
 std::string log_header();
 
+// The same into an entry that is reused from line to line, so that its name keeps its storage.
+bool parse_log_line(std::string_view line, LogEntry& entry);
+
+// What a reading of the log saw: which file, and how many bytes of whole lines. The log only
+// grows by whole lines, so a file that is still the same and as long holds nothing else.
+struct LogExtent {
+  bool exists = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t whole_lines_size = 0;
+};
+
 // Reads the log at path, giving every well-formed entry with its line number. A malformed line is
 // reported at its number and skipped; a last line without its line end (the write a power cut
 // broke off) is ignored with a warning. A missing file is an empty log; one that cannot be read
 // raises Failure.
-void read_log(const std::string& path,
-              const std::function<void(long line_number, const LogEntry&)>& entry,
-              std::vector<std::string>& warnings);
+LogExtent read_log(const std::string& path,
+                   const std::function<void(long line_number, const LogEntry&)>& entry,
+                   std::vector<std::string>& warnings);
+
+// Every whole line of the log as it is, comments included, with its number and without its line
+// end, for a reader that parses only the lines it wants. The unfinished last line is left out,
+// silently. A missing file has no lines; one that cannot be read raises Failure.
+void for_each_log_line(const std::string& path,
+                       const std::function<void(long line_number, std::string_view line)>& line);
 
 // The log opened for appending by one session at a time.
 class LogWriter {
@@ -67,6 +86,10 @@ class LogWriter {
   // One write(2) of the whole line, then fdatasync. When either fails (a full disk, a file size
   // limit) the log is cut back to what it was and Failure says why: the review is not saved.
   void append(std::string_view line);
+
+  // Whether the log is still the file a reading saw, with nothing added since: then that reading
+  // holds for this session.
+  bool holds_only(const LogExtent& read) const;
 
  private:
   void repair_and_start(std::vector<std::string>& warnings);

@@ -78,6 +78,37 @@ TEST(ReviewLog, LinesReadBackAsWritten) {
   }
 }
 
+// Lines in forms the program does not write read as the general number rules read them.
+TEST(ReviewLog, LinesInOtherFormsReadByTheGeneralRules) {
+  struct Case {
+    const char* line;
+    bool valid;
+    Milliseconds time;
+    int grade;
+    double difficulty;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"1767225600000\t0123456789abcdef\ta b.dat\t4\t12\t10.000000\t0.001\t2026-12-31", true,
+            1767225600000, 4, 10},
+           {"-5\t0123456789abcdef\td\t03\t0\t1.5e0\t2\t2026-01-01", true, -5, 3, 1.5},
+           {"1\t0123456789abcdef\td\t3\t0\t7\t2.\t2026-01-01", true, 1, 3, 7},
+           {"1234567890123456789\t0123456789abcdef\td\t1\t0\t1\t2\t2026-01-01", true,
+            1234567890123456789, 1, 1},
+           {"1\t0123456789abcdef\td\t3\t0\t1..5\t2\t2026-01-01", false, 0, 0, 0},
+           {"1\t0123456789abcdef\td\t3\t0\t1.5\t2\t2026-01-01\t", false, 0, 0, 0},
+           {"1\t0123456789abcdef\td\t3\t\t1.5\t2\t2026-01-01", false, 0, 0, 0},
+           {"1\t0123456789abcdef\td\tundo\t", false, 0, 0, 0},
+       }) {
+    SCOPED_TRACE(c.line);
+    std::optional<LogEntry> entry = parse_log_line(c.line);
+    ASSERT_EQ(entry.has_value(), c.valid);
+    if (!entry) continue;
+    EXPECT_EQ(entry->time, c.time);
+    EXPECT_EQ(entry->grade, c.grade);
+    EXPECT_EQ(entry->difficulty, c.difficulty);
+  }
+}
+
 TEST(ReviewLog, MalformedLinesAreReportedAndATornLastLineIgnored) {
   CollectionFolder folder;
   std::string good = log_line(review(1000, 3));
@@ -99,6 +130,50 @@ TEST(ReviewLog, MalformedLinesAreReportedAndATornLastLineIgnored) {
   Read again = read_all("log");
   EXPECT_EQ(again.entries.size(), 3u);
   EXPECT_EQ(again.warnings.size(), 1u);  // the malformed line stays, reported
+}
+
+// A session reads the log again under its lock only when it is no longer what was read: grown
+// by another session's review, or another file.
+TEST(ReviewLog, ASessionKnowsWhetherTheLogIsStillTheOneRead) {
+  std::string good = log_line(review(1000, 3));
+  struct Case {
+    const char* what;
+    std::string before;
+    void (*meanwhile)(CollectionFolder&, const std::string&);
+    bool holds;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"unchanged", log_header() + good, [](CollectionFolder&, const std::string&) {}, true},
+           {"a torn line cut off", log_header() + good + good.substr(0, 9),
+            [](CollectionFolder&, const std::string&) {}, true},
+           {"a review added", log_header() + good,
+            [](CollectionFolder&folder, const std::string&line) {
+              folder.write("log", log_header() + line + line);
+            },
+            false},
+           {"another file", log_header() + good,
+            [](CollectionFolder&folder, const std::string&line) {
+              folder.write("other", log_header() + line);
+              std::filesystem::rename(folder.path() / "other", folder.path() / "log");
+            },
+            false},
+           {"made meanwhile", "",
+            [](CollectionFolder&folder, const std::string&line) {
+              folder.write("log", log_header() + line);
+            },
+            false},
+       }) {
+    SCOPED_TRACE(c.what);
+    CollectionFolder folder;
+    if (!c.before.empty()) folder.write("log", c.before);
+    Read read;
+    LogExtent extent = read_log(
+        "log", [](long, const LogEntry&) {}, read.warnings);
+    c.meanwhile(folder, good);
+    std::vector<std::string> warnings;
+    LogWriter writer("log", warnings);
+    EXPECT_EQ(writer.holds_only(extent), c.holds);
+  }
 }
 
 TEST(ReviewLog, ANewLogBeginsWithItsFormatLine) {

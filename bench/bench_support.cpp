@@ -80,7 +80,7 @@ BenchProgram::BenchProgram() : program(console, keyboard) {
 
 void convert_whole_file(Program& p) {
   if (start_conversion(p) != Step::convert_lines) throw std::logic_error("conversion not started");
-  p.screen_state = 2;
+  p.screen = Screen::question_list;
   if (convert_lines(p) != Step::write_list_file) throw std::logic_error("conversion stopped early");
 }
 

@@ -33,9 +33,10 @@ void BM_Conversion(benchmark::State& state) {
   OutputFile output;
   QuestionTable table;
   Conversion conversion(input, output, table);
+  WorkFileLock lock;
   for (auto _ : state) {
     empty_temp_directory(state);
-    conversion.start(bench.program.chosen);
+    conversion.start(bench.program.chosen, lock);
     while (conversion.convert_line() != Conversion::Converted::data_ended) {
     }
     conversion.finish();

@@ -18,7 +18,7 @@ void write_whole_list_file(Program& p) {
   // renaming it never replaces a file (which ext4 would make wait for the new file's data).
   p.output.remove(p.chosen.list_file_name);
   p.loading = LoadingPhase::listing;
-  p.screen_state = 2;
+  p.screen = Screen::question_list;
   if (write_list_file(p) != Step::question_list_key_wait) {
     throw std::logic_error("the list file was not written whole");
   }

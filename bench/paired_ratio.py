@@ -1,6 +1,6 @@
 """Times two commands against each other in alternating rounds and prints the median of the
 per-round ratios, so that the load of a shared machine, which drifts over seconds, falls on both
-alike. Each round also times /bin/true, spawned the same way, whose time (starting a process) is
+alike. Standard error goes to /dev/null. Each round also times /bin/true, spawned the same way, whose time (starting a process) is
 taken off both. Commands are spawned without a shell; "< FILE" and "> FILE" redirect.
 
 Usage: python3 paired_ratio.py ROUNDS PREPARE COMMAND FLOOR
@@ -36,6 +36,7 @@ def timed(command, prepare):
     actions = [
         (os.POSIX_SPAWN_OPEN, 0, stdin, os.O_RDONLY, 0),
         (os.POSIX_SPAWN_OPEN, 1, stdout, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644),
+        (os.POSIX_SPAWN_OPEN, 2, "/dev/null", os.O_WRONLY, 0),
     ]
     began = time.perf_counter()
     pid = os.posix_spawnp(words[0], words, os.environ, file_actions=actions)

@@ -34,8 +34,10 @@ add_custom_target(memora_docs ALL DEPENDS ${memora_compressed_man_pages}
 install(FILES ${memora_compressed_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The samples are data the program copies (memora --samples DIR), so they lie in share/memora,
+# not in the documentation folder, which a system may leave out.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
-        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/memora/examples
         FILES_MATCHING PATTERN "*.dat" PATTERN "src" EXCLUDE PATTERN "temp" EXCLUDE)
 
 set(CPACK_GENERATOR DEB)
@@ -49,8 +51,10 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "keyboard. The cards are kept in Shift-JIS text files listed in index.dat;\n"
     "large files are converted in the background and can be browsed at once.\n"
     "memora-check checks a collection for its authors, and memora-import makes\n"
-    "one from UTF-8 text, CSV and tab-separated exports, and Markdown notes. A\n"
-    "sample collection is in /usr/share/doc/memora/examples.")
+    "one from UTF-8 text, CSV and tab-separated exports, and Markdown notes.\n"
+    "memora-study studies a collection with spaced repetition (FSRS-6), keeping\n"
+    "every grade in an append-only review log.\n"
+    "memora --samples DIR copies the sample collection into DIR and runs it.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

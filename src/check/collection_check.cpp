@@ -1,13 +1,17 @@
 #include "check/collection_check.hpp"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
-#include <set>
+#include <optional>
+#include <utility>
 
 #include "check/data_file_check.hpp"
-#include "check/file_lines.hpp"
 #include "check/index_check.hpp"
+#include "check/line_scan.hpp"
 #include "check/text_check.hpp"
+#include "data/data_line.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/file_name.hpp"
 
@@ -40,27 +44,45 @@ void check_list_file_age(const ListedDataFile& listed, Diagnostics& diagnostics)
                           "prompt");
 }
 
-void check_data_file(const ListedDataFile& listed, Diagnostics& diagnostics) {
+// Reads the DATA file once, every check taking each line as it comes, and counts what it read
+// into checked.
+void check_data_file(const ListedDataFile& listed, Diagnostics& diagnostics,
+                     CheckedCollection& checked) {
   const std::string& name = listed.chosen.data_file_name;
-  FileLines text;
+  TextCheck text(name);
+  Diagnostics lengths;
+  Diagnostics structure;
+  DataStructureCheck walk(name, structure);
+  ScannedFile scanned;
+  Diagnostics text_findings;
+  long questions = 0;
   try {
-    text = read_file_lines(name);
+    scanned = scan_file(name, [&](long n, const ScannedLine& line) {
+      text.line(n, line);
+      check_line_length(name, n, line, lengths);
+      walk.line(n, line);
+      if (line.kind == DataLineKind::question_marker) ++questions;
+    });
+    text_findings = text.end(scanned);  // may read the file again
   } catch (const Failure& failure) {
     diagnostics.error(kIndexFileName, listed.index_line,
-                      "DATA file " + name + " cannot be read: " + failure_reason(failure, name));
+                      "DATA file " + name + " cannot be read: " + failure.reason());
     return;
   }
+  walk.end();
+  ++checked.data_files;
+  checked.questions += questions;
   std::size_t first = diagnostics.all().size();
   check_list_file_age(listed, diagnostics);
-  check_text(name, text, diagnostics);
-  check_line_lengths(name, text, diagnostics);
-  check_data_structure(name, text, diagnostics);
+  diagnostics.append(text_findings);
+  diagnostics.append(lengths);
+  diagnostics.append(structure);
   diagnostics.sort_by_line_from(first);
   int expected = listed.chosen.expected_line_count;
-  if (expected > 0 && static_cast<std::size_t>(expected) != text.lines.size()) {
+  if (expected > 0 && expected != scanned.lines) {
     diagnostics.warning(kIndexFileName, listed.index_line,
                         "expected line count " + std::to_string(expected) + ", but " + name +
-                            " has " + std::to_string(text.lines.size()) +
+                            " has " + std::to_string(scanned.lines) +
                             " lines; the loading indicator will be off");
   }
 }
@@ -87,15 +109,53 @@ void report_shared_work_files(const ListedDataFile& earlier, const ListedDataFil
                         "questions");
 }
 
+// The file a DATA file name opens, as the system knows it; nothing when it opens none.
+std::optional<std::pair<dev_t, ino_t>> file_identity(const ChosenDataFile& chosen) {
+  struct stat status {};
+  if (::stat(host_path(normalise_file_name(chosen.data_file_name)).c_str(), &status) != 0) {
+    return std::nullopt;
+  }
+  return std::make_pair(status.st_dev, status.st_ino);
+}
+
+// An entry that names a DATA file an earlier entry names already: by a name that differs only
+// in case (MEMORA upper-cases names), by the very same name, or through another name of the same
+// file (a link). The file selection lists one file twice; an author seldom means that.
+void report_second_entry(const ListedDataFile& earlier, const ListedDataFile& later, bool same_name,
+                         Diagnostics& diagnostics) {
+  const std::string& name = later.chosen.data_file_name;
+  const std::string& earlier_name = earlier.chosen.data_file_name;
+  std::string where = " (line " + std::to_string(earlier.index_line) + ")";
+  std::string what = !same_name ? name + " opens the same file as " + earlier_name + where
+                     : name == earlier_name
+                         ? name + " is listed already" + where
+                         : name + " and " + earlier_name + where +
+                               " differ only in case, and MEMORA opens one file for both";
+  diagnostics.warning(kIndexFileName, later.index_line,
+                      what + ": the DATA file selection shows one file twice");
+}
+
 }  // namespace
 
-void check_collection(Diagnostics& diagnostics) {
+CheckedCollection check_collection(Diagnostics& diagnostics) {
+  CheckedCollection read;
   std::vector<ListedDataFile> listed = check_index(diagnostics);
   check_temp_directory(diagnostics);
 
-  std::set<std::string> checked;
+  std::map<std::string, const ListedDataFile*> by_name;
+  std::map<std::pair<dev_t, ino_t>, const ListedDataFile*> by_file;
   std::map<std::string, const ListedDataFile*> by_work_files;
   for (const ListedDataFile& entry : listed) {
+    auto [named, new_name] =
+        by_name.emplace(normalise_file_name(entry.chosen.data_file_name), &entry);
+    std::optional<std::pair<dev_t, ino_t>> identity = file_identity(entry.chosen);
+    bool new_file = true;
+    if (identity) {
+      auto [opened, is_new_file] = by_file.emplace(*identity, &entry);
+      new_file = is_new_file;
+      if (new_name && !new_file) report_second_entry(*opened->second, entry, false, diagnostics);
+    }
+    if (!new_name) report_second_entry(*named->second, entry, true, diagnostics);
     // The work-file names as the program opens them, so that names which differ only in case,
     // or in bytes the program reads alike, meet here.
     std::string work_files = normalise_file_name(entry.chosen.work_file_base);
@@ -103,10 +163,9 @@ void check_collection(Diagnostics& diagnostics) {
     if (!is_new && !same_data_file(earlier->second->chosen, entry.chosen)) {
       report_shared_work_files(*earlier->second, entry, diagnostics);
     }
-    if (checked.insert(normalise_file_name(entry.chosen.data_file_name)).second) {
-      check_data_file(entry, diagnostics);
-    }
+    if (new_name && new_file) check_data_file(entry, diagnostics, read);
   }
+  return read;
 }
 
 }  // namespace memora::check

@@ -10,15 +10,15 @@ namespace memora::check {
 namespace {
 
 // The conversion breaks a line after this many bytes.
-constexpr std::size_t kWorkFileLineBytes = 120;
+constexpr std::uint64_t kWorkFileLineBytes = 120;
 
 // How many lines of a work file a DATA line takes: the line is broken each time its printed
 // bytes (control bytes take no column) reach 120, then ended.
-long work_file_lines(const std::string& line) {
-  long printed = 0;
-  for (char c : line) printed += static_cast<unsigned char>(c) >= 0x20 ? 1 : 0;
-  return 1 + printed / static_cast<long>(kWorkFileLineBytes);
+long work_file_lines(const ScannedLine& line) {
+  return 1 + static_cast<long>(line.printed_bytes / kWorkFileLineBytes);
 }
+
+}  // namespace
 
 // Walks the lines as the conversion would, reporting what would go wrong. A line that was most
 // likely meant as a marker is reported where it stands and then taken as that marker, so that the
@@ -30,8 +30,8 @@ class StructureWalk {
   StructureWalk(const std::string& file, Diagnostics& diagnostics)
       : file_(file), diagnostics_(diagnostics) {}
 
-  void line(long n, const std::string& text) {
-    DataLineKind kind = classify_data_line(text);
+  void line(long n, const ScannedLine& text) {
+    DataLineKind kind = text.kind;
     if (kind == DataLineKind::question_marker && lines_in_work_file_ >= kWorkFileSplitLines) {
       begin_work_file(n);
     }
@@ -74,7 +74,7 @@ class StructureWalk {
            (question_line_ > 0 && answer_line_ == 0);
   }
 
-  void question_marker(long n, const std::string& text, bool guessed) {
+  void question_marker(long n, const ScannedLine& text, bool guessed) {
     if (question_line_ > 0 && answer_line_ == 0 && !question_guessed_) {
       diagnostics_.error(file_, question_line_,
                          question_name() +
@@ -86,7 +86,7 @@ class StructureWalk {
     question_guessed_ = guessed;
     question_line_ = n;
     answer_line_ = 0;
-    question_number_ = text.substr(2, 4);
+    question_number_ = std::string(text.head.substr(2, 4));
   }
 
   void answer_marker(long n) {
@@ -137,14 +137,17 @@ class StructureWalk {
   bool reported_largest_field_ = false;
 };
 
-}  // namespace
+DataStructureCheck::DataStructureCheck(const std::string& file, Diagnostics& diagnostics)
+    : walk_(std::make_unique<StructureWalk>(file, diagnostics)) {}
 
-void check_data_structure(const std::string& file, const FileLines& text,
-                          Diagnostics& diagnostics) {
-  StructureWalk walk(file, diagnostics);
-  for (std::size_t i = 0; i < text.lines.size(); ++i)
-    walk.line(static_cast<long>(i + 1), text.lines[i]);
-  walk.end();
+DataStructureCheck::~DataStructureCheck() = default;
+
+void DataStructureCheck::line(long n, const ScannedLine& line) {
+  walk_->line(n, line);
+}
+
+void DataStructureCheck::end() {
+  walk_->end();
 }
 
 }  // namespace memora::check

@@ -25,6 +25,10 @@ void Diagnostics::warning(std::string file, long line, std::string message) {
   all_.push_back({std::move(file), line, Severity::warning, std::move(message)});
 }
 
+void Diagnostics::append(const Diagnostics& other) {
+  all_.insert(all_.end(), other.all_.begin(), other.all_.end());
+}
+
 void Diagnostics::sort_by_line_from(std::size_t first) {
   std::stable_sort(all_.begin() + static_cast<std::ptrdiff_t>(first), all_.end(),
                    [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });

@@ -29,6 +29,8 @@ class Diagnostics {
  public:
   void error(std::string file, long line, std::string message);
   void warning(std::string file, long line, std::string message);
+  // Adds the findings of another check after these.
+  void append(const Diagnostics& other);
 
   // Puts the findings from position first on in line order, keeping the order of those on one
   // line, so that the findings about one file read from its top down.

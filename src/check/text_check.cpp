@@ -1,35 +1,14 @@
 #include "check/text_check.hpp"
 
-#include <algorithm>
 #include <cstdio>
 
-#include "check/encoding.hpp"
 #include "data/line_widths.hpp"
-#include "terminal/control_picture.hpp"
 
 namespace memora::check {
 
 namespace {
 
-constexpr std::size_t kLongestDataLine = 119;
-
-bool is_ascii(const std::string& line) {
-  return std::all_of(line.begin(), line.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// The line (from 1) of a file saved as UTF-8: every line beyond ASCII is UTF-8 and one at least
-// holds a multi-byte character. 0 for any other file.
-long first_utf8_line(const FileLines& text) {
-  long first = 0;
-  for (std::size_t i = 0; i < text.lines.size(); ++i) {
-    const std::string& line = text.lines[i];
-    if (is_ascii(line)) continue;
-    if (!looks_like_utf8(line)) return 0;
-    if (first == 0) first = static_cast<long>(i + 1);
-  }
-  return first;
-}
+constexpr std::uint64_t kLongestDataLine = 119;
 
 std::string hex_byte(unsigned char byte) {
   char text[8];
@@ -49,73 +28,81 @@ std::string control_byte_name(unsigned char byte) {
 }
 
 // A control byte never is the second byte of a double-byte character, so bytes can be counted.
-void check_control_bytes(const std::string& file, long n, const std::string& line,
+void check_control_bytes(const std::string& file, long n, const ScannedLine& line,
                          Diagnostics& diagnostics) {
-  std::size_t first = line.size();
-  int count = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (!is_control_byte(static_cast<unsigned char>(line[i]))) continue;
-    if (count++ == 0) first = i;
-  }
-  if (count == 0) return;
-  diagnostics.warning(file, n,
-                      "control byte " + control_byte_name(static_cast<unsigned char>(line[first])) +
-                          " at column " + std::to_string(first + 1) +
-                          (count > 1 ? " (" + std::to_string(count) + " in the line)" : "") +
-                          "; the viewer shows text only, so the line will not look as it does "
-                          "in an editor");
+  if (line.control_bytes == 0) return;
+  diagnostics.warning(
+      file, n,
+      "control byte " + control_byte_name(line.first_control_byte) + " at column " +
+          std::to_string(line.first_control + 1) +
+          (line.control_bytes > 1 ? " (" + std::to_string(line.control_bytes) + " in the line)"
+                                  : "") +
+          "; the viewer shows text only, so the line will not look as it does in an editor");
 }
 
 }  // namespace
 
-void check_text(const std::string& file, const FileLines& text, Diagnostics& diagnostics) {
-  if (long line = first_utf8_line(text); line > 0) {
-    diagnostics.error(file, line,
-                      "the file looks like UTF-8, but MEMORA reads CP932 (Shift-JIS); convert it "
-                      "with: iconv -f UTF-8 -t CP932");
+void TextCheck::report_non_cp932(long n, const ScannedLine& line, Diagnostics& diagnostics) const {
+  diagnostics.error(file_, n,
+                    "byte " + hex_byte(line.non_cp932_byte) + " at column " +
+                        std::to_string(*line.first_non_cp932 + 1) +
+                        " is not CP932 (Shift-JIS) text");
+}
+
+void TextCheck::line(long n, const ScannedLine& line) {
+  if (!line.first_non_cp932) return;
+  if (line.file_may_be_utf8) {
+    deferred_ = true;
   } else {
-    for (std::size_t i = 0; i < text.lines.size(); ++i) {
-      const std::string& line = text.lines[i];
-      if (auto offset = first_non_cp932_byte(line)) {
-        diagnostics.error(file, static_cast<long>(i + 1),
-                          "byte " + hex_byte(static_cast<unsigned char>(line[*offset])) +
-                              " at column " + std::to_string(*offset + 1) +
-                              " is not CP932 (Shift-JIS) text");
-      }
-    }
-  }
-  if (text.unread_bytes > 0) {
-    long after_last = static_cast<long>(text.lines.size()) + 1;
-    diagnostics.warning(file, after_last,
-                        text.nul_ends_file
-                            ? "a NUL byte ends the file here; MEMORA never reads the " +
-                                  std::to_string(text.unread_bytes) + " bytes from this line on"
-                            : "the last line has no line end, so MEMORA never reads it");
+    report_non_cp932(n, line, found_);
   }
 }
 
-void check_line_lengths(const std::string& file, const FileLines& text, Diagnostics& diagnostics) {
-  for (std::size_t i = 0; i < text.lines.size(); ++i) {
-    std::size_t bytes = text.lines[i].size();
-    if (bytes > kLongestDataLine) {
-      diagnostics.warning(file, static_cast<long>(i + 1),
-                          "line is " + std::to_string(bytes) +
-                              " bytes long; its work file breaks it after every 120 bytes, and "
-                              "the viewer shows the pieces as separate lines");
+Diagnostics TextCheck::end(const ScannedFile& scanned) {
+  Diagnostics result;
+  if (scanned.first_utf8_line > 0) {
+    result.error(file_, scanned.first_utf8_line,
+                 "the file looks like UTF-8, but MEMORA reads CP932 (Shift-JIS); convert it "
+                 "with: iconv -f UTF-8 -t CP932");
+  } else {
+    if (deferred_) {
+      // The lines read while the file still looked like UTF-8 are read again for their CP932.
+      scan_file(
+          file_,
+          [&](long n, const ScannedLine& line) {
+            if (line.first_non_cp932) report_non_cp932(n, line, result);
+          },
+          scanned.first_line_not_utf8 - 1);
     }
+    result.append(found_);
   }
+  if (scanned.unread_bytes > 0) {
+    result.warning(file_, scanned.lines + 1,
+                   scanned.nul_ends_file
+                       ? "a NUL byte ends the file here; MEMORA never reads the " +
+                             std::to_string(scanned.unread_bytes) + " bytes from this line on"
+                       : "the last line has no line end, so MEMORA never reads it");
+  }
+  return result;
 }
 
-void check_shown_line(const std::string& file, long n, const std::string& line,
-                      Diagnostics& diagnostics) {
-  std::size_t bytes = line.size();
-  if (bytes > kViewerLineBytes && bytes <= kLongestDataLine) {
+void check_line_length(const std::string& file, long n, const ScannedLine& line,
+                       Diagnostics& diagnostics) {
+  if (line.bytes > kLongestDataLine) {
     diagnostics.warning(file, n,
-                        "line is " + std::to_string(bytes) +
-                            " bytes wide; the viewer shows only its "
-                            "first " +
-                            std::to_string(kViewerLineBytes) +
-                            " bytes (a full-width character takes 2)");
+                        "line is " + std::to_string(line.bytes) +
+                            " bytes long; its work file breaks it after every 120 bytes, and "
+                            "the viewer shows the pieces as separate lines");
+  }
+}
+
+void check_shown_line(const std::string& file, long n, const ScannedLine& line,
+                      Diagnostics& diagnostics) {
+  if (line.bytes > kViewerLineBytes && line.bytes <= kLongestDataLine) {
+    diagnostics.warning(
+        file, n,
+        "line is " + std::to_string(line.bytes) + " bytes wide; the viewer shows only its first " +
+            std::to_string(kViewerLineBytes) + " bytes (a full-width character takes 2)");
   }
   check_control_bytes(file, n, line, diagnostics);
 }

@@ -24,7 +24,11 @@ int screen_height_from_header(std::string_view second_header_line) {
 }
 
 bool screen_height_can_be_laid_out(int screen_height) {
-  return screen_height >= 7 && screen_height <= 99;
+  return screen_height >= kFewestScreenRows && screen_height <= kMostScreenRows;
+}
+
+std::string screen_height_range() {
+  return std::to_string(kFewestScreenRows) + " to " + std::to_string(kMostScreenRows);
 }
 
 std::optional<CatalogueEntry> parse_entry_line(std::string_view line) {

@@ -13,6 +13,7 @@ struct CatalogueEntry {
   std::string title;       // at most 72 bytes, shown after the label
   std::string file_field;  // the DATA file name is its beginning, up to its first blank
   int expected_line_count = 0;
+  int line_number = 0;  // its line in index.dat, from 1, for messages that point at it
 };
 
 // The entries of index.dat and the screen height it gives.
@@ -31,8 +32,14 @@ bool is_comment_line(std::string_view line);
 // The screen height from bytes 16 and 17 of the second header line; 0 for a shorter line.
 int screen_height_from_header(std::string_view second_header_line);
 
-// The screen heights the question list and the viewer can lay out: 7 to 99 rows.
+// The screen heights the question list and the viewer can lay out: the viewer needs its five
+// rows of frame and prompts, a question row and an answer row, and the cursor is positioned with
+// row numbers of two digits.
+inline constexpr int kFewestScreenRows = 7;
+inline constexpr int kMostScreenRows = 99;
 bool screen_height_can_be_laid_out(int screen_height);
+// "7 to 99", for the messages that name the range.
+std::string screen_height_range();
 
 // The entry an entry line gives: "#" lines without, "L"/"l" lines with an expected line count.
 // Nothing for any other line, which makes the INDEX file malformed.

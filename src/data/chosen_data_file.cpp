@@ -9,11 +9,6 @@ namespace memora {
 
 namespace {
 
-// The bytes CP932 allows after a lead byte. "." and "/" are not among them, "\" (0x5C) is.
-bool is_cp932_trail_byte(unsigned char byte) {
-  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
-}
-
 // Where the base name of a DATA file name may begin and end. The name is read by characters: the
 // second byte of a double-byte character may be 0x5C, the code of "\" (表 is 0x95 0x5C), and is
 // never a separator. A lead byte without a second byte stands alone.
@@ -59,6 +54,7 @@ std::string base_name_of(const std::string& name) {
 ChosenDataFile choose_data_file(const CatalogueEntry& entry) {
   ChosenDataFile chosen;
   chosen.expected_line_count = entry.expected_line_count;
+  chosen.index_line = entry.line_number;
   chosen.data_file_name = entry.file_field.substr(0, entry.file_field.find(' '));
   const std::string& name = chosen.data_file_name;
   if (name.empty()) throw Failure('F', "empty file name");

@@ -13,6 +13,7 @@ struct ChosenDataFile {
   std::string work_file_base;   // "temp\" + base name + "."; work file k adds k in three digits
   std::string list_file_name;   // "temp\" + base name + ".tmp"
   int expected_line_count = 0;  // from the catalogue entry; 0 when it gives none
+  int index_line = 0;           // the line of index.dat that names the DATA file
 };
 
 // Builds the names from a catalogue entry. "\" and "/" both separate directories (never the second

@@ -1,14 +1,25 @@
 #include "data/conversion.hpp"
 
+#include "data/list_file_age.hpp"
 #include "data/own_files.hpp"
 #include "data/work_file_limits.hpp"
 #include "textfile/failure.hpp"
+#include "textfile/file_name.hpp"
 
 namespace memora {
 
-namespace {}  // namespace
+namespace {
 
-void Conversion::start(const ChosenDataFile& chosen) {
+Failure data_file_changed(const std::string& data_file_name) {
+  return Failure('F', data_file_name +
+                          " changed while it was converted (written to or replaced): its "
+                          "conversion is given up and no list file written; choose it again to "
+                          "convert it as it is now");
+}
+
+}  // namespace
+
+void Conversion::start(const ChosenDataFile& chosen, WorkFileLock& lock) {
   chosen_ = chosen;
   progress_ = ConversionProgress{};
   data_position_ = 0;
@@ -16,6 +27,15 @@ void Conversion::start(const ChosenDataFile& chosen) {
   output_.read_temp_directory();
   refuse_data_file_among_its_own_files(chosen_, output_.temp_directory());
   input_.open(chosen_.data_file_name);
+  // Every reopening, and the list file at the end, must find this file as it is now.
+  data_identity_ = input_.identity();
+  // Before any file is touched: another MEMORA converting or showing these work files keeps them.
+  try {
+    lock.take(chosen_, WorkFileLock::Use::convert);
+  } catch (const Failure&) {
+    input_.close();
+    throw;
+  }
   // A list file stands only beside the work files it was written with: the old one goes before
   // the first work file is replaced, and the new one gets its name only once it is complete.
   output_.remove(chosen_.list_file_name);
@@ -195,6 +215,18 @@ void Conversion::finish() {
 
 void Conversion::reopen_data_file() {
   input_.open_at(chosen_.data_file_name, data_position_);
+  if (input_.identity() != data_identity_) {
+    input_.close();
+    throw data_file_changed(chosen_.data_file_name);
+  }
+}
+
+void Conversion::seal_list_file(const std::string& name) const {
+  date_list_file_after(name, last_change(data_identity_));
+  // After the dating: a change from here on is later than the list file, and a reuse sees it.
+  const std::optional<FileIdentity> now =
+      identity_of(host_path(normalise_file_name(chosen_.data_file_name)));
+  if (!now || *now != data_identity_) throw data_file_changed(chosen_.data_file_name);
 }
 
 void Conversion::abandon() {

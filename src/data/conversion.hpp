@@ -8,6 +8,8 @@
 #include "data/chosen_data_file.hpp"
 #include "data/data_line.hpp"
 #include "data/question_table.hpp"
+#include "data/work_file_lock.hpp"
+#include "textfile/file_identity.hpp"
 #include "textfile/input_file.hpp"
 #include "textfile/output_file.hpp"
 
@@ -46,8 +48,10 @@ class Conversion {
     data_ended,  // the DATA file has no further line
   };
 
-  // Resets the progress, opens the DATA file and creates work file 1.
-  void start(const ChosenDataFile& chosen);
+  // Resets the progress, opens the DATA file, takes the lock of its work files for the
+  // conversion and creates work file 1. Failure 'F', with nothing in TEMP changed, when another
+  // MEMORA holds the lock.
+  void start(const ChosenDataFile& chosen, WorkFileLock& lock);
   // Reads, handles and copies one DATA line, or one piece of a long one.
   Converted convert_line();
   // The DATA file has ended: closes the last work file and records the counts.
@@ -56,7 +60,13 @@ class Conversion {
   // The viewer needs the input file: the DATA file is closed between two lines, and reopened
   // after the lines already converted.
   void close_data_file() { input_.close(); }
+  // Failure 'F' when the DATA file is no longer the file the conversion began to read.
   void reopen_data_file();
+  // The list file has been written under name: it is dated after the DATA file's last change,
+  // so that a reuse can tell an edit made since, and the DATA file compared with the file the
+  // conversion read. Failure 'F' when it has changed: what the work files hold may be a splice of
+  // two versions, and the list file must not be given its name.
+  void seal_list_file(const std::string& name) const;
   // The user has left: whatever the conversion holds open is closed as it stands.
   void abandon();
 
@@ -108,6 +118,7 @@ class Conversion {
   ChosenDataFile chosen_;
   ConversionProgress progress_;
   std::uint64_t data_position_ = 0;  // where the next DATA line begins
+  FileIdentity data_identity_;       // the DATA file as it was opened at the start
   std::string line_;                 // the DATA line being handled, or a piece of it
   LongLine long_line_;
   DataLineEnds long_line_ends_{kSummaryKeptBytes};

@@ -58,6 +58,25 @@ Converter& utf32_to_cp932() {
 
 }  // namespace
 
+const std::bitset<256 * 256>& cp932_pair_table() {
+  // Every lead and trail pair the converter decodes.
+  static const std::bitset<256 * 256> table = [] {
+    std::bitset<256 * 256> valid;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+      if (!is_cp932_lead_byte(static_cast<unsigned char>(lead))) continue;
+      for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        if (!is_cp932_trail_byte(static_cast<unsigned char>(trail))) continue;
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        if (decode_cp932_character(std::string_view(pair, 2))) {
+          valid.set(static_cast<std::size_t>(lead) << 8 | static_cast<std::size_t>(trail));
+        }
+      }
+    }
+    return valid;
+  }();
+  return table;
+}
+
 std::string utf8_to_cp932(std::string_view utf8) {
   std::string result;
   if (!to_cp932().convert(utf8, result)) {

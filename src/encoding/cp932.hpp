@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,27 @@ std::string cp932_to_utf8(std::string_view cp932);
 // True for a byte that starts a double-byte CP932 character (0x81-0x9F, 0xE0-0xFC).
 inline bool is_cp932_lead_byte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// True for a byte CP932 allows after a lead byte (0x40-0x7E, 0x80-0xFC). "." and "/" are not
+// among them, "\" (0x5C) is.
+inline bool is_cp932_trail_byte(unsigned char byte) {
+  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
+// True for a byte that is a CP932 character by itself: ASCII and the half-width katakana
+// 0xA1-0xDF.
+inline bool is_cp932_single_byte_character(unsigned char byte) {
+  return byte < 0x80 || (byte >= 0xA1 && byte <= 0xDF);
+}
+
+// Bit lead * 256 + trail is set for a lead and a trail byte that CP932 assigns a character to.
+// The converter fills the table once, so that a check of every double-byte character costs no
+// conversion; a loop that tests many pairs takes the table once.
+const std::bitset<256 * 256>& cp932_pair_table();
+
+inline bool is_cp932_pair(unsigned char lead, unsigned char trail) {
+  return cp932_pair_table().test(static_cast<std::size_t>(lead) << 8 | trail);
 }
 
 // The bytes of the character that starts at byte i of text: 2 for a lead byte with a byte after

@@ -1,14 +1,23 @@
 #include "import/collection_import.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <stdexcept>
 
+#include "data/catalogue.hpp"
 #include "data/chosen_data_file.hpp"
 #include "data/line_widths.hpp"
+#include "data/work_file_limits.hpp"
+#include "import/card_markup.hpp"
 #include "import/cp932_text.hpp"
 #include "import/data_file_names.hpp"
 #include "import/data_file_text.hpp"
@@ -24,7 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSourcePrefix = "Imported by memora-import from: ";
+constexpr const char* kImportedBy = "Imported by memora-import";
 constexpr const char* kSourceAdvice =
     "Edit that file and import it again: changes made here are lost at the next one.";
 
@@ -47,39 +56,160 @@ std::string name_in_cp932(const std::string& name) {
   }
 }
 
-// The first line of every DATA file the import writes: it tells MEMORA's users where the
-// questions came from, and the next import of that file finds its DATA file by it.
-std::string source_line(const std::string& file_name) {
-  std::string line = kSourcePrefix;
-  return line + std::string(cp932_prefix(name_in_cp932(fs::path(file_name).filename().string()),
-                                         kViewerLineBytes - line.size()));
+// Where a source lies, in full and in ASCII whatever its name: its absolute path (links
+// resolved), every byte that is not a printable ASCII character, and "%" and "#", as "%" and two
+// hex digits. Without "#" no piece of it can read as a marker line.
+std::string source_path_text(const std::string& path) {
+  std::error_code error;
+  fs::path absolute = fs::weakly_canonical(fs::absolute(path, error), error);
+  if (error) absolute = fs::absolute(path, error).lexically_normal();
+  std::string text;
+  for (unsigned char c : absolute.string()) {
+    if (c >= 0x20 && c < 0x7F && c != '%' && c != '#') {
+      text += static_cast<char>(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      text += escaped;
+    }
+  }
+  return text;
 }
 
-std::string read_file(const std::string& path) {
+// The continuation lines of a source record begin with this; a path piece follows.
+constexpr std::string_view kPieceIndent = "  ";
+// Path bytes on one line: with the indent, well within the viewer's 80 bytes.
+constexpr std::size_t kPieceBytes = 76;
+
+// The first lines of every DATA file the import writes, joined with CR LF: "Imported by
+// memora-import from:" (", part N, from:" after the first part) and the source's path in pieces
+// on the lines after it. They tell MEMORA's users where the questions came from, and the next
+// import of that source finds its DATA files by them. No line reaches the 120 bytes at which a
+// work file would break it, whatever the path's length.
+std::string source_record(const std::string& path_text, int part) {
+  std::string record =
+      part == 1 ? std::string(kImportedBy) + " from:"
+                : std::string(kImportedBy) + ", part " + std::to_string(part) + ", from:";
+  std::size_t i = 0;
+  while (i < path_text.size()) {
+    std::size_t end = std::min(path_text.size(), i + kPieceBytes);
+    if (end < path_text.size()) {  // never inside a "%XX": hex digits are no "%"
+      if (path_text[end - 1] == '%') {
+        end -= 1;
+      } else if (path_text[end - 2] == '%') {
+        end -= 2;
+      }
+    }
+    record += "\r\n";
+    record += kPieceIndent;
+    record.append(path_text, i, end - i);
+    i = end;
+  }
+  return record;
+}
+
+std::size_t line_count(const std::string& record) {
+  return static_cast<std::size_t>(std::count(record.begin(), record.end(), '\n')) + 1;
+}
+
+// The source record a DATA file begins with: its first line and the indented lines after it,
+// joined with CR LF; the first line alone for a file that memora-import did not write (or wrote
+// in its older form, the source's bare name on the first line).
+std::string source_record_of(const fs::path& file) {
+  std::ifstream input(file, std::ios::binary);
+  std::string record;
+  std::string line;
+  for (int n = 0; n < 1000 && std::getline(input, line); ++n) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (n > 0 && (line.rfind(kPieceIndent, 0) != 0 || record.rfind(kImportedBy, 0) != 0)) break;
+    if (n > 0) record += "\r\n";
+    record += line;
+  }
+  return record;
+}
+
+// The source a record names, when memora-import wrote the file.
+std::optional<std::string> source_named(const std::string& record) {
+  if (record.rfind(kImportedBy, 0) != 0) return std::nullopt;
+  std::size_t from = record.find("from:");
+  if (from == std::string::npos) return std::nullopt;
+  std::string path;
+  std::size_t i = from + 5;
+  while (i < record.size()) {
+    std::size_t end = record.find("\r\n", i);
+    std::string piece = record.substr(i, end == std::string::npos ? end : end - i);
+    if (piece.rfind(kPieceIndent, 0) == 0) piece.erase(0, kPieceIndent.size());
+    while (!piece.empty() && piece.front() == ' ') piece.erase(0, 1);
+    path += piece;
+    if (end == std::string::npos) break;
+    i = end + 2;
+  }
+  if (path.empty()) return std::nullopt;
+  return path;
+}
+
+// The bytes of a file, read whole into a string of its size; throws std::runtime_error with the
+// reason (a directory, the system's error) when it cannot be read.
+std::string read_whole(const fs::path& path) {
   std::error_code error;
-  if (fs::is_directory(path, error)) throw FileRefused({0, 0}, "cannot be read: it is a directory");
-  std::ifstream input(path, std::ios::binary);
-  if (!input) throw FileRefused({0, 0}, std::string("cannot be read: ") + std::strerror(errno));
-  return std::string(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+  if (fs::is_directory(path, error)) throw std::runtime_error("it is a directory");
+  std::ifstream input(path, std::ios::binary | std::ios::ate);
+  if (!input) throw std::runtime_error(std::strerror(errno));
+  std::string bytes;
+  std::streamoff size = input.tellg();
+  if (size > 0) bytes.reserve(static_cast<std::size_t>(size));
+  input.seekg(0);
+  bytes.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+  if (input.bad()) throw std::runtime_error(std::strerror(errno));
+  return bytes;
+}
+
+// The bytes of an input file; one that cannot be read is refused.
+std::string read_source(const std::string& path) {
+  try {
+    return read_whole(path);
+  } catch (const std::runtime_error& error) {
+    throw FileRefused({0, 0}, std::string("cannot be read: ") + error.what());
+  }
+}
+
+// The bytes of a file of the collection; one that cannot be read ends the import.
+std::string read_collection_file(const fs::path& path) {
+  try {
+    return read_whole(path);
+  } catch (const std::runtime_error& error) {
+    throw std::runtime_error("cannot read " + path.string() + ": " + error.what());
+  }
 }
 
 Deck read_deck(const SourceFile& source, const SourceText& text, const ImportOptions& options) {
-  switch (options.kind ? *options.kind : detect_file_kind(source.path, text)) {
+  Deck deck;
+  // A separator given on the command line makes a file of rows of whatever name.
+  FileKind kind = options.kind                  ? *options.kind
+                  : options.delimited.separator ? FileKind::csv
+                                                : detect_file_kind(source.path, text);
+  switch (kind) {
     case FileKind::marker:
-      return read_marker_file(text);
+      return read_marker_file(text);  // MEMORA's own format: written for MEMORA already
     case FileKind::markdown:
-      return read_markdown(text);
+      deck = read_markdown(text, options.delimited, options.furigana);
+      break;
+    case FileKind::term_list:
+      deck = read_term_list(text, options.delimited, options.furigana);
+      break;
     case FileKind::tsv:
-      return read_delimited_deck(text, preferred_separators(FileKind::tsv), options.delimited);
     case FileKind::csv:
-      return read_delimited_deck(text, preferred_separators(FileKind::csv), options.delimited);
+      deck = read_delimited_deck(text, preferred_separators(kind), options.delimited,
+                                 options.furigana);
+      break;
   }
-  return {};
+  apply_card_markup(deck, options.furigana);
+  return deck;
 }
 
 // The title of the entry, in CP932: the one given, else the file's own, else the file's name.
-std::string entry_title(const SourceFile& source, const Deck& deck, bool approximate) {
-  TextEncoder encoder(approximate);
+std::string entry_title(const SourceFile& source, const Deck& deck, bool strict) {
+  TextEncoder encoder(!strict);
   if (source.title) {
     std::string title = cp932_bytes(encoder.encode(one_line(unpositioned(*source.title))));
     try {
@@ -101,49 +231,125 @@ std::string entry_title(const SourceFile& source, const Deck& deck, bool approxi
 
 // Everything an input file gives, made before anything is written.
 struct PreparedFile {
-  std::string source_line;
-  std::string data_bytes;
+  std::string path_text;  // source_path_text
+  std::vector<DataFilePart> parts;
   std::string title;
-  int questions = 0;
   int approximated = 0;
   int replaced = 0;
+  std::vector<Finding> warnings;
+  std::vector<std::string> notes;
 };
 
+// Refuses, before the file is decoded and its lines made, a line of more characters than one
+// question can show: every character takes at least one byte of a viewer line, and a question
+// holds at most kMostWorkFileLines lines of kViewerLineBytes. Such a line would only be
+// expanded into memory many times its size to be refused at the end.
+void refuse_overlong_lines(std::string_view bytes) {
+  constexpr std::size_t kMostCharacters =
+      static_cast<std::size_t>(kMostWorkFileLines) * kViewerLineBytes;
+  std::size_t characters = 0;
+  int line = 1;
+  char before = 0;
+  for (char c : bytes) {
+    bool line_end = c == '\r' || c == '\n';
+    if (line_end && !(c == '\n' && before == '\r')) ++line;
+    before = c;
+    if (line_end) {
+      characters = 0;
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++characters > kMostCharacters) {
+      throw FileRefused({line, 0}, "this line holds more than " + std::to_string(kMostCharacters) +
+                                       " characters, more than one question can show (" +
+                                       std::to_string(kMostWorkFileLines) + " lines of " +
+                                       std::to_string(kViewerLineBytes) + " bytes); split it");
+    }
+  }
+}
+
 PreparedFile prepare(const SourceFile& source, const ImportOptions& options) {
-  SourceText text = decode_utf8(read_file(source.path));
+  std::string bytes = read_source(source.path);
+  refuse_overlong_lines(bytes);
+  SourceText text = decode_utf8(bytes);
+  bytes = std::string();
   Deck deck = read_deck(source, text, options);
-  TextEncoder encoder(options.approximate);
-  std::vector<std::string> lines = data_file_lines(deck, encoder);
+  text = SourceText();  // the deck holds what it needs of it
+  TextEncoder encoder(!options.strict);
   PreparedFile prepared;
-  prepared.title = entry_title(source, deck, options.approximate);
-  prepared.source_line = source_line(source.path);
-  prepared.data_bytes = prepared.source_line + "\r\n" + kSourceAdvice + "\r\n";
-  for (const std::string& line : lines) prepared.data_bytes += line + "\r\n";
-  prepared.questions = static_cast<int>(deck.cards.size());
+  prepared.path_text = source_path_text(source.path);
+  // The lines before the questions: the source record and the advice.
+  std::size_t header_lines = line_count(source_record(prepared.path_text, 2)) + 1;
+  prepared.parts = data_file_parts(deck, encoder, header_lines);
+  prepared.title = entry_title(source, deck, options.strict);
   prepared.approximated = encoder.approximated();
   prepared.replaced = encoder.replaced();
+  prepared.warnings = deck.warnings;
+  prepared.notes = deck.notes;
+  std::vector<Finding> replaced = replacement_warnings(encoder);
+  prepared.warnings.insert(prepared.warnings.end(), replaced.begin(), replaced.end());
   return prepared;
 }
 
-std::string read_whole(const fs::path& path) {
-  std::ifstream input(path, std::ios::binary);
-  if (!input)
-    throw std::runtime_error("cannot read " + path.string() + ": " + std::strerror(errno));
-  return std::string(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+std::string data_bytes(const std::string& record, const DataFilePart& part) {
+  std::string bytes = record + "\r\n" + kSourceAdvice + "\r\n";
+  for (const std::string& line : part.lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+// An exclusive advisory lock on a directory, held while the object lives: two imports into one
+// collection run one after the other.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(const fs::path& directory)
+      : descriptor_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (descriptor_ < 0) {
+      throw std::runtime_error("cannot open " + directory.string() + ": " + std::strerror(errno));
+    }
+    while (::flock(descriptor_, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      int error = errno;
+      ::close(descriptor_);
+      throw std::runtime_error("cannot lock " + directory.string() + ": " + std::strerror(error));
+    }
+  }
+  ~DirectoryLock() { ::close(descriptor_); }  // closing releases the lock
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+ private:
+  int descriptor_;
+};
+
+// The directory, made when missing; it must exist before it can be locked.
+const fs::path& made(const fs::path& directory) {
+  std::error_code error;
+  fs::create_directories(directory, error);
+  if (error)
+    throw std::runtime_error("cannot create " + directory.string() + ": " + error.message());
+  return directory;
+}
+
+// index.dat as the import finds it, refused when MEMORA would refuse it.
+IndexFile read_index(const std::string& bytes, const std::optional<int>& screen_height) {
+  IndexFile index = IndexFile::from_bytes(bytes);
+  if (!screen_height && !screen_height_can_be_laid_out(index.screen_height())) {
+    throw std::runtime_error(
+        "index.dat:" + std::to_string(index.second_header_line() + 1) + ": screen height " +
+        std::to_string(index.screen_height()) +
+        ", which MEMORA refuses (7 to 99 rows, in bytes 16 and 17); give --height to set one");
+  }
+  return index;
 }
 
 // The collection directory as the import finds and changes it.
 class Collection {
  public:
-  explicit Collection(const ImportOptions& options) : directory_(options.directory) {
+  explicit Collection(const ImportOptions& options)
+      : directory_(options.directory), lock_(made(directory_)), options_(options) {
     std::error_code error;
-    fs::create_directories(directory_, error);
-    if (error) fail("cannot create " + directory_.string(), error);
     index_path_ = directory_ / entry_ignoring_case(directory_, "index.dat").value_or("index.dat");
     index_existed_ = fs::exists(index_path_, error);
     if (index_existed_) {
-      original_index_ = read_whole(index_path_);
-      index_ = IndexFile::from_bytes(original_index_);
+      original_index_ = read_collection_file(index_path_);
+      index_ = read_index(original_index_, options.screen_height);
     } else {
       index_ = IndexFile::fresh(options.screen_height.value_or(kDefaultScreenHeight));
     }
@@ -153,28 +359,67 @@ class Collection {
     if (error) fail("cannot create " + temp_.string(), error);
   }
 
-  // Writes the DATA file of source and puts its entry.
-  void add(const std::string& source, const PreparedFile& prepared, FileOutcome& outcome) {
-    std::string data_file = data_file_for(source, prepared.source_line);
-    if (!written_.insert(ascii_case_key(data_file)).second) {
-      throw FileRefused({0, 0}, "a file of the same name was imported into " + data_file +
-                                    " by this command already; rename one of them");
+  // Writes the DATA files of source and puts their entries: one outcome for each.
+  std::vector<FileOutcome> add(const std::string& source, const PreparedFile& prepared) {
+    std::size_t count = prepared.parts.size();
+    std::vector<std::string> names;
+    std::vector<std::string> notes = prepared.notes;
+    for (std::size_t n = 1; n <= count; ++n) {
+      std::string line = source_record(prepared.path_text, static_cast<int>(n));
+      std::string name = data_file_for(part_stem(source, n), line, notes);
+      if (!written_.insert(ascii_case_key(name)).second) {
+        throw FileRefused({0, 0}, "a file of the same name was imported into " + name +
+                                      " by this command already; rename one of them");
+      }
+      names.push_back(name);
     }
-    // The list file goes first: a DATA file newer than its list file is never left behind.
-    outcome.removed_list_file = remove_list_file(data_file);
-    replace_file(directory_ / data_file, prepared.data_bytes);
-    PutEntry entry = index_.put_entry(data_file, prepared.title);
-    outcome.data_file = data_file;
-    outcome.label = entry.label;
-    outcome.added = entry.added;
-    outcome.questions = prepared.questions;
-    outcome.approximated = prepared.approximated;
-    outcome.replaced = prepared.replaced;
+    note_parts_left_over(prepared.path_text, count, notes);
+    std::vector<FileOutcome> outcomes;
+    for (std::size_t n = 1; n <= count; ++n) {
+      const DataFilePart& part = prepared.parts[n - 1];
+      const std::string& name = names[n - 1];
+      FileOutcome outcome;
+      outcome.file = source;
+      outcome.part = static_cast<int>(n);
+      outcome.parts = static_cast<int>(count);
+      // The list file goes first: a DATA file newer than its list file is never left behind.
+      outcome.removed_list_file = remove_list_file(name);
+      replace_file(directory_ / name,
+                   data_bytes(source_record(prepared.path_text, static_cast<int>(n)), part));
+      std::string suffix =
+          count == 1 ? "" : " (" + std::to_string(n) + "/" + std::to_string(count) + ")";
+      puts_.push_back({name, prepared.title, suffix});
+      PutEntry entry = index_.put_entry(name, prepared.title, suffix);
+      outcome.data_file = name;
+      outcome.label = entry.label;
+      outcome.added = entry.added;
+      outcome.questions = part.questions;
+      if (n == 1) {
+        outcome.approximated = prepared.approximated;
+        outcome.replaced = prepared.replaced;
+        outcome.warnings = prepared.warnings;
+        outcome.notes = notes;
+      }
+      outcomes.push_back(std::move(outcome));
+    }
+    return outcomes;
   }
 
-  // Writes index.dat when it changed; a new one only when it lists something.
-  void write_index() const {
+  // Writes index.dat when it changed; a new one only when it lists something. index.dat is
+  // read again first: when it was changed meanwhile (by hand), the entries are put into what it
+  // holds now.
+  void write_index() {
     if (!index_existed_ && written_.empty()) return;
+    std::error_code error;
+    if (fs::exists(index_path_, error)) {
+      std::string now = read_collection_file(index_path_);
+      if (now != original_index_) {
+        index_ = read_index(now, options_.screen_height);
+        if (options_.screen_height) index_.set_screen_height(*options_.screen_height);
+        for (const Put& put : puts_) index_.put_entry(put.data_file, put.title, put.suffix);
+        original_index_ = now;
+      }
+    }
     std::string bytes = index_.bytes();
     if (bytes != original_index_) replace_file(index_path_, bytes);
   }
@@ -184,33 +429,73 @@ class Collection {
     throw std::runtime_error(what + ": " + error.message());
   }
 
+  // Notes the DATA files of parts beyond count that an earlier import of this source wrote:
+  // they hold its old cards, and the user decides whether to keep them.
+  void note_parts_left_over(const std::string& path_text, std::size_t count,
+                            std::vector<std::string>& notes) const {
+    for (const ListedFile& file : index_.listed_files()) {
+      std::optional<std::string> found = on_disk(file);
+      if (!found) continue;
+      std::string record = source_record_of(directory_ / *found);
+      for (std::size_t n = count + 1; n <= count + kMostPartsLookedFor; ++n) {
+        if (record != source_record(path_text, static_cast<int>(n))) continue;
+        notes.push_back(*found + " holds part " + std::to_string(n) +
+                        " of an earlier import of this file, which now fills " +
+                        std::to_string(count) + "; it is left as it was");
+      }
+    }
+  }
+  static constexpr std::size_t kMostPartsLookedFor = 100;
+
+  // The stem of part n of a source's DATA files: "words", then "words-2", ...
+  static std::string part_stem(const std::string& source, std::size_t n) {
+    std::string stem = safe_stem(source);
+    return n == 1 ? stem : stem + "-" + std::to_string(n);
+  }
+
   // A listed DATA file of the collection's own directory, as it is on disk.
   std::optional<std::string> on_disk(const ListedFile& file) const {
     if (file.data_file.find_first_of("/\\") != std::string::npos) return std::nullopt;
     return entry_ignoring_case(directory_, file.data_file);
   }
 
-  // The DATA file an earlier import of the same file wrote, or a new name of its own.
-  std::string data_file_for(const std::string& source, const std::string& source_line) const {
+  // The DATA file an earlier import of the same source (and part) wrote, or a new name of its
+  // own; with --replace, the file of its name that another import wrote.
+  std::string data_file_for(const std::string& stem, const std::string& line,
+                            std::vector<std::string>& notes) const {
     std::vector<ListedFile> listed = index_.listed_files();
     for (const ListedFile& file : listed) {
       std::optional<std::string> found = on_disk(file);
-      if (found && first_line_of(directory_ / *found) == source_line) return *found;
+      if (found && source_record_of(directory_ / *found) == line) return *found;
     }
-    auto is_taken = [&](const std::string& stem) {
-      std::string name = stem + ".dat";
+    std::optional<std::string> natural = entry_ignoring_case(directory_, stem + ".dat");
+    std::optional<std::string> other;
+    if (natural && !written_.count(ascii_case_key(*natural))) {
+      other = source_named(source_record_of(directory_ / *natural));
+    }
+    if (other && options_.replace) {
+      notes.push_back("written over " + *natural + ", the deck of " + *other);
+      return *natural;
+    }
+    auto is_taken = [&](const std::string& candidate) {
+      std::string name = candidate + ".dat";
       if (written_.count(ascii_case_key(name)) > 0) return true;
       for (const ListedFile& file : listed) {
-        if (file.base_name != ascii_case_key(stem)) continue;
+        if (file.base_name != ascii_case_key(candidate)) continue;
         // An entry of this name whose file is gone is taken over; any other shares work files.
         bool same_name = normalise_file_name(file.data_file) == normalise_file_name(name);
         if (!same_name || on_disk(file)) return true;
       }
       std::optional<std::string> existing = entry_ignoring_case(directory_, name);
-      return existing && first_line_of(directory_ / *existing) != source_line;
+      return existing && source_record_of(directory_ / *existing) != line;
     };
-    std::string name = unique_stem(safe_stem(source), is_taken) + ".dat";
-    return entry_ignoring_case(directory_, name).value_or(name);
+    std::string name = unique_stem(stem, is_taken) + ".dat";
+    name = entry_ignoring_case(directory_, name).value_or(name);
+    if (other) {
+      notes.push_back(*natural + " holds the deck of another source, " + *other +
+                      ", so this one is " + name + "; --replace writes over it");
+    }
+    return name;
   }
 
   std::optional<std::string> remove_list_file(const std::string& data_file) const {
@@ -224,13 +509,23 @@ class Collection {
     return temp_.filename().string() + "/" + *list_file;
   }
 
+  // An entry the import put, kept to put it again into an index.dat changed meanwhile.
+  struct Put {
+    std::string data_file;
+    std::string title;
+    std::string suffix;
+  };
+
   fs::path directory_;
+  DirectoryLock lock_;
+  const ImportOptions& options_;
   fs::path index_path_;
   fs::path temp_;
   IndexFile index_;
   bool index_existed_ = false;
   std::string original_index_;
   std::set<std::string> written_;  // DATA files written by this import, upper-cased
+  std::vector<Put> puts_;
 };
 
 }  // namespace
@@ -240,14 +535,16 @@ std::vector<FileOutcome> import_files(const std::vector<SourceFile>& files,
   Collection collection(options);
   std::vector<FileOutcome> outcomes;
   for (const SourceFile& source : files) {
-    FileOutcome outcome;
-    outcome.file = source.path;
     try {
-      collection.add(source.path, prepare(source, options), outcome);
+      for (FileOutcome& outcome : collection.add(source.path, prepare(source, options))) {
+        outcomes.push_back(std::move(outcome));
+      }
     } catch (const FileRefused& refused) {
+      FileOutcome outcome;
+      outcome.file = source.path;
       outcome.findings = refused.findings();
+      outcomes.push_back(std::move(outcome));
     }
-    outcomes.push_back(std::move(outcome));
   }
   collection.write_index();
   return outcomes;

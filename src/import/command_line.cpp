@@ -1,6 +1,10 @@
 #include "import/command_line.hpp"
 
+#include <algorithm>
+
 #include "data/catalogue.hpp"
+#include "import/export_headers.hpp"
+#include "import/findings.hpp"
 
 namespace memora::import {
 
@@ -11,7 +15,8 @@ int screen_height_value(const std::string& text) {
                 text.find_first_not_of("0123456789") == std::string::npos;
   int height = digits ? std::stoi(text) : 0;
   if (!screen_height_can_be_laid_out(height)) {
-    throw UsageError("--height takes a screen height from 7 to 99, not \"" + text + "\"");
+    throw UsageError("--height takes a screen height from " + screen_height_range() + ", not \"" +
+                     text + "\"");
   }
   return height;
 }
@@ -57,7 +62,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       std::string kind = take_value();
       command.options.kind = file_kind_named(kind);
       if (!command.options.kind) {
-        throw UsageError("--format takes marker, tsv, csv or markdown, not \"" + kind + "\"");
+        throw UsageError("--format takes marker, tsv, csv, markdown or list, not \"" + kind + "\"");
       }
     } else if (name == "--header" || name == "--no-header") {
       no_value();
@@ -65,12 +70,54 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     } else if (name == "--html" || name == "--no-html") {
       no_value();
       command.options.delimited.html = name == "--html";
-    } else if (name == "--approximate") {
+    } else if (name == "--separator") {
+      std::string given = take_value();
+      std::optional<char32_t> separator;
+      try {
+        separator = separator_named(decode_utf8(given));
+      } catch (const FileRefused&) {
+      }
+      if (!separator || *separator == U'\n' || *separator == U'"') {
+        throw UsageError(
+            "--separator takes one character or tab, comma, semicolon, space, pipe "
+            "or colon, not \"" +
+            given + "\"");
+      }
+      command.options.delimited.separator = separator;
+    } else if (name == "--columns") {
+      std::string given = take_value();
+      std::vector<std::string> columns;
+      std::size_t start = 0;
+      for (std::size_t comma; (comma = given.find(',', start)) != std::string::npos;
+           start = comma + 1) {
+        columns.push_back(given.substr(start, comma - start));
+      }
+      columns.push_back(given.substr(start));
+      bool empty = std::any_of(columns.begin(), columns.end(),
+                               [](const std::string& column) { return column.empty(); });
+      if (columns.size() < 2 || empty) {
+        throw UsageError(
+            "--columns takes the question column and the answer columns, by "
+            "number or name: Q,A[,A...], not \"" +
+            given + "\"");
+      }
+      command.options.delimited.columns = columns;
+    } else if (name == "--furigana") {
+      std::string style = take_value();
+      std::optional<FuriganaStyle> named = furigana_style_named(style);
+      if (!named) {
+        throw UsageError("--furigana takes reading, drop or keep, not \"" + style + "\"");
+      }
+      command.options.furigana = *named;
+    } else if (name == "--replace") {
       no_value();
-      command.options.approximate = true;
-    } else if (name == "--help") {
+      command.options.replace = true;
+    } else if (name == "--approximate" || name == "--strict") {
+      no_value();
+      command.options.strict = name == "--strict";
+    } else if (name == "--help" || name == "-h") {
       command.help = true;
-    } else if (name == "--version") {
+    } else if (name == "--version" || name == "-V") {
       command.version = true;
     } else {
       throw UsageError("unknown option " + name);

@@ -26,10 +26,25 @@ std::string code_point_text(char32_t code) {
   return text;
 }
 
-std::size_t byte_count(const EncodedLine& line) {
-  std::size_t bytes = 0;
-  for (const EncodedChar& c : line) bytes += c.bytes.size();
-  return bytes;
+// Appends a CP932 form as holdable gives it.
+void append_form(std::uint16_t form, char32_t code, EncodedLine& line) {
+  if (form > 0xFF) line.bytes += static_cast<char>(form >> 8);
+  line.bytes += static_cast<char>(form & 0xFF);
+  line.codes += code;
+}
+
+// "U+0065 U+0301" for a character with its marks; the name and the character for one alone.
+std::string described(std::u32string_view codes) {
+  std::string text;
+  for (char32_t code : codes) {
+    if (!text.empty()) text += ' ';
+    text += code_point_text(code);
+  }
+  if (codes.size() != 1) return text;
+  std::string name = character_name(codes[0]);
+  if (!name.empty()) text += " " + name;
+  if (is_graphic(codes[0])) text += " (" + to_utf8(codes[0]) + ")";
+  return text;
 }
 
 }  // namespace
@@ -44,42 +59,59 @@ std::string_view cp932_prefix(std::string_view text, std::size_t limit) {
   return text.substr(0, end);
 }
 
-std::string cp932_bytes(const EncodedLine& line) {
-  std::string text;
-  for (const EncodedChar& c : line) text += c.bytes;
-  return text;
-}
-
-std::optional<std::string> TextEncoder::holdable(char32_t code) {
-  if (code < 0x80) return std::string(1, static_cast<char>(code));
-  auto known = known_.find(code);
-  if (known != known_.end()) return known->second;
-  std::optional<std::string> bytes;
+std::uint16_t TextEncoder::holdable(char32_t code) {
+  if (code < 0x80) return static_cast<std::uint16_t>(code);
+  // CP932 holds no character beyond the Basic Multilingual Plane.
+  if (code > 0xFFFF) return kNotHoldable;
+  std::uint16_t& known = known_[code];
+  if (known != kNotLookedUp) return known;
+  known = kNotHoldable;
   if (!is_private_use(code)) {
     char32_t written = code == U'\u00A5' ? U'￥' : code == U'\u203E' ? U'￣' : code;
-    bytes = encode_cp932_character(written);
-    if (bytes && bytes->size() == 1 && static_cast<unsigned char>((*bytes)[0]) < 0x80) {
-      bytes.reset();
+    std::optional<std::string> bytes = encode_cp932_character(written);
+    if (bytes && bytes->size() == 2) {
+      known = static_cast<std::uint16_t>(static_cast<unsigned char>((*bytes)[0]) << 8 |
+                                         static_cast<unsigned char>((*bytes)[1]));
+    } else if (bytes && bytes->size() == 1 && static_cast<unsigned char>((*bytes)[0]) >= 0x80) {
+      known = static_cast<unsigned char>((*bytes)[0]);
     }
   }
-  known_.emplace(code, bytes);
-  return bytes;
+  return known;
 }
 
 bool TextEncoder::append_if_holdable(std::u32string_view unit, EncodedLine& line) {
-  EncodedLine encoded;
+  std::size_t bytes_before = line.bytes.size();
+  std::size_t codes_before = line.codes.size();
   for (char32_t code : unit) {
-    std::optional<std::string> bytes = holdable(code);
-    if (!bytes) return false;
-    encoded.push_back({std::move(*bytes), code});
+    std::uint16_t form = holdable(code);
+    if (form == kNotHoldable) {
+      line.bytes.resize(bytes_before);
+      line.codes.resize(codes_before);
+      return false;
+    }
+    append_form(form, code, line);
   }
-  line.insert(line.end(), encoded.begin(), encoded.end());
   return true;
 }
 
-void TextEncoder::append_approximated(std::u32string_view unit, EncodedLine& line) {
+void TextEncoder::record(std::u32string_view unit, const EncodedLine& line, std::size_t from,
+                         SourcePosition at) {
+  std::u32string key(unit);
+  auto [found, added] = replacement_of_.emplace(key, replacements_.size());
+  if (added) {
+    std::string written;
+    for (std::size_t i = from; i < line.codes.size(); ++i) written += to_utf8(line.codes[i]);
+    replacements_.push_back({key, written, at, 0});
+  }
+  ++replacements_[found->second].count;
+}
+
+void TextEncoder::append_approximated(std::u32string_view unit, SourcePosition at,
+                                      EncodedLine& line) {
+  std::size_t from = line.codes.size();
   if (append_if_holdable(nfkc(unit), line)) {
     ++approximated_;
+    record(unit, line, from, at);
     return;
   }
   int marks = 0;
@@ -88,7 +120,7 @@ void TextEncoder::append_approximated(std::u32string_view unit, EncodedLine& lin
     std::u32string ascii = transliterate(std::u32string(1, code), "Latin-ASCII");
     if (ascii != std::u32string(1, code) && !ascii.empty() && append_if_holdable(ascii, line))
       continue;
-    line.push_back({*holdable(kReplacementMark), kReplacementMark});
+    append_form(holdable(kReplacementMark), kReplacementMark, line);
     ++marks;
   }
   if (marks > 0) {
@@ -96,19 +128,17 @@ void TextEncoder::append_approximated(std::u32string_view unit, EncodedLine& lin
   } else {
     ++approximated_;
   }
+  record(unit, line, from, at);
 }
 
 void TextEncoder::refuse(const SourceText& line, std::size_t begin, std::size_t end) {
   for (std::size_t i = begin; i < end; ++i) {
     char32_t code = line[i].code;
-    if (holdable(code)) continue;
-    std::string name = character_name(code);
-    std::string message = code_point_text(code);
-    if (!name.empty()) message += " " + name;
-    if (is_graphic(code)) message += " (" + to_utf8(code) + ")";
+    if (holdable(code) != kNotHoldable) continue;
+    std::string message = described(std::u32string(1, code));
     message +=
-        " has no CP932 (Shift-JIS) form that MEMORA can show; replace it, or import with "
-        "--approximate";
+        " has no CP932 (Shift-JIS) form that MEMORA can show; replace it, or import without "
+        "--strict";
     findings_.push_back({line[i].at, message});
     return;
   }
@@ -116,18 +146,32 @@ void TextEncoder::refuse(const SourceText& line, std::size_t begin, std::size_t 
 
 EncodedLine TextEncoder::encode(const SourceText& line) {
   EncodedLine encoded;
+  encoded.bytes.reserve(line.size());
+  encoded.codes.reserve(line.size());
   std::size_t i = 0;
   while (i < line.size()) {
     char32_t code = line[i].code;
+    bool mark_follows =
+        i + 1 < line.size() && line[i + 1].code >= 0x300 && is_combining_mark(line[i + 1].code);
     if (code == U'\t') {
-      std::size_t blanks = kTabStop - byte_count(encoded) % kTabStop;
-      for (std::size_t k = 0; k < blanks; ++k) encoded.push_back({" ", U' '});
+      std::size_t blanks = kTabStop - encoded.bytes.size() % kTabStop;
+      encoded.bytes.append(blanks, ' ');
+      encoded.codes.append(blanks, U' ');
       ++i;
       continue;
     }
     if (is_control(code)) {
       ++i;
       continue;
+    }
+    // A character alone, the most of most files: its form, looked up.
+    if (!mark_follows) {
+      std::uint16_t form = holdable(code);
+      if (form != kNotHoldable) {
+        append_form(form, code, encoded);
+        ++i;
+        continue;
+      }
     }
     // A character and the combining marks that follow it are one unit.
     std::size_t end = i + 1;
@@ -136,7 +180,7 @@ EncodedLine TextEncoder::encode(const SourceText& line) {
     for (std::size_t k = i; k < end; ++k) unit += line[k].code;
     if (!append_if_holdable(unit, encoded) && !append_if_holdable(nfc(unit), encoded)) {
       if (approximate_) {
-        append_approximated(unit, encoded);
+        append_approximated(unit, line[i].at, encoded);
       } else {
         refuse(line, i, end);
       }
@@ -144,6 +188,24 @@ EncodedLine TextEncoder::encode(const SourceText& line) {
     i = end;
   }
   return encoded;
+}
+
+std::vector<Finding> replacement_warnings(const TextEncoder& encoder) {
+  std::vector<Finding> warnings;
+  const auto& replacements = encoder.replacements();
+  for (std::size_t i = 0; i < replacements.size() && i < kFindingsShown; ++i) {
+    const TextEncoder::Replacement& r = replacements[i];
+    std::string message = described(r.original);
+    message += r.written.empty() ? " dropped" : " written as \"" + r.written + "\"";
+    if (r.count > 1) message += ", " + std::to_string(r.count) + " times";
+    warnings.push_back({r.first, message});
+  }
+  if (replacements.size() > kFindingsShown) {
+    warnings.push_back({{0, 0},
+                        std::to_string(replacements.size() - kFindingsShown) +
+                            " more characters written in another form"});
+  }
+  return warnings;
 }
 
 void TextEncoder::throw_if_refused() const {

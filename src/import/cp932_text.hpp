@@ -1,6 +1,6 @@
 #pragma once
 
-#include <optional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,13 +11,13 @@
 
 namespace memora::import {
 
-// One character as the DATA file holds it: its CP932 bytes (one or two) and the character they
-// stand for, which line breaking asks about.
-struct EncodedChar {
+// A line as the DATA file holds it: its CP932 bytes, and the character each CP932 character
+// (one or two bytes, as its first byte tells) stands for, in order, which line breaking asks
+// about. One string each, not an object per character: every line of an import passes here.
+struct EncodedLine {
   std::string bytes;
-  char32_t code = 0;
+  std::u32string codes;
 };
-using EncodedLine = std::vector<EncodedChar>;
 
 // The mark written for a character that cannot be held even approximately: the geta mark 〓,
 // the sign Japanese typesetting has always used for a missing character.
@@ -28,7 +28,9 @@ inline constexpr char32_t kReplacementMark = U'〓';
 std::string_view cp932_prefix(std::string_view text, std::size_t limit);
 
 // The CP932 bytes of encoded characters.
-std::string cp932_bytes(const EncodedLine& line);
+inline const std::string& cp932_bytes(const EncodedLine& line) {
+  return line.bytes;
+}
 
 // Turns lines of text into CP932 characters. What MEMORA could not show is refused: a character
 // CP932 has no form for (emoji, most accented letters, private-use characters) is a finding at
@@ -41,10 +43,19 @@ std::string cp932_bytes(const EncodedLine& line);
 // Approximating, a character that still does not fit is tried as NFKC gives it (ﬁ → fi, ①
 // stays), then without accents (é → e), then, each remaining character, as ICU's Latin-ASCII
 // transliteration gives it (ß → ss, – → -); invisible formatting characters (joiners, soft
-// hyphens) are dropped, and what is left becomes kReplacementMark.
+// hyphens) are dropped, and what is left becomes kReplacementMark. Each distinct character so
+// written is recorded with what it became, how often and where it first stood.
 class TextEncoder {
  public:
   explicit TextEncoder(bool approximate) : approximate_(approximate) {}
+
+  // A character (with the marks that combine with it) written in another form.
+  struct Replacement {
+    std::u32string original;
+    std::string written;  // UTF-8; empty when it was dropped
+    SourcePosition first;
+    int count = 0;
+  };
 
   EncodedLine encode(const SourceText& line);
 
@@ -53,19 +64,36 @@ class TextEncoder {
   // Characters written in another form, and characters replaced by the mark.
   int approximated() const { return approximated_; }
   int replaced() const { return replaced_; }
+  // The characters written in another form, in the order they were first met.
+  const std::vector<Replacement>& replacements() const { return replacements_; }
 
  private:
-  // The CP932 bytes of a character MEMORA can show, or nothing.
-  std::optional<std::string> holdable(char32_t code);
+  // The CP932 form of a character MEMORA can show (one byte, or two as lead << 8 | trail), or
+  // kNotHoldable.
+  std::uint16_t holdable(char32_t code);
   bool append_if_holdable(std::u32string_view unit, EncodedLine& line);
-  void append_approximated(std::u32string_view unit, EncodedLine& line);
+  void append_approximated(std::u32string_view unit, SourcePosition at, EncodedLine& line);
+  void record(std::u32string_view unit, const EncodedLine& line, std::size_t from,
+              SourcePosition at);
   void refuse(const SourceText& line, std::size_t begin, std::size_t end);
 
+  static constexpr std::uint16_t kNotHoldable = 0xFFFF;
+  static constexpr std::uint16_t kNotLookedUp = 0;
+
   bool approximate_;
-  std::unordered_map<char32_t, std::optional<std::string>> known_;
+  // The answer of holdable for each character of the Basic Multilingual Plane, where all of
+  // CP932 lies, filled as characters are met: a lookup, not a conversion, for every character
+  // after the first of its kind.
+  std::vector<std::uint16_t> known_ = std::vector<std::uint16_t>(0x10000, kNotLookedUp);
   std::vector<Finding> findings_;
+  std::vector<Replacement> replacements_;
+  std::unordered_map<std::u32string, std::size_t> replacement_of_;
   int approximated_ = 0;
   int replaced_ = 0;
 };
+
+// One warning per character the encoder wrote in another form, at its first position: "U+2013
+// EN DASH (–) written as \"-\", 3 times". At most 20, then one that counts the rest.
+std::vector<Finding> replacement_warnings(const TextEncoder& encoder);
 
 }  // namespace memora::import

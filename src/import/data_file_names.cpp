@@ -48,8 +48,12 @@ std::string safe_stem(const std::string& file_name) {
   std::string name = path.filename().string();
   std::size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
+  std::u32string codes = name_codes(name);
+  // ICU's transliterator takes longer to open than the rest of a small import: only a name
+  // beyond ASCII needs it.
+  bool ascii = std::all_of(codes.begin(), codes.end(), [](char32_t c) { return c < 0x80; });
   std::u32string latin =
-      transliterate(name_codes(name), "NFKC; Hiragana-Latin; Katakana-Latin; Latin-ASCII");
+      ascii ? codes : transliterate(codes, "NFKC; Hiragana-Latin; Katakana-Latin; Latin-ASCII");
   std::string stem;
   for (char32_t code : latin) {
     char c = code < 0x80 ? static_cast<char>(code) : ' ';

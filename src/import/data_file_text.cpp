@@ -20,31 +20,28 @@ void append_wrapped(const std::vector<SourceText>& text, TextEncoder& encoder,
   }
 }
 
-// Refuses a deck whose work files the conversion could not number or record. question_starts
-// holds the index of each question marker line among lines.
-void check_work_files(const std::vector<std::size_t>& question_starts, std::size_t line_count) {
-  int work_files = 1;
-  std::size_t in_work_file = question_starts.empty() ? line_count : question_starts.front();
-  for (std::size_t q = 0; q < question_starts.size(); ++q) {
-    std::size_t end = q + 1 < question_starts.size() ? question_starts[q + 1] : line_count;
-    std::size_t length = end - question_starts[q];
-    if (length > kMostWorkFileLines) {
-      throw FileRefused({0, 0}, "question " + std::to_string(q + 1) + " takes " +
-                                    std::to_string(length) +
-                                    " lines in the DATA file; MEMORA's work files hold at most " +
-                                    std::to_string(kMostWorkFileLines));
-    }
-    if (in_work_file >= kWorkFileSplitLines) {
-      in_work_file = 0;
-      if (++work_files > kMostWorkFiles) {
-        throw FileRefused({0, 0}, "the DATA file would need more than " +
-                                      std::to_string(kMostWorkFiles) +
-                                      " work files; split the file");
-      }
-    }
-    in_work_file += length;
+// The work files a conversion makes of a DATA file, counted as its lines are added: it closes
+// one at the first question marker line once kWorkFileSplitLines are written.
+class WorkFileCount {
+ public:
+  explicit WorkFileCount(std::size_t lines_before) : in_work_file_(lines_before) {}
+  // Whether one more question fits: it begins a new work file when the current one is full.
+  bool has_room() const {
+    return in_work_file_ < static_cast<std::size_t>(kWorkFileSplitLines) ||
+           work_files_ < kMostWorkFiles;
   }
-}
+  void add(std::size_t length) {
+    if (in_work_file_ >= static_cast<std::size_t>(kWorkFileSplitLines)) {
+      in_work_file_ = 0;
+      ++work_files_;
+    }
+    in_work_file_ += length;
+  }
+
+ private:
+  std::size_t in_work_file_;
+  int work_files_ = 1;
+};
 
 }  // namespace
 
@@ -54,27 +51,36 @@ std::string question_marker(int n) {
   return text;
 }
 
-std::vector<std::string> data_file_lines(const Deck& deck, TextEncoder& encoder) {
+std::vector<DataFilePart> data_file_parts(const Deck& deck, TextEncoder& encoder,
+                                          std::size_t header_lines) {
   if (deck.cards.empty()) throw FileRefused({0, 0}, "the file holds no question");
-  if (deck.cards.size() > static_cast<std::size_t>(kMostQuestions)) {
-    throw FileRefused({0, 0}, "the file holds " + std::to_string(deck.cards.size()) +
-                                  " questions; a DATA file numbers at most " +
-                                  std::to_string(kMostQuestions) + ", so split it");
-  }
-  std::vector<std::string> lines;
-  append_wrapped(deck.preamble, encoder, lines);
-  std::vector<std::size_t> question_starts;
-  int number = 0;
-  for (const Card& card : deck.cards) {
-    question_starts.push_back(lines.size());
-    lines.push_back(question_marker(++number));
-    append_wrapped(card.question, encoder, lines);
-    lines.push_back("A#");
-    append_wrapped(card.answer, encoder, lines);
+  std::vector<DataFilePart> parts(1);
+  append_wrapped(deck.preamble, encoder, parts.back().lines);
+  WorkFileCount work_files(header_lines + parts.back().lines.size());
+  std::vector<std::string> card_lines;
+  for (std::size_t c = 0; c < deck.cards.size(); ++c) {
+    const Card& card = deck.cards[c];
+    card_lines.assign(1, "");
+    append_wrapped(card.question, encoder, card_lines);
+    card_lines.push_back("A#");
+    append_wrapped(card.answer, encoder, card_lines);
+    if (card_lines.size() > static_cast<std::size_t>(kMostWorkFileLines)) {
+      throw FileRefused({0, 0}, "question " + std::to_string(c + 1) + " takes " +
+                                    std::to_string(card_lines.size()) +
+                                    " lines in the DATA file; MEMORA's work files hold at most " +
+                                    std::to_string(kMostWorkFileLines));
+    }
+    if (parts.back().questions == kMostQuestions || !work_files.has_room()) {
+      parts.emplace_back();
+      work_files = WorkFileCount(header_lines);
+    }
+    DataFilePart& part = parts.back();
+    card_lines[0] = question_marker(++part.questions);
+    work_files.add(card_lines.size());
+    for (std::string& line : card_lines) part.lines.push_back(std::move(line));
   }
   encoder.throw_if_refused();
-  check_work_files(question_starts, lines.size());
-  return lines;
+  return parts;
 }
 
 }  // namespace memora::import

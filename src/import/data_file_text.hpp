@@ -11,11 +11,20 @@ namespace memora::import {
 // The question marker line of question number n: "Q#0001#".
 std::string question_marker(int n);
 
-// The CP932 lines of a DATA file for a deck, without line ends: the preamble, then for each
-// card its marker line (numbered from Q#0001# in file order), its question, "A#" and its answer,
-// every text line wrapped by wrap_line. Throws FileRefused for characters the encoder refuses,
-// for a deck without cards, and for what MEMORA's work files cannot hold: more than 9999
-// questions, more than 999 work files, a question of 9999 lines or more.
-std::vector<std::string> data_file_lines(const Deck& deck, TextEncoder& encoder);
+// The CP932 lines of one DATA file, without line ends, and how many questions they hold.
+struct DataFilePart {
+  std::vector<std::string> lines;
+  int questions = 0;
+};
+
+// The DATA files of a deck, as many as MEMORA's work files need: each holds at most 9999
+// questions (numbers have four digits) and makes at most 999 work files. A part's lines are, in
+// the first part, the preamble, then for each card its marker line (numbered from Q#0001# in
+// each part), its question, "A#" and its answer, every text line wrapped by wrap_line;
+// header_lines is the number of lines that will stand before them in every DATA file. Throws
+// FileRefused for characters the encoder refuses, for a deck without cards, and for a question
+// of more lines than a work file can record (kMostWorkFileLines).
+std::vector<DataFilePart> data_file_parts(const Deck& deck, TextEncoder& encoder,
+                                          std::size_t header_lines);
 
 }  // namespace memora::import

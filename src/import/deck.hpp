@@ -3,6 +3,9 @@
 #include <optional>
 #include <vector>
 
+#include <string>
+
+#include "import/findings.hpp"
 #include "import/source_text.hpp"
 
 namespace memora::import {
@@ -20,6 +23,8 @@ struct Deck {
   std::vector<SourceText> preamble;
   std::vector<Card> cards;
   std::optional<SourceText> title;
+  std::vector<Finding> warnings;   // what a reader could not carry over as the file has it
+  std::vector<std::string> notes;  // what the reader chose, for the summary (UTF-8)
 };
 
 }  // namespace memora::import

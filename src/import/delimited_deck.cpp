@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <set>
 
-#include "import/delimited_reader.hpp"
-#include "import/export_headers.hpp"
 #include "import/findings.hpp"
 #include "import/html_text.hpp"
 
@@ -12,24 +12,47 @@ namespace memora::import {
 
 namespace {
 
-// Column names that mark a first row as a header row, compared ignoring ASCII case.
-constexpr std::array<std::u32string_view, 24> kColumnNames = {
-    U"question", U"answer",   U"front", U"back",    U"term",    U"definition",
-    U"prompt",   U"response", U"word",  U"meaning", U"english", U"japanese",
-    U"問題",     U"答え",     U"解答",  U"質問",    U"問",      U"答",
-    U"表",       U"裏",       U"単語",  U"意味",    U"英語",    U"日本語"};
+// Names that exports give their columns, compared ignoring ASCII case: a first row of them is a
+// header row.
+constexpr std::array<std::u32string_view, 65> kColumnNames = {
+    U"question",    U"answer",     U"front",    U"back",
+    U"term",        U"definition", U"prompt",   U"response",
+    U"word",        U"meaning",    U"english",  U"japanese",
+    U"expression",  U"reading",    U"kanji",    U"kana",
+    U"furigana",    U"hiragana",   U"katakana", U"romaji",
+    U"translation", U"example",    U"examples", U"sentence",
+    U"notes",       U"note",       U"hint",     U"pronunciation",
+    U"audio",       U"image",      U"level",    U"part of speech",
+    U"pos",         U"tags",       U"tag",      U"deck",
+    U"notetype",    U"guid",       U"id",       U"no",
+    U"no.",         U"#",          U"number",   U"問題",
+    U"答え",        U"解答",       U"質問",     U"問",
+    U"答",          U"表",         U"裏",       U"単語",
+    U"読み",        U"意味",       U"例文",     U"漢字",
+    U"英語",        U"日本語",     U"かな",     U"ふりがな",
+    U"訳",          U"和訳",       U"英訳",     U"備考",
+    U"番号"};
+// Names of a column that numbers or identifies rows.
+constexpr std::array<std::u32string_view, 8> kIdNames = {
+    U"id", U"no", U"no.", U"#", U"number", U"番号", U"note id", U"card id"};
 
 std::u32string lower_codes(const SourceText& text) {
   std::u32string result;
-  for (const SourceChar& c : trimmed(text)) {
-    result += ascii_lower(c.code);
-  }
+  for (const SourceChar& c : trimmed(text)) result += ascii_lower(c.code);
   return result;
 }
 
-bool is_column_name(const SourceText& field) {
+template <std::size_t N>
+bool is_one_of(const std::array<std::u32string_view, N>& names, const SourceText& field) {
   std::u32string name = lower_codes(field);
-  return std::find(kColumnNames.begin(), kColumnNames.end(), name) != kColumnNames.end();
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string quoted(const std::string& text) {
+  std::string result(1, '"');
+  result += text;
+  result += '"';
+  return result;
 }
 
 std::string separator_name(char32_t separator) {
@@ -42,27 +65,59 @@ std::string separator_name(char32_t separator) {
       return "semicolons";
     case U' ':
       return "blanks";
+    case U'|':
+      return "pipes";
     default:
-      return "\"" + to_utf8(separator) + "\"";
+      return quoted(to_utf8(separator));
   }
 }
 
-// The separator the first line holds outside quotes, in the order of preference.
+// How often each candidate stands outside quotes in each of the first rows.
 char32_t sniff_separator(const SourceText& text, std::u32string_view preferred) {
-  std::u32string first_line;
+  constexpr std::size_t kRowsLookedAt = 10;
+  std::vector<std::vector<std::size_t>> counts;  // by row, by candidate
+  std::vector<std::size_t> row(preferred.size(), 0);
   bool quoted = false;
+  bool empty = true;
   for (const SourceChar& c : text) {
     if (c.code == U'"') quoted = !quoted;
     if (c.code == U'\n' && !quoted) {
-      if (!first_line.empty()) break;
+      if (!empty) counts.push_back(row);
+      if (counts.size() == kRowsLookedAt) break;
+      row.assign(preferred.size(), 0);
+      empty = true;
       continue;
     }
-    if (!quoted) first_line += c.code;
+    if (!is_blank(c.code)) empty = false;
+    if (quoted) continue;
+    std::size_t k = preferred.find(c.code);
+    if (k != std::u32string_view::npos) ++row[k];
   }
-  for (char32_t candidate : preferred) {
-    if (first_line.find(candidate) != std::u32string::npos) return candidate;
+  if (!empty && counts.size() < kRowsLookedAt) counts.push_back(row);
+  if (counts.empty()) return preferred.front();
+  for (std::size_t k = 0; k < preferred.size(); ++k) {
+    bool same = std::all_of(counts.begin(), counts.end(),
+                            [&](const auto& r) { return r[k] > 0 && r[k] == counts.front()[k]; });
+    if (same) return preferred[k];
+  }
+  for (std::size_t k = 0; k < preferred.size(); ++k) {
+    if (counts.front()[k] > 0) return preferred[k];
   }
   return preferred.front();
+}
+
+const char* role_name(ColumnRole role) {
+  switch (role) {
+    case ColumnRole::tags:
+      return "tags";
+    case ColumnRole::deck:
+      return "deck";
+    case ColumnRole::notetype:
+      return "note type";
+    case ColumnRole::guid:
+      return "guid";
+  }
+  return "";
 }
 
 // The text after the first n lines.
@@ -74,86 +129,346 @@ SourceText after_lines(const SourceText& text, std::size_t n) {
   return SourceText(text.begin() + static_cast<std::ptrdiff_t>(i), text.end());
 }
 
-std::vector<SourceText> field_lines(const SourceText& field, bool html) {
-  std::vector<SourceText> lines = split_lines(html ? html_to_text(field) : trimmed(field));
-  for (SourceText& line : lines) {
-    while (!line.empty() && is_blank(line.back().code)) line.pop_back();
+bool holds_escaped_newline(const SourceText& field) {
+  for (std::size_t i = 0; i + 1 < field.size(); ++i) {
+    if (field[i].code == U'\\' && field[i + 1].code == U'n' &&
+        (i == 0 || field[i - 1].code != U'\\'))
+      return true;
   }
-  trim_blank_lines(lines);
-  return lines;
+  return false;
+}
+
+SourceText with_newlines(const SourceText& field) {
+  SourceText result;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i].code == U'\\' && i + 1 < field.size() && field[i + 1].code == U'n' &&
+        (i == 0 || field[i - 1].code != U'\\')) {
+      result.push_back({U'\n', field[i].at});
+      ++i;
+    } else {
+      result.push_back(field[i]);
+    }
+  }
+  return result;
+}
+
+// A value that numbers or identifies a row: an integer, or a word of ASCII letters, digits and
+// "_-.:" with a digit in it ("001_0001", "N5-012").
+bool is_row_id(const SourceText& field) {
+  SourceText value = trimmed(field);
+  if (value.empty() || value.size() > 40) return false;
+  bool digit = false;
+  for (const SourceChar& c : value) {
+    char32_t code = c.code;
+    bool letter = (code >= U'a' && code <= U'z') || (code >= U'A' && code <= U'Z');
+    digit = digit || (code >= U'0' && code <= U'9');
+    if (!letter && !(code >= U'0' && code <= U'9') && code != U'_' && code != U'-' &&
+        code != U'.' && code != U':')
+      return false;
+  }
+  return digit;
+}
+
+// The lines a field gives.
+struct FieldReader {
+  bool html = false;
+  bool escaped_newlines = false;
+  FuriganaStyle furigana = FuriganaStyle::reading;
+  std::vector<SourcePosition> pictures;
+
+  std::vector<SourceText> lines(const SourceText& field) {
+    if (escaped_newlines) return lines_of(with_newlines(field));
+    return lines_of(field);
+  }
+
+ private:
+  std::vector<SourceText> lines_of(const SourceText& text) {
+    std::vector<SourceText> result =
+        split_lines(html ? html_to_text(text, furigana, &pictures) : trimmed(text));
+    for (SourceText& line : result) {
+      while (!line.empty() && is_blank(line.back().code)) line.pop_back();
+      if (!html && is_blank_text(line)) line.clear();
+    }
+    trim_blank_lines(result);
+    return result;
+  }
+};
+
+std::optional<std::size_t> column_numbered(const std::string& token) {
+  if (token.empty() || token.size() > 4 || token.find_first_not_of("0123456789") != token.npos)
+    return std::nullopt;
+  std::size_t n = std::stoul(token);
+  if (n == 0) return std::nullopt;
+  return n - 1;
 }
 
 }  // namespace
 
-Deck read_delimited_deck(const SourceText& text, std::u32string_view preferred_separators,
-                         const DelimitedChoices& choices) {
-  ExportHeaders headers = read_export_headers(split_lines(text));
-  SourceText rows_text = after_lines(text, headers.lines);
-  char32_t separator = headers.separator.value_or(sniff_separator(rows_text, preferred_separators));
-  std::vector<Record> records = read_delimited(rows_text, separator);
-
-  std::map<std::size_t, ColumnRole> roles = headers.roles;
-  if (headers.column_names) {
-    std::vector<Record> names = read_delimited(*headers.column_names, separator);
-    if (!names.empty()) {
-      for (std::size_t k = 0; k < names[0].fields.size(); ++k) {
-        if (auto role = role_of_column_name(names[0].fields[k])) roles.emplace(k, *role);
-      }
-    }
-  }
-  auto is_card_text = [&](std::size_t column) { return roles.count(column) == 0; };
-  auto card_fields = [&](const Record& record) {
-    std::vector<const SourceText*> fields;
-    for (std::size_t k = 0; k < record.fields.size(); ++k) {
-      if (is_card_text(k)) fields.push_back(&record.fields[k]);
-    }
-    return fields;
+Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
+  const DelimitedChoices& choices = setup.choices;
+  auto is_empty_row = [](const Record& record) {
+    return std::all_of(record.fields.begin(), record.fields.end(),
+                       [](const SourceText& field) { return is_blank_text(field); });
   };
-  auto is_empty_row = [&](const Record& record) {
-    auto fields = card_fields(record);
-    return std::all_of(fields.begin(), fields.end(),
-                       [](const SourceText* field) { return trimmed(*field).empty(); });
-  };
-
   std::size_t first = 0;
   while (first < records.size() && is_empty_row(records[first])) ++first;
-  bool header_row = choices.header_row.value_or(false);
-  if (!choices.header_row && headers.lines == 0 && first < records.size()) {
-    auto fields = card_fields(records[first]);
-    header_row = fields.size() >= 2 && is_column_name(*fields[0]) && is_column_name(*fields[1]);
-  }
-  if (header_row && first < records.size()) ++first;
 
-  bool html = choices.html.value_or(headers.html.value_or(false));
-  if (!choices.html && !headers.html) {
-    html = std::any_of(records.begin() + static_cast<std::ptrdiff_t>(first), records.end(),
-                       [&](const Record& record) {
-                         return std::any_of(record.fields.begin(), record.fields.end(),
-                                            looks_like_html);
-                       });
+  std::vector<SourceText> names = setup.column_names;
+  bool header_row = choices.header_row.value_or(false);
+  if (!choices.header_row && !setup.export_headers && first < records.size()) {
+    std::size_t known = 0;
+    std::size_t filled = 0;
+    for (const SourceText& field : records[first].fields) {
+      if (is_blank_text(field)) continue;
+      ++filled;
+      if (is_one_of(kColumnNames, field)) ++known;
+    }
+    header_row = known >= 2 && known * 2 >= filled;
+  }
+  if (header_row && first < records.size()) {
+    if (names.empty()) names = records[first].fields;
+    ++first;
+  }
+  records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(first));
+
+  std::size_t width = names.size();
+  for (const Record& record : records) width = std::max(width, record.fields.size());
+  auto name_of = [&](std::size_t k) { return k < names.size() ? trimmed(names[k]) : SourceText{}; };
+  auto described = [&](std::size_t k) {
+    SourceText name = name_of(k);
+    return name.empty() ? std::string("column ") + std::to_string(k + 1) : quoted(to_utf8(name));
+  };
+  auto field_of = [](const Record& record, std::size_t k) -> const SourceText* {
+    return k < record.fields.size() ? &record.fields[k] : nullptr;
+  };
+
+  std::map<std::size_t, std::string> left_out;  // column, and why when it is not its name
+  std::vector<std::size_t> card_columns;
+  for (std::size_t k = 0; k < width; ++k) {
+    auto role = setup.roles.find(k);
+    if (role != setup.roles.end() && name_of(k).empty()) {
+      left_out.emplace(k, std::string(" (") + role_name(role->second) + ")");
+    } else if (role != setup.roles.end() || role_of_column_name(name_of(k))) {
+      left_out.emplace(k, "");
+    } else {
+      card_columns.push_back(k);
+    }
+  }
+  // A row of tags alone is an empty row too.
+  std::erase_if(records, [&](const Record& record) {
+    return std::all_of(card_columns.begin(), card_columns.end(), [&](std::size_t k) {
+      return k >= record.fields.size() || is_blank_text(record.fields[k]);
+    });
+  });
+  if (choices.columns.empty() && card_columns.size() >= 3) {
+    std::size_t k = card_columns.front();
+    bool named_id = is_one_of(kIdNames, name_of(k));
+    std::set<std::u32string> seen;
+    bool ids = records.size() >= 2;
+    for (const Record& record : records) {
+      const SourceText* field = field_of(record, k);
+      std::size_t texts = 0;
+      for (std::size_t c = 1; c < card_columns.size(); ++c) {
+        const SourceText* other = field_of(record, card_columns[c]);
+        if (other && !is_blank_text(*other)) ++texts;
+      }
+      ids = ids && field && is_row_id(*field) && texts >= 2 &&
+            seen.insert(code_points(trimmed(*field))).second;
+      if (!ids) break;
+    }
+    if (named_id || ids) {
+      left_out.emplace(k, named_id ? "" : " (row numbers)");
+      card_columns.erase(card_columns.begin());
+    }
+  }
+  if (!choices.columns.empty()) {
+    card_columns.clear();
+    for (const std::string& token : choices.columns) {
+      std::optional<std::size_t> k = column_numbered(token);
+      for (std::size_t n = 0; !k && n < names.size(); ++n) {
+        if (lower_codes(names[n]) == lower_codes(decode_utf8(token))) k = n;
+      }
+      if (!k || *k >= width) {
+        throw FileRefused({0, 0}, "--columns: the file has no column \"" + token + "\" (it has " +
+                                      std::to_string(width) + " columns" +
+                                      (names.empty() ? "" : ", named in its first row") + ")");
+      }
+      card_columns.push_back(*k);
+    }
+    std::set<std::size_t> used(card_columns.begin(), card_columns.end());
+    for (std::size_t k = 0; k < width; ++k) {
+      if (!used.count(k)) left_out.emplace(k, "");
+    }
+    for (std::size_t k : used) left_out.erase(k);
+  }
+
+  FieldReader reader;
+  reader.furigana = setup.furigana;
+  reader.html = choices.html.value_or(false);
+  if (!choices.html) {
+    reader.html = std::any_of(records.begin(), records.end(), [](const Record& record) {
+      return std::any_of(record.fields.begin(), record.fields.end(), looks_like_html);
+    });
+  }
+  if (!reader.html) {
+    auto rows_with_escapes = std::count_if(records.begin(), records.end(), [](const Record& r) {
+      return std::any_of(r.fields.begin(), r.fields.end(), holds_escaped_newline);
+    });
+    reader.escaped_newlines = rows_with_escapes >= 2;
   }
 
   Deck deck;
-  if (headers.deck_name && !headers.deck_name->empty()) deck.title = headers.deck_name;
-  for (std::size_t r = first; r < records.size(); ++r) {
-    const Record& record = records[r];
-    if (is_empty_row(record)) continue;
-    std::vector<const SourceText*> fields = card_fields(record);
-    if (fields.size() < 2) {
+  deck.cards.reserve(records.size());
+  for (Record& record : records) {
+    if (card_columns.size() < 2 || !field_of(record, card_columns[0]) ||
+        !field_of(record, card_columns[1])) {
       throw FileRefused(record.at,
-                        "this row has text in one column only; a question and its "
-                        "answer take two, separated by " +
-                            separator_name(separator));
+                        "this row has text in one column only; a question and its answer take "
+                        "two, separated by " +
+                            setup.separator_name);
     }
     Card card;
-    card.question = field_lines(*fields[0], html);
-    for (std::size_t k = 1; k < fields.size(); ++k) {
-      std::vector<SourceText> lines = field_lines(*fields[k], html);
-      card.answer.insert(card.answer.end(), lines.begin(), lines.end());
+    card.question = reader.lines(record.fields[card_columns[0]]);
+    for (std::size_t c = 1; c < card_columns.size(); ++c) {
+      const SourceText* field = field_of(record, card_columns[c]);
+      if (!field) continue;
+      std::vector<SourceText> lines = reader.lines(*field);
+      SourceText name = name_of(card_columns[c]);
+      if (c > 1 && !name.empty() && !lines.empty()) {
+        SourceText label = name;
+        label.push_back({U':', name.back().at});
+        label.push_back({U' ', name.back().at});
+        lines.front().insert(lines.front().begin(), label.begin(), label.end());
+      }
+      card.answer.insert(card.answer.end(), std::make_move_iterator(lines.begin()),
+                         std::make_move_iterator(lines.end()));
     }
     deck.cards.push_back(std::move(card));
+    record = Record{};  // its card holds what it gave: the row's memory goes back at once
+  }
+  if (!reader.pictures.empty()) {
+    deck.warnings.push_back(
+        {reader.pictures.front(), std::to_string(reader.pictures.size()) +
+                                      (reader.pictures.size() == 1 ? " picture" : " pictures") +
+                                      " cannot be shown in MEMORA; each stands as [画像 NAME]"});
+  }
+  if (card_columns.size() >= 2) {
+    std::string note = "question " + described(card_columns[0]) + ", answer ";
+    for (std::size_t c = 1; c < card_columns.size(); ++c) {
+      if (c > 1) note += ", ";
+      note += described(card_columns[c]);
+    }
+    if (!left_out.empty()) {
+      note += "; left out ";
+      for (auto each = left_out.begin(); each != left_out.end(); ++each) {
+        if (each != left_out.begin()) note += ", ";
+        note += described(each->first);
+        note += each->second;
+      }
+    }
+    deck.notes.push_back(note);
   }
   return deck;
+}
+
+Deck read_delimited_deck(const SourceText& text, std::u32string_view preferred_separators,
+                         const DelimitedChoices& choices, FuriganaStyle furigana) {
+  ExportHeaders headers = read_export_headers(leading_lines(text, kMostExportHeaderLines));
+  // The rows after the header lines; a file without them, most files, is not copied.
+  SourceText after_headers;
+  if (headers.lines > 0) after_headers = after_lines(text, headers.lines);
+  const SourceText& rows_text = headers.lines > 0 ? after_headers : text;
+  char32_t separator = choices.separator.value_or(
+      headers.separator.value_or(sniff_separator(rows_text, preferred_separators)));
+  std::vector<Record> records = read_delimited(rows_text, separator);
+  if (separator == U'|') {
+    // "| a | b |": the pipes at either end part no columns, and a row of dashes is a rule.
+    std::erase_if(records, [](const Record& record) {
+      bool dashes = false;
+      for (const SourceText& field : record.fields) {
+        for (const SourceChar& c : field) {
+          if (c.code == U'-') dashes = true;
+          if (c.code != U'-' && c.code != U':' && !is_blank(c.code)) return false;
+        }
+      }
+      return dashes;
+    });
+    for (Record& record : records) {
+      if (record.fields.size() >= 3 && is_blank_text(record.fields.front()) &&
+          is_blank_text(record.fields.back())) {
+        record.fields.pop_back();
+        record.fields.erase(record.fields.begin());
+      }
+    }
+  }
+
+  RowSetup setup;
+  setup.choices = choices;
+  if (!choices.html) setup.choices.html = headers.html;
+  setup.furigana = furigana;
+  setup.roles = headers.roles;
+  setup.export_headers = headers.lines > 0;
+  setup.separator_name = separator_name(separator);
+  if (headers.column_names) {
+    std::vector<Record> names = read_delimited(*headers.column_names, separator);
+    if (!names.empty()) setup.column_names = names[0].fields;
+  }
+  Deck deck = deck_from_rows(std::move(records), setup);
+  if (headers.deck_name && !headers.deck_name->empty()) deck.title = headers.deck_name;
+  return deck;
+}
+
+namespace {
+
+constexpr std::array<std::u32string_view, 4> kTermSeparators = {U" - ", U" – ", U" — ", U" = "};
+
+// Where the first separator of a term list stands in line, and its length.
+std::optional<std::pair<std::size_t, std::size_t>> term_separator(const SourceText& line) {
+  std::u32string codes = code_points(line);
+  std::optional<std::pair<std::size_t, std::size_t>> found;
+  for (std::u32string_view separator : kTermSeparators) {
+    std::size_t at = codes.find(separator);
+    if (at != std::u32string::npos && at > 0 && (!found || at < found->first)) {
+      found = std::make_pair(at, separator.size());
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+bool looks_like_term_list(const SourceText& text) {
+  bool any = false;
+  for (const SourceText& line : split_lines(text)) {
+    if (is_blank_text(line)) continue;
+    if (!term_separator(line)) return false;
+    any = true;
+  }
+  return any;
+}
+
+Deck read_term_list(const SourceText& text, const DelimitedChoices& choices,
+                    FuriganaStyle furigana) {
+  std::vector<Record> records;
+  for (const SourceText& line : split_lines(text)) {
+    if (is_blank_text(line)) continue;
+    Record record;
+    record.at = line.front().at;
+    if (auto separator = term_separator(line)) {
+      auto begin = line.begin();
+      record.fields.emplace_back(begin, begin + static_cast<std::ptrdiff_t>(separator->first));
+      record.fields.emplace_back(
+          begin + static_cast<std::ptrdiff_t>(separator->first + separator->second), line.end());
+    } else {
+      record.fields.push_back(line);
+    }
+    records.push_back(std::move(record));
+  }
+  RowSetup setup;
+  setup.choices = choices;
+  setup.furigana = furigana;
+  setup.separator_name = "\" - \"";
+  return deck_from_rows(std::move(records), setup);
 }
 
 }  // namespace memora::import

@@ -23,11 +23,26 @@ std::vector<Record> read_delimited(const SourceText& text, char32_t separator) {
     in_record = false;
   };
 
+  // The end of the run of characters from i that are text of the field whatever they are: up
+  // to a quote, and, outside quotes, a separator or a line end. Such a run is copied at once.
+  auto run_end = [&](std::size_t i) {
+    while (i < text.size() && text[i].code != U'"' &&
+           (quoted || (text[i].code != separator && text[i].code != U'\n')))
+      ++i;
+    return i;
+  };
+
   for (std::size_t i = 0; i < text.size(); ++i) {
     const SourceChar& c = text[i];
     if (!in_record) {
       in_record = true;
       record.at = c.at;
+    }
+    if (std::size_t end = run_end(i); end > i + 1) {
+      field.insert(field.end(), text.begin() + static_cast<std::ptrdiff_t>(i),
+                   text.begin() + static_cast<std::ptrdiff_t>(end));
+      i = end - 1;
+      continue;
     }
     if (quoted) {
       if (c.code != U'"') {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "import/signal_cleanup.hpp"
 #include "textfile/file_name.hpp"
 
 namespace memora::import {
@@ -34,7 +35,26 @@ std::string first_line_of(const std::filesystem::path& file) {
   return line;
 }
 
-void replace_file(const std::filesystem::path& path, const std::string& bytes) {
+namespace {
+
+// The file a write to path lands in: path itself, or the file a symbolic link at path leads to
+// (a link is written through, never turned into a regular file).
+std::filesystem::path write_target(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return path;
+  std::filesystem::path target = std::filesystem::canonical(path, error);
+  if (error) {
+    throw std::runtime_error("cannot write " + path.string() +
+                             ": it is a symbolic link to a file that cannot be reached (" +
+                             error.message() + ")");
+  }
+  return target;
+}
+
+}  // namespace
+
+void replace_file(const std::filesystem::path& given, const std::string& bytes) {
+  std::filesystem::path path = write_target(given);
   std::string name = ".";
   name.append(path.filename().string()).append(".XXXXXX");
   std::string temporary = (path.parent_path() / name).string();
@@ -43,15 +63,25 @@ void replace_file(const std::filesystem::path& path, const std::string& bytes) {
     throw std::runtime_error("cannot create a file beside " + path.string() + ": " +
                              std::strerror(errno));
   }
+  remove_on_signal(temporary.c_str());
   auto fail = [&] {
     std::string reason = std::strerror(errno);
     ::unlink(temporary.c_str());
+    forget_on_signal();
     throw std::runtime_error("cannot write " + path.string() + ": " + reason);
   };
-  // mkstemp makes the file private; give it the mode a newly created file would have.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(descriptor, 0666 & ~mask) != 0) {
+  // mkstemp makes the file private: give it the mode of the file it replaces, or the mode a
+  // newly created file would have.
+  struct stat old {};
+  mode_t mode;
+  if (::stat(path.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (::fchmod(descriptor, mode) != 0) {
     ::close(descriptor);
     fail();
   }
@@ -66,6 +96,7 @@ void replace_file(const std::filesystem::path& path, const std::string& bytes) {
     written += static_cast<std::size_t>(n);
   }
   if (::close(descriptor) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) fail();
+  forget_on_signal();
 }
 
 }  // namespace memora::import

@@ -19,6 +19,8 @@ std::optional<std::string> lower_ascii(const SourceText& text) {
   return result;
 }
 
+}  // namespace
+
 std::optional<char32_t> separator_named(const SourceText& value) {
   SourceText text = trimmed(value);
   if (text.size() == 1) return text[0].code;
@@ -33,6 +35,8 @@ std::optional<char32_t> separator_named(const SourceText& value) {
   if (*name == "colon") return U':';
   return std::nullopt;
 }
+
+namespace {
 
 std::size_t column_number(const SourceText& value, SourcePosition at) {
   std::optional<std::string> digits = lower_ascii(value);

@@ -24,9 +24,16 @@ struct ExportHeaders {
   std::optional<SourceText> deck_name;      // the value of "#deck:"
 };
 
+// The most header lines a file's top is read for.
+inline constexpr std::size_t kMostExportHeaderLines = 100;
+
 // Reads the header lines that begin lines. Throws FileRefused for a header with a value it
 // cannot use (an unknown separator, a column that is not a number from 1).
 ExportHeaders read_export_headers(const std::vector<SourceText>& lines);
+
+// The separator a header or the command line names: tab, comma, semicolon, space, pipe, colon
+// (any case), or the one character given.
+std::optional<char32_t> separator_named(const SourceText& value);
 
 // The role a column name of "#columns:" gives (a column named "Tags" holds tags), if any.
 std::optional<ColumnRole> role_of_column_name(const SourceText& name);

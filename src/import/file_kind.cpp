@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "import/delimited_deck.hpp"
 #include "import/export_headers.hpp"
 #include "import/findings.hpp"
+#include "import/markdown_reader.hpp"
 #include "import/marker_lines.hpp"
 
 namespace memora::import {
@@ -18,14 +20,6 @@ std::string lower_extension(const std::string& file_name) {
   return extension;
 }
 
-bool is_heading(const std::u32string& line) {
-  std::size_t i = line.find_first_not_of(U' ');
-  if (i == std::u32string::npos || i > 3) return false;
-  std::size_t hashes = line.find_first_not_of(U'#', i);
-  std::size_t count = (hashes == std::u32string::npos ? line.size() : hashes) - i;
-  return count >= 1 && count <= 6 && (hashes == std::u32string::npos || line[hashes] == U' ');
-}
-
 }  // namespace
 
 std::optional<FileKind> file_kind_named(std::string_view name) {
@@ -33,47 +27,50 @@ std::optional<FileKind> file_kind_named(std::string_view name) {
   if (name == "tsv") return FileKind::tsv;
   if (name == "csv") return FileKind::csv;
   if (name == "markdown") return FileKind::markdown;
+  if (name == "list") return FileKind::term_list;
   return std::nullopt;
 }
 
 FileKind detect_file_kind(const std::string& file_name, const SourceText& text) {
-  std::vector<SourceText> lines = split_lines(text);
-  if (ExportHeaders headers = read_export_headers(lines); headers.lines > 0) {
-    return headers.separator == U',' ? FileKind::csv : FileKind::tsv;
-  }
+  ExportHeaders headers = read_export_headers(leading_lines(text, kMostExportHeaderLines));
+  if (headers.lines > 0) return headers.separator == U',' ? FileKind::csv : FileKind::tsv;
   std::string extension = lower_extension(file_name);
   if (extension == ".md" || extension == ".markdown") return FileKind::markdown;
   if (extension == ".csv") return FileKind::csv;
   if (extension == ".tsv" || extension == ".tab") return FileKind::tsv;
 
+  std::vector<SourceText> lines = split_lines(text);
+
   bool question = false;
   bool answer = false;
   bool heading = false;
+  bool question_answer = false;
   for (const SourceText& line : lines) {
-    std::u32string text_codes = code_points(line);
-    MarkerKind kind = lenient_marker_kind(text_codes);
+    MarkerKind kind = lenient_marker_kind(code_points(line));
     question = question || kind == MarkerKind::question;
     answer = answer || kind == MarkerKind::answer;
-    heading = heading || is_heading(text_codes);
+    heading = heading || is_markdown_heading(line);
+    question_answer = question_answer || is_question_answer_line(line);
   }
   if (question && answer) return FileKind::marker;
-  if (heading) return FileKind::markdown;
+  if (heading || question_answer) return FileKind::markdown;
   for (const SourceText& line : lines) {
-    if (trimmed(line).empty()) continue;
+    if (is_blank_text(line)) continue;
     std::u32string first = code_points(line);
     if (first.find(U'\t') != std::u32string::npos) return FileKind::tsv;
-    if (first.find(U',') != std::u32string::npos || first.find(U';') != std::u32string::npos)
-      return FileKind::csv;
+    if (looks_like_term_list(text)) return FileKind::term_list;
+    if (first.find_first_of(U",;|") != std::u32string::npos) return FileKind::csv;
     break;
   }
   throw FileRefused({0, 0},
                     "cannot tell what kind of file this is: it has no marker lines (Q#...#), no "
-                    "headings and no tab or comma in its first line; name it .csv, .tsv or .md, "
-                    "or give --format");
+                    "headings or Q: lines, no lines of \"term - definition\" and no tab, comma, "
+                    "semicolon or pipe in its first line; name it .csv, .tsv or .md, or give "
+                    "--format or --separator");
 }
 
 std::u32string_view preferred_separators(FileKind kind) {
-  return kind == FileKind::csv ? std::u32string_view(U",;\t") : std::u32string_view(U"\t,;");
+  return kind == FileKind::csv ? std::u32string_view(U",;\t|") : std::u32string_view(U"\t,;|");
 }
 
 }  // namespace memora::import

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "import/source_text.hpp"
@@ -18,8 +19,9 @@ struct Finding {
 };
 
 // "FILE:LINE:COLUMN: error: message", without the parts a finding does not have, as compilers
-// print it, so that an editor can jump to the place.
-std::string format_finding(const std::string& file, const Finding& finding);
+// print it, so that an editor can jump to the place; severity is "error" or "warning".
+std::string format_finding(const std::string& file, const Finding& finding,
+                           std::string_view severity = "error");
 
 // Thrown by every step of an import that meets what it cannot turn into a DATA file; nothing is
 // written for that file.

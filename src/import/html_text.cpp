@@ -19,10 +19,11 @@ constexpr std::array<std::string_view, 33> kBlockElements = {
     "h3",      "h4",      "h5",       "h6",         "header", "hr",     "li",      "main", "nav",
     "ol",      "p",       "pre",      "section",    "table",  "tr"};
 // Elements that are dropped with what they hold.
-constexpr std::array<std::string_view, 2> kHiddenElements = {"script", "style"};
+constexpr std::array<std::string_view, 3> kHiddenElements = {"script", "style", "rp"};
 // Further elements that alone mark a text as HTML.
-constexpr std::array<std::string_view, 14> kInlineElements = {
-    "a", "b", "br", "code", "em", "font", "i", "img", "span", "strong", "sub", "sup", "td", "u"};
+constexpr std::array<std::string_view, 16> kInlineElements = {
+    "a",    "b",  "br",   "code",   "em",  "font", "i",  "img",
+    "ruby", "rt", "span", "strong", "sub", "sup",  "td", "u"};
 
 template <std::size_t N>
 bool one_of(const std::array<std::string_view, N>& names, const std::string& name) {
@@ -44,7 +45,8 @@ bool is_html_space(char32_t c) {
 struct Tag {
   std::string name;  // lower case
   bool closing = false;
-  std::size_t end = 0;  // index of the character after ">"
+  std::size_t attributes = 0;  // index of the character after the name
+  std::size_t end = 0;         // index of the character after ">"
 };
 
 // The tag that begins at text[i] ("<"), when it is one: "<" and a letter, or "</" and a letter,
@@ -61,6 +63,7 @@ std::optional<Tag> tag_at(const SourceText& text, std::size_t i) {
     tag.name += static_cast<char>(ascii_lower(text[j].code));
     ++j;
   }
+  tag.attributes = j;
   char32_t quote = 0;
   for (; j < text.size(); ++j) {
     char32_t c = text[j].code;
@@ -174,9 +177,48 @@ std::size_t after_markup_declaration(const SourceText& text, std::size_t i) {
   return text.size();
 }
 
+// The value of attribute name (lower case) of a tag, without its quotes.
+SourceText attribute_value(const SourceText& text, const Tag& tag, std::string_view name) {
+  std::size_t i = tag.attributes;
+  std::size_t end = tag.end - 1;
+  while (i < end) {
+    while (i < end && (is_html_space(text[i].code) || text[i].code == U'/')) ++i;
+    std::string key;
+    while (i < end && text[i].code != U'=' && !is_html_space(text[i].code) &&
+           text[i].code != U'/') {
+      key += static_cast<char>(text[i].code < 0x80 ? ascii_lower(text[i].code) : U'?');
+      ++i;
+    }
+    while (i < end && is_html_space(text[i].code)) ++i;
+    SourceText value;
+    if (i < end && text[i].code == U'=') {
+      ++i;
+      while (i < end && is_html_space(text[i].code)) ++i;
+      char32_t quote =
+          i < end && (text[i].code == U'"' || text[i].code == U'\'') ? text[i].code : 0;
+      if (quote != 0) ++i;
+      while (i < end && (quote != 0 ? text[i].code != quote : !is_html_space(text[i].code))) {
+        value.push_back(text[i++]);
+      }
+      if (quote != 0 && i < end) ++i;
+    }
+    if (key == name) return value;
+    if (key.empty() && value.empty()) ++i;
+  }
+  return {};
+}
+
+// The last part of a picture's address: "media/x.jpg" is "x.jpg".
+SourceText picture_name(const SourceText& src) {
+  std::size_t begin = src.size();
+  while (begin > 0 && src[begin - 1].code != U'/' && src[begin - 1].code != U'\\') --begin;
+  return SourceText(src.begin() + static_cast<std::ptrdiff_t>(begin), src.end());
+}
+
 }  // namespace
 
-SourceText html_to_text(const SourceText& html) {
+SourceText html_to_text(const SourceText& html, FuriganaStyle style,
+                        std::vector<SourcePosition>* pictures) {
   TextBuilder builder;
   int preformatted = 0;
   std::size_t i = 0;
@@ -191,6 +233,19 @@ SourceText html_to_text(const SourceText& html) {
         i = tag->end;
         if (tag->name == "br") {
           builder.line_break(c.at);
+        } else if (tag->name == "img" && !tag->closing) {
+          builder.character(U'[', c.at);
+          for (char32_t code : std::u32string_view(U"画像")) builder.character(code, c.at);
+          builder.space(c.at);
+          for (const SourceChar& name : picture_name(attribute_value(html, *tag, "src"))) {
+            builder.character(name.code, name.at);
+          }
+          builder.character(U']', c.at);
+          if (pictures) pictures->push_back(c.at);
+        } else if (tag->name == "rt" && style != FuriganaStyle::drop) {
+          builder.character(tag->closing ? U')' : U'(', c.at);
+        } else if (tag->name == "rt" && !tag->closing) {
+          i = after_end_tag(html, i, tag->name);
         } else if (!tag->closing && one_of(kHiddenElements, tag->name)) {
           i = after_end_tag(html, i, tag->name);
         } else if (one_of(kBlockElements, tag->name)) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+#include "import/card_markup.hpp"
 #include "import/source_text.hpp"
 
 namespace memora::import {
@@ -11,7 +14,12 @@ namespace memora::import {
 // characters. Runs of white space read as one blank, as a browser shows them, except inside
 // <pre>; &nbsp; is a blank that is kept. A "<" or "&" that begins no tag or reference stays.
 // Each character keeps the position of the text it came from (an entity's "&").
-SourceText html_to_text(const SourceText& html);
+// A picture, which the viewer cannot show, stands as "[画像 NAME]" (NAME the last part of its
+// src), so that a question that is only a picture is not empty; its place is added to pictures.
+// Ruby is written as style says: <ruby>漢字<rt>かんじ</rt></ruby> as 漢字(かんじ), or without the
+// reading when style is drop; what <rp> holds goes.
+SourceText html_to_text(const SourceText& html, FuriganaStyle style = FuriganaStyle::reading,
+                        std::vector<SourcePosition>* pictures = nullptr);
 
 // True when text holds a tag html_to_text knows or a character reference: the sign that a field
 // is HTML, for files that do not say.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 #include "data/catalogue.hpp"
 #include "data/chosen_data_file.hpp"
@@ -36,6 +37,10 @@ std::string four_digits(int value) {
 }  // namespace
 
 IndexFile IndexFile::from_bytes(std::string_view bytes) {
+  auto refuse = [](std::size_t line, const std::string& what) {
+    throw std::runtime_error("index.dat:" + std::to_string(line + 1) + ": " + what +
+                             "; mend index.dat and import again");
+  };
   IndexFile index;
   std::string line;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -56,6 +61,18 @@ IndexFile IndexFile::from_bytes(std::string_view bytes) {
     if (is_comment_line(index.lines_[i])) continue;
     ++headers;
     after_headers = i + 1;
+  }
+  for (std::size_t i = 0; i < index.lines_.size(); ++i) {
+    if (index.lines_[i].find('\0') != std::string::npos) {
+      refuse(i, "a NUL byte, where MEMORA stops reading index.dat");
+    }
+    if (i >= after_headers && !is_comment_line(index.lines_[i]) &&
+        !parse_entry_line(index.lines_[i])) {
+      refuse(i, index.lines_[i].empty()
+                    ? "an empty line, which MEMORA refuses (an entry line begins with \"#\" or "
+                      "\"L\", a comment with \";\")"
+                    : "a line that begins with neither \"#\" nor \"L\", which MEMORA refuses");
+    }
   }
   if (headers == 0) {
     index.lines_.push_back(kTitleLine);
@@ -122,7 +139,8 @@ std::vector<ListedFile> IndexFile::listed_files() const {
   return files;
 }
 
-PutEntry IndexFile::put_entry(const std::string& data_file, std::string_view title) {
+PutEntry IndexFile::put_entry(const std::string& data_file, std::string_view title,
+                              std::string_view suffix) {
   std::string name = data_file;
   if (name.size() + 1 < kFileNameColumn)
     name.resize(kFileNameColumn, ' ');
@@ -130,8 +148,8 @@ PutEntry IndexFile::put_entry(const std::string& data_file, std::string_view tit
     name += ' ';
   auto line_for = [&](const std::string& label) {
     std::string line = "#" + label + " " + name;
-    return line +
-           std::string(cp932_prefix(title, kLastShownByte - std::min(kLastShownByte, line.size())));
+    std::size_t room = kLastShownByte - std::min(kLastShownByte, line.size() + suffix.size());
+    return line + std::string(cp932_prefix(title, room)) + std::string(suffix);
   };
 
   std::vector<std::size_t> entries = entry_lines();

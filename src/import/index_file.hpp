@@ -29,7 +29,9 @@ struct PutEntry {
 class IndexFile {
  public:
   // The lines of an existing index.dat. Header lines it lacks are added: the title
-  // "MEMORA collection" and "Screen height: 24".
+  // "MEMORA collection" and "Screen height: 24". Throws std::runtime_error, naming the line,
+  // for what MEMORA would refuse or never read: a NUL byte (MEMORA's reading ends there) and an
+  // entry line that begins with neither "#" nor "L" (an empty line among them).
   static IndexFile from_bytes(std::string_view bytes);
   // A new index.dat with its title and screen height.
   static IndexFile fresh(int screen_height);
@@ -42,15 +44,19 @@ class IndexFile {
 
   // Replaces the entry line of data_file (the same name to MEMORA, ignoring case), keeping its
   // label, or appends one with the next free label. The line is "#", the label, a blank, the
-  // file name and the title, the title cut (never inside a double-byte character) so that the
-  // line ends by byte 78: the last byte the DATA file selection shows.
-  PutEntry put_entry(const std::string& data_file, std::string_view title);
+  // file name, the title and the suffix, the title cut (never inside a double-byte character)
+  // so that the line, suffix included, ends by byte 78: the last byte the DATA file selection
+  // shows.
+  PutEntry put_entry(const std::string& data_file, std::string_view title,
+                     std::string_view suffix = {});
 
   // Every line with a CR LF line end.
   std::string bytes() const;
 
- private:
+  // The index of the second header line, where the screen height stands.
   std::size_t second_header_line() const;
+
+ private:
   std::vector<std::size_t> entry_lines() const;
   // The DATA file the entry on that line names; nothing for an entry without a file name or
   // without a base name to name work files after.

@@ -1,8 +1,10 @@
 #include "import/line_wrap.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 #include "data/line_widths.hpp"
+#include "encoding/cp932.hpp"
 #include "import/marker_lines.hpp"
 
 namespace memora::import {
@@ -16,65 +18,98 @@ constexpr std::u32string_view kNoLineStart =
     U"｡｣､･ｰｧｨｩｪｫｬｭｮｯﾞﾟ)]},.!?:;%";
 constexpr std::u32string_view kNoLineEnd = U"（〔［｛〈《「『【‘“([{";
 
-bool is_blank(const EncodedChar& c) {
-  return c.code == U' ';
+// A line's characters: where each begins in its bytes, with the end of the last after them.
+std::vector<std::size_t> character_starts(const EncodedLine& line) {
+  std::vector<std::size_t> starts;
+  starts.reserve(line.codes.size() + 1);
+  for (std::size_t at = 0; at < line.bytes.size(); at += cp932_character_length(line.bytes, at)) {
+    starts.push_back(at);
+  }
+  starts.push_back(line.bytes.size());
+  return starts;
 }
 
-// Double-byte characters and half-width katakana: text that has no blanks between its words.
-bool is_wide(const EncodedChar& c) {
-  auto first = static_cast<unsigned char>(c.bytes[0]);
-  return c.bytes.size() == 2 || (first >= 0xA1 && first <= 0xDF);
+// Whether the piece of line that begins at character s could read as a marker line: only its
+// blanks and the two characters after them tell, so only they are looked at (a piece never
+// copies the rest of a long line).
+bool piece_begins_like_marker(const EncodedLine& line, std::size_t s) {
+  std::u32string_view codes = line.codes;
+  std::size_t i = s;
+  while (i < codes.size() && (codes[i] == U' ' || codes[i] == U'\u3000')) ++i;
+  return begins_like_marker(codes.substr(std::min(i, codes.size()), 2));
 }
 
-bool can_break_before(const EncodedLine& line, std::size_t b) {
-  const EncodedChar& before = line[b - 1];
-  const EncodedChar& after = line[b];
-  if (is_blank(before) || is_blank(after)) return true;
-  if (!is_wide(before) && !is_wide(after)) return false;
-  return kNoLineStart.find(after.code) == std::u32string_view::npos &&
-         kNoLineEnd.find(before.code) == std::u32string_view::npos;
-}
+// Breaks a line longer than one piece.
+class Wrapper {
+ public:
+  explicit Wrapper(const EncodedLine& line) : line_(line), starts_(character_starts(line)) {}
 
-std::u32string codes_from(const EncodedLine& line, std::size_t s) {
-  std::u32string codes;
-  for (std::size_t i = s; i < line.size(); ++i) codes += line[i].code;
-  return codes;
-}
+  std::vector<std::string> pieces() {
+    std::vector<std::string> lines;
+    std::size_t count = line_.codes.size();
+    std::size_t s = 0;
+    do {
+      if (!lines.empty()) {
+        while (s < count && is_blank(s)) ++s;
+        if (s == count) break;
+      }
+      bool escape = piece_begins_like_marker(line_, s);
+      std::size_t budget = kViewerLineBytes - (escape ? 1 : 0);
+      std::size_t e = s;
+      while (e < count && starts_[e + 1] - starts_[s] <= budget) ++e;
+      if (e == count) {
+        lines.push_back(text(s, e, escape));
+        break;
+      }
+      std::size_t b = e;
+      while (b > s && !can_break_before(b)) --b;
+      if (b == s) b = e;
+      lines.push_back(text(s, b, escape));
+      s = b;
+    } while (s < count);
+    return lines;
+  }
 
-std::string line_text(const EncodedLine& line, std::size_t begin, std::size_t end, bool escape) {
-  while (end > begin && is_blank(line[end - 1])) --end;
-  std::string text = escape ? "\\" : "";
-  for (std::size_t i = begin; i < end; ++i) text += line[i].bytes;
-  return text;
-}
+ private:
+  bool is_blank(std::size_t k) const { return line_.codes[k] == U' '; }
+
+  // Double-byte characters and half-width katakana: text that has no blanks between its words.
+  bool is_wide(std::size_t k) const {
+    auto first = static_cast<unsigned char>(line_.bytes[starts_[k]]);
+    return starts_[k + 1] - starts_[k] == 2 || (first >= 0xA1 && first <= 0xDF);
+  }
+
+  bool can_break_before(std::size_t b) const {
+    if (is_blank(b - 1) || is_blank(b)) return true;
+    if (!is_wide(b - 1) && !is_wide(b)) return false;
+    return kNoLineStart.find(line_.codes[b]) == std::u32string_view::npos &&
+           kNoLineEnd.find(line_.codes[b - 1]) == std::u32string_view::npos;
+  }
+
+  std::string text(std::size_t begin, std::size_t end, bool escape) const {
+    while (end > begin && is_blank(end - 1)) --end;
+    std::string piece = escape ? "\\" : "";
+    piece.append(line_.bytes, starts_[begin], starts_[end] - starts_[begin]);
+    return piece;
+  }
+
+  const EncodedLine& line_;
+  std::vector<std::size_t> starts_;
+};
 
 }  // namespace
 
 std::vector<std::string> wrap_line(const EncodedLine& line) {
-  std::vector<std::string> lines;
-  std::size_t s = 0;
-  do {
-    if (!lines.empty()) {
-      while (s < line.size() && is_blank(line[s])) ++s;
-      if (s == line.size()) break;
-    }
-    bool escape = begins_like_marker(codes_from(line, s));
-    std::size_t budget = kViewerLineBytes - (escape ? 1 : 0);
-    std::size_t e = s;
-    std::size_t width = 0;
-    while (e < line.size() && width + line[e].bytes.size() <= budget)
-      width += line[e++].bytes.size();
-    if (e == line.size()) {
-      lines.push_back(line_text(line, s, e, escape));
-      break;
-    }
-    std::size_t b = e;
-    while (b > s && !can_break_before(line, b)) --b;
-    if (b == s) b = e;
-    lines.push_back(line_text(line, s, b, escape));
-    s = b;
-  } while (s < line.size());
-  return lines;
+  bool escape = piece_begins_like_marker(line, 0);
+  // A line that fits, most lines: itself, without the blanks at its end.
+  if (line.bytes.size() + (escape ? 1 : 0) <= kViewerLineBytes) {
+    std::size_t end = line.bytes.find_last_not_of(' ');
+    end = end == std::string::npos ? 0 : end + 1;
+    std::string piece = escape ? "\\" : "";
+    piece.append(line.bytes, 0, end);
+    return {std::move(piece)};
+  }
+  return Wrapper(line).pieces();
 }
 
 }  // namespace memora::import

@@ -1,54 +1,31 @@
 #include "import/marker_lines.hpp"
 
-#include "import/source_text.hpp"
+#include "data/marker_intent.hpp"
 
 namespace memora::import {
 
 namespace {
 
-// The ASCII letter or "#" a marker character stands for, upper-cased; 0 for any other.
-char marker_char(char32_t code) {
-  switch (code) {
-    case U'Q':
-    case U'q':
-    case U'Ｑ':
-    case U'ｑ':
-      return 'Q';
-    case U'A':
-    case U'a':
-    case U'Ａ':
-    case U'ａ':
-      return 'A';
-    case U'#':
-    case U'＃':
-      return '#';
-    default:
-      return 0;
+// The rule fed with the line, as far as it needs to read.
+MarkerIntent intent_of(std::u32string_view line) {
+  MarkerIntent intent;
+  for (char32_t code : line) {
+    intent.add(marker_character(code));
+    if (intent.decided()) break;
   }
+  return intent;
 }
 
 }  // namespace
 
 MarkerKind lenient_marker_kind(std::u32string_view line) {
-  while (!line.empty() && is_blank(line.back())) line.remove_suffix(1);
-  if (line.size() < 2 || marker_char(line[1]) != '#') return MarkerKind::none;
-  if (line.size() > 2 && marker_char(line.back()) != '#') return MarkerKind::none;
-  switch (marker_char(line[0])) {
-    case 'Q':
-      return MarkerKind::question;
-    case 'A':
-      return MarkerKind::answer;
-    default:
-      return MarkerKind::none;
-  }
+  std::optional<MeantMarker> marker = intent_of(line).result();
+  if (!marker) return MarkerKind::none;
+  return marker->meant == DataLineKind::question_marker ? MarkerKind::question : MarkerKind::answer;
 }
 
 bool begins_like_marker(std::u32string_view line) {
-  std::size_t i = 0;
-  while (i < line.size() && is_blank(line[i])) ++i;
-  if (line.size() - i < 2) return false;
-  char letter = marker_char(line[i]);
-  return (letter == 'Q' || letter == 'A') && marker_char(line[i + 1]) == '#';
+  return intent_of(line).begins_like_marker();
 }
 
 }  // namespace memora::import

@@ -2,7 +2,9 @@
 
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "import/findings.hpp"
 
@@ -77,17 +79,22 @@ std::u32string code_points(const SourceText& text) {
 
 std::vector<SourceText> split_lines(const SourceText& text) {
   std::vector<SourceText> lines;
-  SourceText current;
-  for (const SourceChar& c : text) {
-    if (c.code == U'\n') {
-      lines.push_back(std::move(current));
-      current.clear();
-    } else {
-      current.push_back(c);
-    }
+  auto begin = text.begin();
+  while (begin != text.end()) {
+    auto end = std::find_if(begin, text.end(), [](const SourceChar& c) { return c.code == U'\n'; });
+    lines.emplace_back(begin, end);
+    if (end == text.end()) break;
+    begin = end + 1;
   }
-  if (!current.empty()) lines.push_back(std::move(current));
   return lines;
+}
+
+std::vector<SourceText> leading_lines(const SourceText& text, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t lines = 0; end < text.size() && lines < count; ++end) {
+    if (text[end].code == U'\n') ++lines;
+  }
+  return split_lines(SourceText(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end)));
 }
 
 SourceText join_lines(const std::vector<SourceText>& lines) {
@@ -110,21 +117,30 @@ char32_t ascii_lower(char32_t code) {
   return code >= U'A' && code <= U'Z' ? code - U'A' + U'a' : code;
 }
 
+namespace {
+
+bool is_blank_or_line_end(const SourceChar& c) {
+  return is_blank(c.code) || c.code == U'\n';
+}
+
+}  // namespace
+
 SourceText trimmed(const SourceText& text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && (is_blank(text[begin].code) || text[begin].code == U'\n')) ++begin;
-  while (end > begin && (is_blank(text[end - 1].code) || text[end - 1].code == U'\n')) --end;
-  return SourceText(text.begin() + static_cast<std::ptrdiff_t>(begin),
-                    text.begin() + static_cast<std::ptrdiff_t>(end));
+  auto begin = std::find_if_not(text.begin(), text.end(), is_blank_or_line_end);
+  auto end =
+      std::find_if_not(text.rbegin(), std::make_reverse_iterator(begin), is_blank_or_line_end)
+          .base();
+  return SourceText(begin, end);
+}
+
+bool is_blank_text(const SourceText& text) {
+  return std::all_of(text.begin(), text.end(), is_blank_or_line_end);
 }
 
 void trim_blank_lines(std::vector<SourceText>& lines) {
-  auto is_blank_line = [](const SourceText& line) { return trimmed(line).empty(); };
-  while (!lines.empty() && is_blank_line(lines.back())) lines.pop_back();
-  std::size_t first = 0;
-  while (first < lines.size() && is_blank_line(lines[first])) ++first;
-  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first));
+  while (!lines.empty() && is_blank_text(lines.back())) lines.pop_back();
+  auto first = std::find_if_not(lines.begin(), lines.end(), is_blank_text);
+  lines.erase(lines.begin(), first);
 }
 
 bool equals_ascii(const SourceText& text, std::string_view ascii) {

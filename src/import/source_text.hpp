@@ -43,12 +43,16 @@ std::u32string code_points(const SourceText& text);
 
 // The text cut at each '\n'; a text that ends in '\n' gives no empty line after it.
 std::vector<SourceText> split_lines(const SourceText& text);
+// The first lines of the text, at most count of them: for what only the top of a file tells.
+std::vector<SourceText> leading_lines(const SourceText& text, std::size_t count);
 // The lines joined with '\n' between them.
 SourceText join_lines(const std::vector<SourceText>& lines);
 
 bool is_blank(char32_t code);         // a blank, a tab or an ideographic space
 char32_t ascii_lower(char32_t code);  // A to Z as a to z, every other character as it is
 SourceText trimmed(const SourceText& text);
+// Whether the text holds nothing but blanks and line ends: what trimmed makes empty.
+bool is_blank_text(const SourceText& text);
 // Drops blank lines at the start and the end of a list of lines.
 void trim_blank_lines(std::vector<SourceText>& lines);
 bool equals_ascii(const SourceText& text, std::string_view ascii);

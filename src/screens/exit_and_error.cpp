@@ -1,29 +1,12 @@
 #include <csignal>
 
+#include "screens/screen_facts.hpp"
 #include "screens/steps.hpp"
 #include "terminal/termination.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/texts.hpp"
 
 namespace memora {
-
-namespace {
-
-Step return_to_screen(ReturnScreen screen) {
-  switch (screen) {
-    case ReturnScreen::file_selection:
-      return Step::show_file_selection;
-    case ReturnScreen::reuse_prompt:
-      return Step::show_reuse_prompt;
-    case ReturnScreen::question_list:
-      return Step::show_question_list;
-    case ReturnScreen::viewer:
-      return Step::show_viewer_cleared;
-  }
-  return Step::show_file_selection;
-}
-
-}  // namespace
 
 Step confirm_exit(Program& p) {
   p.out.clear_screen();
@@ -33,7 +16,8 @@ Step confirm_exit(Program& p) {
   // The byte itself decides: "E" names Esc elsewhere, but does not end the program here.
   std::optional<unsigned char> byte = take_key(p.keyboard);
   if (byte == 0x1B || byte == 'Y' || byte == 'y') return Step::end_program;
-  return return_to_screen(p.return_screen);
+  // The exit confirmation leaves the screen as it was: a declined exit draws that screen again.
+  return keys_of(p).redraw;
 }
 
 Step show_error_screen(Program& p) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "screens/layout.hpp"
 #include "screens/steps.hpp"
 #include "textfile/numbers.hpp"
 #include "textfile/texts.hpp"
@@ -9,8 +10,6 @@ namespace memora {
 namespace {
 
 constexpr int kMostRows = 9;
-constexpr int kPromptColumn = 18;
-constexpr int kRightEdge = 80;
 
 // The page always ends with the last entry at the latest and starts with entry 1 at the earliest.
 void limit_top_entry(Program& p) {
@@ -42,35 +41,30 @@ Step show_file_selection(Program& p) {
   const SystemTexts& t = texts();
   const int rows = p.selection.row_count;
   const int top = p.selection.top_entry;
-  p.screen_state = 0;
+  p.screen = Screen::file_selection;
   p.out.clear_screen();
   p.out.print_at(0, 0, t.selection_header);
   for (int r = 1; r <= rows; ++r) {
     const CatalogueEntry& entry = p.catalogue.entry(top + r - 1);
     p.out.print_at(r, 1, number_to_text(r) + "#" + entry.label + " " + entry.title);
     p.out.print_at(r, 0, "*");
-    p.out.print_at(r, kRightEdge, "*");
+    p.out.print_at(r, kRightEdgeColumn, "*");
   }
-  p.out.print_at(rows + 1, 0, std::string(80, '*'));
+  p.out.print_at(rows + 1, 0, std::string(kConsoleColumns, '*'));
   if (top > 1) p.out.print_at(rows + 1, 8, t.selection_backward_hint);
   if (p.catalogue.entry_count() > top + rows - 1) {
     p.out.print_at(rows + 1, 41, t.selection_forward_hint);
   }
-  p.out.print_at(rows + 2, 0, t.selection_prompt);
-  p.out.print_at(rows + 2, kRightEdge, "*");
+  p.out.print_at(p.selection.status_row(), 0, t.selection_prompt);
+  p.out.print_at(p.selection.status_row(), kRightEdgeColumn, "*");
   p.out.print_at(rows + 3, 0, t.selection_bottom);
-  return Step::file_selection_key_wait;
+  return Step::key_wait;
 }
 
-Step file_selection_key_wait(Program& p) {
+Step file_selection_key(Program& p) {
   const int rows = p.selection.row_count;
-  p.out.locate(rows + 2, kPromptColumn);
-  KeyReader::Result result = p.read_key();
-  if (result.outcome == KeyReader::Outcome::input_ended) return Step::keyboard_ended;
-  if (result.outcome == KeyReader::Outcome::gave_up) return Step::file_selection_invalid_input;
-  switch (result.name) {
+  switch (p.handed_key) {
     case KeyName::esc:
-      p.return_screen = ReturnScreen::file_selection;
       return Step::confirm_exit;
     case KeyName::m:
       return move_top_entry(p, rows);
@@ -83,7 +77,7 @@ Step file_selection_key_wait(Program& p) {
     default:
       break;
   }
-  int digit = digit_value(result.name);
+  int digit = digit_value(p.handed_key);
   if (digit < 1 || digit > rows) return Step::file_selection_invalid_input;
   p.chosen = choose_data_file(p.catalogue.entry(p.selection.top_entry + digit - 1));
   return Step::show_reuse_prompt;
@@ -91,7 +85,7 @@ Step file_selection_key_wait(Program& p) {
 
 Step file_selection_invalid_input(Program& p) {
   p.out.print_at(0, 0, texts().selection_invalid_number);
-  return Step::file_selection_key_wait;
+  return Step::key_wait;
 }
 
 }  // namespace memora

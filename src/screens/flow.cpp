@@ -1,6 +1,7 @@
 #include <new>
 
 #include "screens/run_program.hpp"
+#include "screens/screen_facts.hpp"
 #include "screens/steps.hpp"
 #include "terminal/termination.hpp"
 #include "textfile/failure.hpp"
@@ -21,14 +22,14 @@ Step run_step(Program& p, Step step) {
       return enter_file_selection(p);
     case Step::show_file_selection:
       return show_file_selection(p);
-    case Step::file_selection_key_wait:
-      return file_selection_key_wait(p);
+    case Step::file_selection_key:
+      return file_selection_key(p);
     case Step::file_selection_invalid_input:
       return file_selection_invalid_input(p);
     case Step::show_reuse_prompt:
       return show_reuse_prompt(p);
-    case Step::reuse_prompt_key_wait:
-      return reuse_prompt_key_wait(p);
+    case Step::reuse_prompt_key:
+      return reuse_prompt_key(p);
     case Step::read_list_file:
       return read_list_file(p);
     case Step::reject_list_file:
@@ -43,8 +44,6 @@ Step run_step(Program& p, Step step) {
       return resume_loading(p);
     case Step::show_question_list:
       return show_question_list(p);
-    case Step::question_list_key_wait:
-      return question_list_key_wait(p);
     case Step::question_list_key:
       return question_list_key(p);
     case Step::question_list_invalid_input:
@@ -59,12 +58,12 @@ Step run_step(Program& p, Step step) {
       return show_viewer(p, false);
     case Step::show_answer_part:
       return show_answer_part(p);
-    case Step::viewer_key_wait:
-      return viewer_key_wait(p);
     case Step::viewer_key:
       return viewer_key(p);
     case Step::viewer_invalid_input:
       return viewer_invalid_input(p);
+    case Step::key_wait:
+      return key_wait(p);
     case Step::confirm_exit:
       return confirm_exit(p);
     case Step::show_error_screen:
@@ -97,19 +96,30 @@ Step failure_handler_step(FailureHandler handler) {
 // goes to the handler in force.
 Step handle_failure(Program& p, const Failure& failure) {
   p.out.print(std::string(1, failure.code()) + " error ");
-  p.failure_note = failure.what();
+  p.failure_note = note_for_failure(p, failure);
   return failure_handler_step(p.failure_handler);
 }
 
 }  // namespace
 
-Step route_key(Program& p, const KeyReader::Result& result, Step on_key, Step on_give_up) {
+Step key_wait(Program& p) {
+  locate_key_cursor(p);
+  return read_key_for_screen(p);
+}
+
+void locate_key_cursor(Program& p) {
+  const ScreenKeys& keys = keys_of(p);
+  p.out.locate(keys.status_row(p), keys.key_column);
+}
+
+Step read_key_for_screen(Program& p) {
+  const KeyReader::Result result = p.read_key();
   switch (result.outcome) {
     case KeyReader::Outcome::key:
       p.handed_key = result.name;
-      return on_key;
+      return keys_of(p).on_key;
     case KeyReader::Outcome::gave_up:
-      return on_give_up;
+      return keys_of(p).on_give_up;
     case KeyReader::Outcome::input_ended:
       return Step::keyboard_ended;
   }
@@ -129,8 +139,11 @@ ProgramOutcome run(Program& p) {
       step = handle_failure(p, Failure('M', "out of memory"));
     }
   }
-  return {p.exit_status, p.closing_note.empty() ? "" : "memora: " + p.closing_note,
-          p.termination_signal};
+  // The program has ended: it shows and writes no work file any more.
+  p.work_file_lock.release();
+  ClosingNote note = p.closing_note;
+  if (note.empty() && p.termination_signal == 0) note = note_for_utf8_files(p);
+  return {p.exit_status, note.empty() ? note : note.after("memora: "), p.termination_signal};
 }
 
 ProgramOutcome run_program(ByteSink& console, Keyboard& keyboard) {

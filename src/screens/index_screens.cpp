@@ -12,11 +12,15 @@ namespace {
 
 constexpr const char* kIndexFileName = "index.dat";
 
-// The next line that is not a comment; the file must not end before it.
-std::string read_header_line(Program& p) {
+// The next line that is not a comment, counting the lines read; the file must not end before it.
+std::string read_header_line(Program& p, int& lines_read) {
   for (;;) {
     std::optional<std::string> line = p.input.read_line();
-    if (!line) throw Failure('D', "INDEX.DAT ends before its second header line");
+    if (!line) {
+      throw Failure('D', "cannot read the screen height from", kIndexFileName,
+                    "it ends before its second line that is not a comment");
+    }
+    ++lines_read;
     if (!is_comment_line(*line)) return *line;
   }
 }
@@ -36,27 +40,28 @@ Step read_index_file(Program& p) {
   p.out.clear_screen();
   p.out.print_line(texts().index_reading);
   p.input.open(kIndexFileName);
-  read_header_line(p);
+  int lines_read = 0;
+  read_header_line(p, lines_read);
   Catalogue& catalogue = p.catalogue;
-  catalogue.screen_height = screen_height_from_header(read_header_line(p));
+  catalogue.screen_height = screen_height_from_header(read_header_line(p, lines_read));
   ++catalogue.read_count;
   p.failure_handler = FailureHandler::error_screen;
   if (!screen_height_can_be_laid_out(catalogue.screen_height)) {
     p.input.close();
-    p.closing_note = "INDEX.DAT: screen height " + std::to_string(catalogue.screen_height) +
-                     " cannot be laid out (7 to 99 rows)";
+    p.closing_note = note_for_screen_height(lines_read, catalogue.screen_height);
     return Step::show_index_malformed;
   }
   catalogue.entries.clear();
   while (std::optional<std::string> line = p.input.read_line()) {
+    ++lines_read;
     if (is_comment_line(*line)) continue;
     std::optional<CatalogueEntry> entry = parse_entry_line(*line);
     if (!entry) {
       p.input.close();
-      p.closing_note = "INDEX.DAT: entry " + std::to_string(catalogue.entry_count() + 1) +
-                       " begins with neither \"#\" nor \"L\"";
+      p.closing_note = note_for_entry_line(lines_read, *line);
       return Step::show_index_malformed;
     }
+    entry->line_number = lines_read;
     catalogue.entries.push_back(std::move(*entry));
   }
   return Step::enter_file_selection;

@@ -1,4 +1,6 @@
 #include "data/list_file.hpp"
+#include "screens/layout.hpp"
+#include "screens/screen_facts.hpp"
 #include "screens/steps.hpp"
 #include "terminal/termination.hpp"
 #include "textfile/texts.hpp"
@@ -7,12 +9,12 @@ namespace memora {
 
 namespace {
 
-constexpr int kIndicatorColumn = 45;
-constexpr int kQuestionListKeyColumn = 29;
-constexpr int kViewerKeyColumn = 31;
+BesideConversion beside_conversion(const Program& p) {
+  return facts_of(p.screen).beside_conversion;
+}
 
 int indicator_row(const Program& p) {
-  return p.screen_state == 2 ? p.list.status_row() : p.catalogue.screen_height - 2;
+  return keys_of(p).status_row(p);
 }
 
 void update_indicator(Program& p) {
@@ -27,28 +29,21 @@ void update_indicator(Program& p) {
 
 // A key waiting between two lines goes to the screen shown; the conversion waits meanwhile.
 Step hand_key_to_screen(Program& p) {
-  if (p.screen_state == 2) {
-    p.out.locate(p.list.status_row(), kQuestionListKeyColumn);
-    return route_key(p, p.read_key(), Step::question_list_key, Step::question_list_invalid_input);
+  if (facts_of(p.screen).needs_input_file) {
+    p.conversion.close_data_file();
+    p.indicator.request_fresh_display();
   }
-  // The viewer may read a work file while it acts on the key, and there is one input file.
-  p.conversion.close_data_file();
-  p.indicator.request_fresh_display();
-  p.out.locate(p.catalogue.screen_height - 2, kViewerKeyColumn);
-  return route_key(p, p.read_key(), Step::viewer_key, Step::viewer_invalid_input);
+  return Step::key_wait;
 }
 
-// After a line of the list file: a key on the question list or the viewer stops the writing.
+// After a line of the list file: a key on a screen that takes keys meanwhile stops the writing.
 bool key_stops_list_file(Program& p) {
-  return p.keyboard.key_waiting() && (p.screen_state == 2 || p.screen_state == 3);
+  return p.keyboard.key_waiting() && beside_conversion(p) == BesideConversion::takes_keys;
 }
 
 Step stop_list_file_for_key(Program& p) {
   p.output.close();
-  Step on_key = p.screen_state == 2 ? Step::question_list_key : Step::viewer_key;
-  Step on_give_up =
-      p.screen_state == 2 ? Step::question_list_invalid_input : Step::viewer_invalid_input;
-  return route_key(p, p.read_key(), on_key, on_give_up);
+  return read_key_for_screen(p);
 }
 
 }  // namespace
@@ -60,12 +55,16 @@ Step start_conversion(Program& p) {
     entry.file_field.clear();
   }
   p.failure_handler = FailureHandler::error_screen;
+  // A question opened from this conversion's own table found its work files rewritten: that
+  // conversion is given up first.
+  abandon_conversion(p);
   p.out.clear_screen();
   p.out.print_line(texts().data_reading_before_name + p.chosen.data_file_name +
                    texts().data_reading_after_name);
   p.indicator.request_fresh_display();
-  p.conversion.start(p.chosen);
+  p.conversion.start(p.chosen, p.work_file_lock);
   p.loading = LoadingPhase::reading;
+  p.screen = Screen::conversion;
   return Step::convert_lines;
 }
 
@@ -83,12 +82,13 @@ Step convert_lines(Program& p) {
     // and keys wait for the whole line, since the viewer would close the DATA file in its middle.
     if (converted == Conversion::Converted::piece) continue;
     const ConversionProgress& progress = p.conversion.progress();
+    const BesideConversion beside = beside_conversion(p);
     if (progress.questions_begun > screen_height - 4 && progress.work_file > 1) {
-      if (p.screen_state == 1) return Step::show_question_list;
-      if (p.screen_state == 2 || p.screen_state == 3) update_indicator(p);
+      if (beside == BesideConversion::gives_way) return Step::show_question_list;
+      if (beside == BesideConversion::takes_keys) update_indicator(p);
     }
     // On the conversion's own screen a waiting key is left waiting for the question list.
-    if (p.keyboard.key_waiting() && (p.screen_state == 2 || p.screen_state == 3)) {
+    if (beside == BesideConversion::takes_keys && p.keyboard.key_waiting()) {
       return hand_key_to_screen(p);
     }
   }
@@ -113,11 +113,17 @@ Step write_list_file(Program& p) {
     if (key_stops_list_file(p)) return stop_list_file_for_key(p);
   }
   p.output.close();
+  p.conversion.seal_list_file(temporary_name);
   p.output.rename(temporary_name, p.chosen.list_file_name);
   p.loading = LoadingPhase::none;
-  if (p.screen_state == 1) return Step::show_question_list;
-  p.out.print_at(indicator_row(p), kIndicatorColumn, std::string(31, ' '));
-  return p.screen_state == 2 ? Step::question_list_key_wait : Step::viewer_key_wait;
+  // Nothing is written any more: other MEMORAs may show the same files.
+  p.work_file_lock.take(p.chosen, WorkFileLock::Use::show);
+  if (beside_conversion(p) == BesideConversion::gives_way) return Step::show_question_list;
+  // With the conversion over, the indicator's field is blank.
+  p.out.print_at(
+      indicator_row(p), kIndicatorColumn,
+      indicator_field(p.loading, p.chosen.expected_line_count, IndicatorWidth::whole_field));
+  return Step::key_wait;
 }
 
 void abandon_conversion(Program& p) {
@@ -131,12 +137,9 @@ void abandon_conversion(Program& p) {
 }
 
 Step resume_loading(Program& p) {
-  const bool viewer = p.screen_state == 3;
-  if (p.reuse || p.loading == LoadingPhase::none) {
-    return viewer ? Step::viewer_key_wait : Step::question_list_key_wait;
-  }
+  if (p.reuse || p.loading == LoadingPhase::none) return Step::key_wait;
   if (p.loading == LoadingPhase::listing) return Step::write_list_file;
-  if (viewer) p.conversion.reopen_data_file();
+  if (facts_of(p.screen).needs_input_file) p.conversion.reopen_data_file();
   return Step::convert_lines;
 }
 

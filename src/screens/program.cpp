@@ -1,12 +1,16 @@
 #include "screens/program.hpp"
 
+#include "screens/screen_facts.hpp"
+
 namespace memora {
 
 Program::Program(ByteSink& console, Keyboard& keyboard_in)
     : keyboard(keyboard_in), out(console), keys(keyboard_in), conversion(input, output, table) {}
 
 KeyReader::Result Program::read_key() {
-  return keys.read_key({screen_state, loading != LoadingPhase::none});
+  const ScreenKeys& screen_keys = keys_of(*this);
+  return keys.read_key(loading == LoadingPhase::none ? screen_keys.unrecognised
+                                                     : screen_keys.unrecognised_converting);
 }
 
 bool Program::wait_and_take_key() {

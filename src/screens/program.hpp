@@ -8,6 +8,8 @@
 #include "data/conversion.hpp"
 #include "data/loading.hpp"
 #include "data/question_table.hpp"
+#include "data/work_file_lock.hpp"
+#include "screens/closing_note.hpp"
 #include "screens/pane_lines.hpp"
 #include "terminal/key_reader.hpp"
 #include "terminal/keyboard.hpp"
@@ -26,10 +28,10 @@ enum class Step {
   show_index_malformed,
   enter_file_selection,
   show_file_selection,
-  file_selection_key_wait,
+  file_selection_key,  // acts on Program::handed_key
   file_selection_invalid_input,
   show_reuse_prompt,
-  reuse_prompt_key_wait,
+  reuse_prompt_key,  // acts on Program::handed_key
   read_list_file,
   reject_list_file,
   start_conversion,
@@ -37,7 +39,6 @@ enum class Step {
   write_list_file,
   resume_loading,
   show_question_list,
-  question_list_key_wait,
   question_list_key,  // acts on Program::handed_key
   question_list_invalid_input,
   leave_for_file_selection,
@@ -45,9 +46,9 @@ enum class Step {
   show_viewer_cleared,
   show_viewer,
   show_answer_part,
-  viewer_key_wait,
   viewer_key,  // acts on Program::handed_key
   viewer_invalid_input,
+  key_wait,  // the screen showing waits for a key and hands it on (screen_facts.hpp)
   confirm_exit,
   show_error_screen,
   end_program,
@@ -56,23 +57,31 @@ enum class Step {
   finished,
 };
 
+// The screen showing. It decides where a waiting key, the reaction to invalid input and the
+// loading indicator go.
+enum class Screen {
+  file_selection,
+  reuse_prompt,
+  conversion,  // the conversion's own screen, until the question list takes over
+  question_list,
+  viewer,
+};
+
 // Where control goes after a failure.
 enum class FailureHandler { error_screen, index_missing, reject_list_file };
 
-// The screen the exit confirmation returns to when the user declines.
-enum class ReturnScreen { file_selection, reuse_prompt, question_list, viewer };
-
 // The DATA file selection screen's page.
 struct FileSelectionPage {
-  int row_count = 0;  // P: entry rows on the page
-  int top_entry = 1;  // S: the catalogue entry in row 1
+  int row_count = 0;  // entry rows on the page
+  int top_entry = 1;  // the catalogue entry in row 1
+  int status_row() const { return row_count + 2; }
 };
 
 // The question selection screen's page and cursor.
 struct QuestionListPage {
-  int page_size = 0;         // P of the last drawing
-  int top_question = 1;      // T
-  int current_question = 1;  // C
+  int page_size = 0;         // question rows at the last drawing
+  int top_question = 1;      // the question in row 1
+  int current_question = 1;  // the question Enter opens, marked in its row
   int status_row() const { return page_size + 2; }
 };
 
@@ -82,12 +91,14 @@ enum class ViewerPane { question, answer };
 struct ViewerState {
   PaneLines question_lines;
   PaneLines answer_lines;
-  int question_top = 1;  // TQ
-  int answer_top = 1;    // TA
+  // The line of each pane's text in the pane's first row.
+  int question_top = 1;
+  int answer_top = 1;
   bool answer_shown = false;
   ViewerPane active_pane = ViewerPane::question;
-  int question_rows = 1;  // HQ
-  int answer_rows = 0;    // HA
+  // The rows of each pane, from the screen height.
+  int question_rows = 1;
+  int answer_rows = 0;
 
   int question_line_count() const { return static_cast<int>(question_lines.size()); }
   int answer_line_count() const { return static_cast<int>(answer_lines.size()); }
@@ -104,8 +115,7 @@ struct Program {
   OutputFile output;
 
   FailureHandler failure_handler = FailureHandler::error_screen;
-  int screen_state = 0;
-  ReturnScreen return_screen = ReturnScreen::file_selection;
+  Screen screen = Screen::file_selection;
   bool reuse = false;
   LoadingPhase loading = LoadingPhase::none;
 
@@ -114,24 +124,28 @@ struct Program {
   ChosenDataFile chosen;
   QuestionTable table;
   Conversion conversion;
+  // Keeps other MEMORAs from rewriting the work files this one converts or shows.
+  WorkFileLock work_file_lock;
   LoadingIndicator indicator;
   QuestionListPage list;
   ViewerState viewer;
 
-  // The key a step hands to question_list_key or viewer_key.
+  // The key the key wait hands to the screen showing.
   KeyName handed_key = KeyName::enter;
   // The question the question list asked the viewer to open.
   int question_to_open = 1;
 
   int exit_status = 0;
   // What the latest failure was, for standard error when it ends the program.
-  std::string failure_note;
+  ClosingNote failure_note;
   // Shown on standard error when the program ends: the failure or message that ended it.
-  std::string closing_note;
+  ClosingNote closing_note;
   int termination_signal = 0;
 
-  // The key reader, told which screen is active and whether a conversion runs.
+  // The key reader, told what the screen showing does with a key that stays unrecognised.
   KeyReader::Result read_key();
+  // The viewer's status row: its prompt, the loading indicator and the key cursor.
+  int viewer_status_row() const { return catalogue.screen_height - 2; }
   // Waits for any key and takes it; false when the keyboard has ended.
   bool wait_and_take_key();
   bool converting() const { return loading != LoadingPhase::none && !reuse; }

@@ -17,51 +17,72 @@ namespace {
 constexpr std::size_t kPieceBytes = 64 * 1024;
 constexpr std::size_t kMarkerBytesKept = 6;
 
-// The last line of question q's answer.
-int last_answer_line(const QuestionTable& table, int q) {
+// Where question q's lines end: the line before the next question's marker when the next question
+// follows in the same work file, else the work file's last line.
+struct QuestionEnd {
+  int last_line = 0;
+  const Question* next = nullptr;  // the next question, when it follows in the same work file
+};
+
+QuestionEnd end_of_question(const QuestionTable& table, int q) {
   const Question& question = table.entry(q);
   if (q < table.question_count) {
     const Question& next = table.entry(q + 1);
-    if (next.work_file == question.work_file) return next.question_start - 2;
+    if (next.work_file == question.work_file) return {next.question_start - 2, &next};
   }
-  return table.work_file_line_count(question.work_file);
+  return {table.work_file_line_count(question.work_file), nullptr};
 }
 
-// Whether the lines in front of a question's text and answer are its markers.
+// Whether the work file holds the question where the table says: the lines in front of its text
+// and its answer are its markers, and the line after its last one the next question's marker.
+// (When it is the last of its work file, the caller checks that the file ends there.)
 class MarkerCheck {
  public:
   // A question without answer start line (0) has no answer marker to look for; one of 1 would
-  // have it at line 0, which is never found.
-  MarkerCheck(const Question& question, bool wanted)
+  // have it at line 0, which is never found. listed: the table came from a list file, which gives
+  // back question numbers holding a comma in its own way.
+  MarkerCheck(const Question& question, const Question* next, bool listed)
       : question_(question),
+        next_(next),
         question_marker_(question.question_start - 1),
         answer_marker_(question.answer_start - 1),
-        question_marker_found_(!wanted),
-        answer_marker_found_(!wanted || question.answer_start <= 0),
-        wanted_(wanted) {}
+        next_marker_(next ? next->question_start - 1 : 0),
+        answer_marker_found_(question.answer_start <= 0),
+        next_marker_found_(next == nullptr),
+        listed_(listed) {}
 
-  bool wants(int n) const { return wanted_ && (n == question_marker_ || n == answer_marker_); }
+  bool wants(int n) const {
+    return n == question_marker_ || n == answer_marker_ || (next_ && n == next_marker_);
+  }
   // Line n, one that wants() named, has been read.
   void check(int n, const DataLineEnds& line) {
-    if (n == question_marker_) {
-      // The number as the list file holds it: one holding a comma may come back otherwise.
-      question_marker_found_ =
-          line.kind() == DataLineKind::question_marker &&
-          listed_question_number(question_number_of(line.first_bytes())) == question_.number;
-    }
+    if (n == question_marker_) question_marker_found_ = is_marker_of(line, question_);
     if (n == answer_marker_) answer_marker_found_ = line.kind() == DataLineKind::answer_marker;
+    if (next_ && n == next_marker_) next_marker_found_ = is_marker_of(line, *next_);
   }
-  // Both markers were found where they should be; a line never read is no marker.
-  bool passed() const { return question_marker_found_ && answer_marker_found_; }
-  int last_line() const { return std::max(question_marker_, answer_marker_); }
+  // Every marker was found where it should be, in that order; a line never read is no marker.
+  bool passed() const {
+    return question_marker_found_ && answer_marker_found_ && next_marker_found_ &&
+           (!next_ || next_marker_ > std::max(question_marker_, answer_marker_));
+  }
+  int last_line() const { return std::max({question_marker_, answer_marker_, next_marker_}); }
 
  private:
+  bool is_marker_of(const DataLineEnds& line, const Question& question) const {
+    if (line.kind() != DataLineKind::question_marker) return false;
+    const std::string_view number = question_number_of(line.first_bytes());
+    return (listed_ ? listed_question_number(number) : number) == question.number;
+  }
+
   const Question& question_;
+  const Question* next_;
   int question_marker_;
   int answer_marker_;
-  bool question_marker_found_;
+  int next_marker_;
+  bool question_marker_found_ = false;
   bool answer_marker_found_;
-  bool wanted_;
+  bool next_marker_found_;
+  bool listed_;
 };
 
 // The DATA line the work-file lines read so far belong to. The output file broke a DATA line of
@@ -113,17 +134,19 @@ bool take_line(InputFile& input, std::string& piece, PaneLines* pane,
 
 QuestionLinesRead read_question_lines(Program& p, int q) {
   const Question& question = p.table.entry(q);
-  const int last_line = last_answer_line(p.table, q);
+  const QuestionEnd end = end_of_question(p.table, q);
+  const int last_line = end.last_line;
   ViewerState& viewer = p.viewer;
   viewer.question_lines.clear();
   viewer.answer_lines.clear();
   const bool has_answer = question.answer_start > 0;
   const int question_last = has_answer ? question.answer_start - 2 : last_line;
-  MarkerCheck markers(question, p.reuse);
+  MarkerCheck markers(question, end.next, p.reuse);
   p.input.open(work_file_name(p.chosen, question.work_file));
   std::string piece;
   DataLineOfWorkFile data_line;
   const int last_read = std::max({last_line, question_last, markers.last_line()});
+  int lines_taken = 0;
   for (int n = 1; n <= last_read; ++n) {
     // A question of millions of lines takes a while to read.
     if (termination_requested()) {
@@ -137,10 +160,17 @@ QuestionLinesRead read_question_lines(Program& p, int q) {
       pane = &viewer.answer_lines;
     }
     if (!take_line(p.input, piece, pane, data_line)) break;
+    lines_taken = n;
     if (markers.wants(n)) markers.check(n, data_line.ends());
   }
+  // The last question of its work file ends with the file: a file that ends sooner was cut (a
+  // power cut, a full disk) and one that goes on is not the file the table describes.
+  const bool ends_where_it_should =
+      end.next != nullptr || (lines_taken == last_read && last_read == last_line &&
+                              !take_line(p.input, piece, nullptr, data_line));
   p.input.close();
-  return markers.passed() ? QuestionLinesRead::read : QuestionLinesRead::not_this_question;
+  return markers.passed() && ends_where_it_should ? QuestionLinesRead::read
+                                                  : QuestionLinesRead::not_this_question;
 }
 
 }  // namespace memora

@@ -15,15 +15,16 @@ enum class QuestionLinesRead {
 // viewer's panes: question text from its start line to the line before the answer marker, answer
 // text from its start line to the line before the next question marker, or to the last line of
 // the work file when the next question lies in another one or q is the last known. A question
-// without answer marker has question text to that line and no answer. A work file shorter than
-// the table says gives the lines it has.
+// without answer marker has question text to that line and no answer.
 //
-// When the question table came from a list file, the work file must hold the question where the
-// list file says: the line before the question text is its question marker, with the question's
-// number as the list file holds it, and the line before the answer (when it has one) an answer
-// marker; a marker line the work file broke into pieces is taken whole. Otherwise the list
-// file does not describe these work files: they changed after it was written, or it was never
-// theirs. A conversion's own table is not checked.
+// The work file must hold the question where the table says: the line before the question text
+// is its question marker, with the question's number, the line before the answer (when it has
+// one) an answer marker, and the line after its last line the next question's marker, or, for
+// the last question of its work file, the end of the file at the line count the table gives; a
+// marker line the work file broke into pieces is taken whole. Otherwise the table does not
+// describe these work files: they changed after it was made (a power cut that cut them, another
+// process that rewrote them), or a list file was never theirs. A table from a list file is
+// compared with the question numbers as the list file gives them back.
 QuestionLinesRead read_question_lines(Program& p, int q);
 
 }  // namespace memora

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "screens/layout.hpp"
 #include "screens/steps.hpp"
 #include "textfile/texts.hpp"
 
@@ -7,8 +8,6 @@ namespace memora {
 
 namespace {
 
-constexpr int kKeyColumn = 29;
-constexpr int kRightEdge = 80;
 constexpr std::size_t kSummaryBytes = 63;
 
 // Brings the top and current question back into range after a move, in this order.
@@ -51,32 +50,27 @@ Step show_question_list(Program& p) {
   const int current = p.list.current_question;
   p.list.page_size = page;
   p.out.clear_screen();
-  p.screen_state = 2;
+  p.screen = Screen::question_list;
   p.out.print_at(0, 0, t.list_screen_header);
   for (int r = 1; r <= page; ++r) {
     const int q = top + r - 1;
     p.out.print_at(r, 0, question_row_text(p.table.entry(q), q == current));
-    p.out.print_at(r, kRightEdge, "?");
+    p.out.print_at(r, kRightEdgeColumn, "?");
     if (q == current) p.out.print_at(r, 77, t.star);
   }
-  p.out.print_at(page + 1, 0, std::string(80, '?'));
+  p.out.print_at(page + 1, 0, std::string(kConsoleColumns, '?'));
   p.out.print_at(page + 3, 0, t.list_screen_help);
   p.out.print_at(page + 2, 0, "?");
-  p.out.print_at(page + 2, kRightEdge, "?");
+  p.out.print_at(page + 2, kRightEdgeColumn, "?");
   if (current > 1) p.out.print_at(page + 1, 25, t.hint_previous_question);
   if (current < count) p.out.print_at(page + 1, 44, t.hint_next_question);
   if (top > 1) p.out.print_at(page + 1, 8, t.hint_previous_page);
   if (count > top + page - 1) p.out.print_at(page + 1, 63, t.hint_next_page);
   p.out.print_at(page + 2, 3, t.list_screen_prompt);
   p.out.print_at(
-      page + 2, 45,
+      page + 2, kIndicatorColumn,
       indicator_field(p.loading, p.chosen.expected_line_count, IndicatorWidth::short_text));
   return Step::resume_loading;
-}
-
-Step question_list_key_wait(Program& p) {
-  p.out.locate(p.list.status_row(), kKeyColumn);
-  return route_key(p, p.read_key(), Step::question_list_key, Step::question_list_invalid_input);
 }
 
 Step question_list_key(Program& p) {
@@ -103,7 +97,6 @@ Step question_list_key(Program& p) {
     case KeyName::f:
       return Step::leave_for_file_selection;
     case KeyName::esc:
-      p.return_screen = ReturnScreen::question_list;
       return Step::confirm_exit;
     default:
       return Step::question_list_invalid_input;
@@ -112,7 +105,7 @@ Step question_list_key(Program& p) {
 
 Step question_list_invalid_input(Program& p) {
   p.out.print_at(0, 0, texts().list_screen_invalid_input);
-  p.out.locate(p.list.status_row(), kKeyColumn);
+  locate_key_cursor(p);
   return Step::resume_loading;
 }
 
@@ -120,6 +113,7 @@ Step leave_for_file_selection(Program& p) {
   p.table.empty();
   p.viewer = ViewerState{};
   abandon_conversion(p);
+  p.work_file_lock.release();
   return Step::read_index_file;
 }
 

@@ -14,12 +14,12 @@ Step show_index_malformed(Program& p);
 // file_selection.cpp
 Step enter_file_selection(Program& p);
 Step show_file_selection(Program& p);
-Step file_selection_key_wait(Program& p);
+Step file_selection_key(Program& p);
 Step file_selection_invalid_input(Program& p);
 
 // reuse_prompt.cpp
 Step show_reuse_prompt(Program& p);
-Step reuse_prompt_key_wait(Program& p);
+Step reuse_prompt_key(Program& p);
 
 // list_file_reading.cpp
 Step read_list_file(Program& p);
@@ -36,7 +36,6 @@ void abandon_conversion(Program& p);
 
 // question_list.cpp
 Step show_question_list(Program& p);
-Step question_list_key_wait(Program& p);
 Step question_list_key(Program& p);
 Step question_list_invalid_input(Program& p);
 Step leave_for_file_selection(Program& p);
@@ -45,7 +44,6 @@ Step leave_for_file_selection(Program& p);
 Step open_question(Program& p);
 Step show_viewer(Program& p, bool clear_first);
 Step show_answer_part(Program& p);
-Step viewer_key_wait(Program& p);
 
 // viewer_commands.cpp
 Step viewer_key(Program& p);
@@ -58,8 +56,12 @@ Step end_program(Program& p);
 Step keyboard_ended(Program& p);
 Step terminated(Program& p);
 
-// Routes the key reader's result: a key goes to on_key with the key handed over, giving up goes to
-// on_give_up, an ended keyboard ends the program.
-Step route_key(Program& p, const KeyReader::Result& result, Step on_key, Step on_give_up);
+// flow.cpp: how the screen showing takes a key, by its entry in the table of screen facts.
+// Puts the cursor where the screen waits for keys, then reads one.
+Step key_wait(Program& p);
+void locate_key_cursor(Program& p);
+// Reads a key for the screen showing: the key goes to the screen's key step with the key handed
+// over, giving up to its reaction to invalid input, an ended keyboard ends the program.
+Step read_key_for_screen(Program& p);
 
 }  // namespace memora

@@ -1,3 +1,4 @@
+#include "screens/layout.hpp"
 #include "screens/question_lines.hpp"
 #include "screens/steps.hpp"
 #include "textfile/texts.hpp"
@@ -6,13 +7,10 @@ namespace memora {
 
 namespace {
 
-constexpr int kKeyColumn = 31;
-constexpr int kIndicatorColumn = 45;
-constexpr int kRightEdge = 80;
 constexpr int kBackwardHintColumn = 17;
 constexpr int kForwardHintColumn = 47;
 // Pane rows are blanked over columns 0 to 78; an 80th blank would break the line.
-const std::string kPaneBlanks(79, ' ');
+const std::string kPaneBlanks(kConsoleColumns - 1, ' ');
 
 int question_rows_for(int screen_height) {
   if (screen_height <= 9) return 1;
@@ -27,7 +25,6 @@ Step reject_list_file_of_question(Program& p) {
   p.viewer = ViewerState{};
   p.table.empty();
   p.list = QuestionListPage{};
-  p.screen_state = 1;
   return Step::reject_list_file;
 }
 
@@ -68,7 +65,7 @@ Step open_question(Program& p) {
     case QuestionLinesRead::terminated:
       return Step::terminated;
   }
-  p.screen_state = 3;
+  p.screen = Screen::viewer;
   viewer.question_rows = question_rows_for(p.catalogue.screen_height);
   viewer.answer_rows = p.catalogue.screen_height - viewer.question_rows - 5;
   return Step::show_viewer_cleared;
@@ -79,7 +76,7 @@ Step show_viewer(Program& p, bool clear_first) {
   ViewerState& viewer = p.viewer;
   if (clear_first) {
     p.out.clear_screen();
-    p.screen_state = 3;
+    p.screen = Screen::viewer;
   }
   if (!viewer.answer_shown) viewer.active_pane = ViewerPane::question;
   const bool answer_active = viewer.answer_shown && viewer.active_pane == ViewerPane::answer;
@@ -119,17 +116,13 @@ Step show_answer_part(Program& p) {
   p.out.print_at(screen_height - 3, 9,
                  viewer.answer_shown ? t.enter_label_hide : t.enter_label_show);
   p.out.print_at(screen_height - 1, 0, t.title_bar);
-  p.out.print_at(screen_height - 2, 0, t.viewer_prompt);
+  const int status_row = p.viewer_status_row();
+  p.out.print_at(status_row, 0, t.viewer_prompt);
   p.out.print_at(
-      screen_height - 2, kIndicatorColumn,
+      status_row, kIndicatorColumn,
       indicator_field(p.loading, p.chosen.expected_line_count, IndicatorWidth::whole_field));
-  p.out.print_at(screen_height - 2, kRightEdge, "|");
+  p.out.print_at(status_row, kRightEdgeColumn, "|");
   return Step::resume_loading;
-}
-
-Step viewer_key_wait(Program& p) {
-  p.out.locate(p.catalogue.screen_height - 2, kKeyColumn);
-  return route_key(p, p.read_key(), Step::viewer_key, Step::viewer_invalid_input);
 }
 
 }  // namespace memora

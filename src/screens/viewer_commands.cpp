@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "screens/layout.hpp"
 #include "screens/steps.hpp"
 #include "textfile/texts.hpp"
 
@@ -8,7 +9,6 @@ namespace memora {
 namespace {
 
 constexpr int kInvalidInputCursorColumn = 43;
-constexpr int kRightEdge = 80;
 
 enum class Scroll { line_back, line_forward, page_back, page_forward };
 
@@ -98,7 +98,6 @@ Step viewer_key(Program& p) {
     case KeyName::f:
       return Step::leave_for_file_selection;
     case KeyName::esc:
-      p.return_screen = ReturnScreen::viewer;
       return Step::confirm_exit;
     default:
       return Step::viewer_invalid_input;
@@ -106,9 +105,9 @@ Step viewer_key(Program& p) {
 }
 
 Step viewer_invalid_input(Program& p) {
-  const int status_row = p.catalogue.screen_height - 2;
+  const int status_row = p.viewer_status_row();
   p.out.print_at(status_row, 0, texts().viewer_invalid_input);
-  p.out.print_at(status_row, kRightEdge, "|");
+  p.out.print_at(status_row, kRightEdgeColumn, "|");
   p.out.locate(status_row, kInvalidInputCursorColumn);
   return Step::resume_loading;
 }

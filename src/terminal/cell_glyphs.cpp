@@ -5,6 +5,7 @@
 #include <string>
 
 #include "encoding/cp932.hpp"
+#include "encoding/utf8.hpp"
 #include "terminal/control_picture.hpp"
 
 namespace memora {
@@ -42,6 +43,7 @@ class GlyphTable {
     for (int lead = 0x81; lead <= 0xFC; ++lead) {
       if (!is_cp932_lead_byte(static_cast<unsigned char>(lead))) continue;
       for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        if (!is_cp932_trail_byte(static_cast<unsigned char>(trail))) continue;
         std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
         std::optional<std::string> decoded = decode_cp932_character(bytes);
         if (!decoded) continue;
@@ -75,23 +77,6 @@ const GlyphTable& table(TerminalCharset charset) {
 }
 
 }  // namespace
-
-char32_t first_code_point(std::string_view utf8) {
-  auto byte = [&](std::size_t i) {
-    return static_cast<char32_t>(static_cast<unsigned char>(utf8[i]));
-  };
-  char32_t lead = byte(0);
-  if (lead < 0x80) return lead;
-  if (lead < 0xE0 && utf8.size() >= 2) return ((lead & 0x1F) << 6) | (byte(1) & 0x3F);
-  if (lead < 0xF0 && utf8.size() >= 3) {
-    return ((lead & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-  }
-  if (utf8.size() >= 4) {
-    return ((lead & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) |
-           (byte(3) & 0x3F);
-  }
-  return 0xFFFD;
-}
 
 bool always_wide(char32_t c) {
   return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||

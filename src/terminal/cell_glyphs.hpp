@@ -37,7 +37,4 @@ inline bool is_single_cell_byte(unsigned char byte) {
   return (byte >= 0x20 && byte <= 0x7E) || (byte >= 0xA1 && byte <= 0xDF);
 }
 
-// The code point that UTF-8 text starts with; U+FFFD when its sequence is cut short.
-char32_t first_code_point(std::string_view utf8);
-
 }  // namespace memora

@@ -28,8 +28,9 @@ struct Frame {
 };
 
 // The frame that shows the model in a window of the given size. The screen's height is the rows
-// the model uses (down to its last non-blank row or the cursor); a window narrower than 80
-// columns or lower than that shows the top-left part and says how large it needs to be.
+// the model uses, down to its last row that is not all blanks (the cursor is not counted: it is
+// kept inside the rows shown); a window narrower than 80 columns or lower than that shows the
+// top-left part and says how large it needs to be.
 Frame frame_of(const ScreenModel& model, WindowSize window);
 
 }  // namespace memora

@@ -1,5 +1,7 @@
 #include "terminal/key_decoder.hpp"
 
+#include "encoding/utf8.hpp"
+
 namespace memora {
 
 namespace {
@@ -26,13 +28,6 @@ std::optional<unsigned char> arrow(unsigned char final_byte) {
     default:
       return std::nullopt;
   }
-}
-
-// Bytes still to come after the first byte of a UTF-8 character.
-std::size_t continuation_bytes(unsigned char lead) {
-  if (lead >= 0xF0) return 3;
-  if (lead >= 0xE0) return 2;
-  return 1;
 }
 
 }  // namespace
@@ -103,7 +98,7 @@ void KeyDecoder::feed(unsigned char byte, Clock::time_point now) {
       }
       return;
     case State::utf8:
-      if ((byte & 0xC0) != 0x80) {
+      if (!is_utf8_continuation(byte)) {
         // The character broke off: it counts as one key, and this byte is read on its own.
         deliver(kUnrecognisedKey);
         state_ = State::ground;
@@ -123,9 +118,9 @@ void KeyDecoder::ground_byte(unsigned char byte) {
     deliver(kLeft);  // Backspace: the original keyboard sends BS
   } else if (byte == 0x00) {
     deliver(kUnrecognisedKey);  // Ctrl-Space; a NUL would announce an extended key
-  } else if (utf8_input_ && byte >= 0xC2 && byte <= 0xF4) {
+  } else if (utf8_input_ && utf8_sequence_length(byte) > 1) {
     state_ = State::utf8;
-    bytes_left_ = continuation_bytes(byte);
+    bytes_left_ = utf8_sequence_length(byte) - 1;
   } else if (utf8_input_ && byte >= 0x80) {
     deliver(kUnrecognisedKey);  // a byte that starts no UTF-8 character
   } else {

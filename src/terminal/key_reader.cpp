@@ -2,7 +2,7 @@
 
 namespace memora {
 
-KeyReader::Result KeyReader::read_key(Context context) {
+KeyReader::Result KeyReader::read_key(Unrecognised unrecognised) {
   for (;;) {
     std::optional<unsigned char> key = take_key(keyboard_);
     if (std::optional<KeyName> name = look_up_key(key)) {
@@ -13,12 +13,9 @@ KeyReader::Result KeyReader::read_key(Context context) {
     if (!retry_flag_) {
       retry_flag_ = true;
       wait_again = true;
-    } else if (context.screen_state >= 2 && !context.loading) {
-      // No screen to hand the key to: it is ignored and the reader waits on.
+    } else if (unrecognised == Unrecognised::ignore) {
       wait_again = true;
-    } else if (context.screen_state <= 1 && !key && !keyboard_.key_waiting()) {
-      // Nothing was taken and nothing is waiting: giving up now would only print the screen's
-      // reaction again and again until a key comes, so wait for that key instead.
+    } else if (unrecognised == Unrecognised::give_up_on_a_key && !key && !keyboard_.key_waiting()) {
       wait_again = true;
     }
     if (!wait_again) return {Outcome::gave_up};

@@ -31,6 +31,9 @@ class TerminalSession : private KeyboardHost {
 
   ByteSink& console() { return model_; }
   Keyboard& keyboard() { return *keyboard_; }
+  // The window's size as last read (at start and after each SIGWINCH), for a program that lays
+  // its screen out to the window.
+  WindowSize window() const { return window_; }
 
  private:
   void keyboard_idle(bool about_to_block) override;

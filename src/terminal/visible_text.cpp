@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "encoding/cp932.hpp"
+#include "encoding/utf8.hpp"
 #include "terminal/control_picture.hpp"
 #include "terminal/locale_charset.hpp"
 
@@ -22,25 +23,6 @@ void append_escaped(std::string& out, unsigned char byte) {
   out += kDigits[byte & 0x0F];
 }
 
-// The length of the valid UTF-8 sequence at the start of text, 0 when there is none.
-std::size_t utf8_sequence_length(std::string_view text) {
-  auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = lead < 0x80                    ? 1
-                       : lead >= 0xC2 && lead <= 0xDF ? 2
-                       : lead >= 0xE0 && lead <= 0xEF ? 3
-                       : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                      : 0;
-  if (length == 0 || length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
-  }
-  char32_t code_point = first_code_point(text.substr(0, length));
-  bool overlong = (length == 3 && code_point < 0x800) || (length == 4 && code_point < 0x10000);
-  bool surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
-  if (overlong || surrogate || code_point > 0x10FFFF) return 0;
-  return length;
-}
-
 }  // namespace
 
 std::string visible_text(std::string_view cp932_bytes) {
@@ -52,6 +34,15 @@ std::string visible_text(std::string_view cp932_bytes, TerminalCharset charset) 
   std::size_t i = 0;
   while (i < cp932_bytes.size()) {
     auto byte = static_cast<unsigned char>(cp932_bytes[i]);
+    if (byte >= 0x20 && byte < 0x7F) {
+      // A run of printable ASCII is itself in CP932 and in UTF-8 (memora-check prints many such
+      // lines).
+      std::size_t end = i + 1;
+      while (end < cp932_bytes.size() && cp932_bytes[end] >= 0x20 && cp932_bytes[end] < 0x7F) ++end;
+      out.append(cp932_bytes.substr(i, end - i));
+      i = end;
+      continue;
+    }
     std::size_t length = cp932_character_length(cp932_bytes, i);
     std::string_view character = cp932_bytes.substr(i, length);
     std::optional<std::string> decoded = decode_cp932_character(character);
@@ -83,10 +74,10 @@ std::string visible_locale_text(std::string_view locale_bytes, TerminalCharset c
   std::string out;
   std::size_t i = 0;
   while (i < locale_bytes.size()) {
-    std::size_t length = utf8_sequence_length(locale_bytes.substr(i));
-    if (length > 0 && !is_control_code_point(first_code_point(locale_bytes.substr(i, length)))) {
-      out += locale_bytes.substr(i, length);
-      i += length;
+    std::optional<Utf8Character> character = decode_utf8_character(locale_bytes.substr(i));
+    if (character && !is_control_code_point(character->code_point)) {
+      out += locale_bytes.substr(i, character->length);
+      i += character->length;
     } else {
       append_escaped(out, static_cast<unsigned char>(locale_bytes[i]));
       ++i;

@@ -20,10 +20,6 @@ namespace {
 // same for any block size.
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-std::string reason() {
-  return std::strerror(errno);
-}
-
 // CR, LF and NUL end a line or the file.
 bool ends_line(char c) {
   return c == '\r' || c == '\n' || c == '\0';
@@ -62,21 +58,26 @@ void InputFile::open(std::string_view name) {
 void InputFile::open_at(std::string_view name, std::uint64_t offset) {
   close();
   name_ = normalise_file_name(name);
+  const std::string given(name);
   // Opened without blocking, so that a FIFO without a writer cannot hold the program in open(),
   // and taken only when it is a regular file: a FIFO or a device could block any read, or never
   // end. Reads then block as usual.
   descriptor_ = ::open(host_path(name_).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (descriptor_ < 0) throw Failure('F', "cannot open " + name_ + ": " + reason());
+  if (descriptor_ < 0) {
+    const int error = errno;
+    throw Failure('F', "cannot open", given, std::strerror(error), error);
+  }
   struct stat status {};
   if (::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode) ||
       ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK) != 0) {
     close();
-    throw Failure('F', "cannot open " + name_ + ": not a regular file");
+    throw Failure('F', "cannot open", given, "not a regular file");
   }
+  identity_ = FileIdentity::of(status);
   if (offset > 0 && ::lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) < 0) {
-    std::string why = reason();
+    const int error = errno;
     close();
-    throw Failure('E', "cannot read " + name_ + ": " + why);
+    throw Failure('E', "cannot read", given, std::strerror(error), error);
   }
   block_.resize(kBlockSize);
   block_used_ = block_read_ = 0;
@@ -98,7 +99,10 @@ bool InputFile::fill() {
   do {
     got = ::read(descriptor_, block_.data(), block_.size());
   } while (got < 0 && errno == EINTR);
-  if (got < 0) throw Failure('E', "cannot read " + name_ + ": " + reason());
+  if (got < 0) {
+    const int error = errno;
+    throw Failure('E', "cannot read", name_, std::strerror(error), error);
+  }
   block_used_ = 0;
   block_read_ = static_cast<std::size_t>(got);
   if (got == 0) ended_ = true;
@@ -180,7 +184,8 @@ std::optional<std::string_view> InputFile::next_plain_line(std::size_t most_byte
 
 void InputFile::seek(std::uint64_t offset) {
   if (::lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) < 0) {
-    throw Failure('E', "cannot read " + name_ + ": " + reason());
+    const int error = errno;
+    throw Failure('E', "cannot read", name_, std::strerror(error), error);
   }
   block_used_ = block_read_ = 0;
   position_ = offset;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "textfile/file_identity.hpp"
+
 namespace memora {
 
 // The program's single input file, read line by line from the start. CR, LF and CR LF each end a
@@ -54,6 +56,8 @@ class InputFile {
   // Bytes of the file taken by the lines and pieces delivered so far, line ends included.
   std::uint64_t position() const { return position_; }
   const std::string& name() const { return name_; }
+  // The file opened last, as it was when it was opened.
+  const FileIdentity& identity() const { return identity_; }
 
  private:
   // Makes at least one unread byte available; false at the end of the file.
@@ -68,6 +72,7 @@ class InputFile {
   std::size_t block_read_ = 0;
   std::uint64_t position_ = 0;
   bool ended_ = false;
+  FileIdentity identity_;
 };
 
 }  // namespace memora

@@ -16,10 +16,6 @@ namespace memora {
 
 namespace {
 
-std::string reason() {
-  return std::strerror(errno);
-}
-
 constexpr std::string_view kLineEnd = "\r\n";
 
 // A new file under path, never one that exists already: -1 with errno set when it cannot be made.
@@ -30,22 +26,27 @@ int create_new(const std::string& path) {
 // Opens an existing file that TEMP does not let be removed, to empty it and write it anew. Only a
 // regular file that has no other name is taken: the open follows no symbolic link, and does not
 // truncate before fstat has shown that the file is not also someone's file elsewhere (a hard
-// link); O_NONBLOCK keeps a FIFO from blocking the open. Failure 'F' with what, otherwise.
-int empty_in_place(const std::string& path, const std::string& what) {
+// link); O_NONBLOCK keeps a FIFO from blocking the open. Failure 'F' to do action on name,
+// otherwise.
+int empty_in_place(const std::string& path, const std::string& action, const std::string& name) {
   int descriptor = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) throw Failure('F', what + ": " + reason());
+  if (descriptor < 0) {
+    const int error = errno;
+    throw Failure('F', action, name, std::strerror(error), error);
+  }
   struct stat info {};
   if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
     ::close(descriptor);
-    throw Failure('F', what + ": it is not a regular file of a single link, and temp/ does not " +
-                           "let it be replaced");
+    throw Failure('F', action, name,
+                  "it is not a regular file of a single link, and temp/ does not let it be "
+                  "replaced");
   }
   int flags = ::fcntl(descriptor, F_GETFL);
   if (::ftruncate(descriptor, 0) != 0 || flags < 0 ||
       ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    std::string why = reason();
+    const int error = errno;
     ::close(descriptor);
-    throw Failure('F', what + ": " + why);
+    throw Failure('F', action, name, std::strerror(error), error);
   }
   return descriptor;
 }
@@ -87,10 +88,13 @@ void OutputFile::create(std::string_view name) {
       temp_.removed(path);
       descriptor_ = create_new(path);
     } else {
-      descriptor_ = empty_in_place(path, "cannot create " + name_);
+      descriptor_ = empty_in_place(path, "cannot create", name_);
     }
   }
-  if (descriptor_ < 0) throw Failure('F', "cannot create " + name_ + ": " + reason());
+  if (descriptor_ < 0) {
+    const int error = errno;
+    throw Failure('F', "cannot create", name_, std::strerror(error), error);
+  }
   temp_.added(path);
   used_ = 0;
   column_ = 0;
@@ -104,7 +108,7 @@ void OutputFile::remove(std::string_view name) {
     return;
   }
   if (errno == ENOENT) return;
-  ::close(empty_in_place(path, "cannot remove " + normalised));
+  ::close(empty_in_place(path, "cannot remove", normalised));
 }
 
 void OutputFile::rename(std::string_view from, std::string_view to) {
@@ -113,9 +117,9 @@ void OutputFile::rename(std::string_view from, std::string_view to) {
   const std::string from_path = path_in_temp(from_name, "rename");
   const std::string to_path = path_in_temp(to_name, "rename");
   if (::rename(from_path.c_str(), to_path.c_str()) != 0) {
-    std::string why = reason();
+    const int error = errno;
     if (::unlink(from_path.c_str()) == 0) temp_.removed(from_path);
-    throw Failure('F', "cannot rename " + from_name + " to " + to_name + ": " + why);
+    throw Failure('F', "cannot rename " + from_name + " to", to_name, std::strerror(error), error);
   }
   temp_.removed(from_path);
   temp_.added(to_path);
@@ -179,11 +183,12 @@ void OutputFile::flush() {
     ssize_t written = ::write(descriptor_, buffer_.get() + done, used_ - done);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
-      std::string why = written < 0 ? reason() : "nothing written";
+      const int error = written < 0 ? errno : 0;
       used_ = 0;
       ::close(descriptor_);
       descriptor_ = -1;
-      throw Failure('F', "cannot write " + name_ + ": " + why);
+      throw Failure('F', "cannot write", name_,
+                    error != 0 ? std::strerror(error) : "nothing written", error);
     }
     done += static_cast<std::size_t>(written);
   }
@@ -195,7 +200,10 @@ void OutputFile::close() {
   flush();
   int result = ::close(descriptor_);
   descriptor_ = -1;
-  if (result != 0) throw Failure('F', "cannot close " + name_ + ": " + reason());
+  if (result != 0) {
+    const int error = errno;
+    throw Failure('F', "cannot close", name_, std::strerror(error), error);
+  }
 }
 
 }  // namespace memora

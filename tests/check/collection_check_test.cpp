@@ -205,6 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
         BytesCase{"a UTF-8 file is one finding, at its first such line",
                   "Q#0001#\r\n\xE6\xBC\xA2\xE5\xAD\x97\r\n\xE3\x81\x82\r\nA#\r\n",
                   {"a.dat:2: error"}},
+        BytesCase{"a file that looked like UTF-8 until a later line",
+                  "Q#0001#\r\n\xC3\xA0\r\nA#\r\nx\x81\r\n\xC3\xA0\r\n",
+                  {"a.dat:2: error", "a.dat:4: error", "a.dat:5: error"}},
         BytesCase{"a last line without a line end", "Q#0001#\r\nA#\r\nlost", {"a.dat:3: warning"}},
         BytesCase{"a DOS end-of-file mark after the last line end", "Q#0001#\r\nA#\r\n\x1a", {}},
         BytesCase{"an end-of-file mark that ends an unfinished line",
@@ -238,16 +241,19 @@ TEST_F(CheckTest, ExpectedLineCountThatDiffers) {
 }
 
 // Two DATA files whose work files have the same names overwrite each other's, and a reuse shows
-// the questions of the other: an error. One DATA file listed twice, under any spelling, is none.
+// the questions of the other: an error. One DATA file listed twice, under any spelling, is a
+// warning (DataFileListedTwice).
 TEST_F(CheckTest, DataFilesSharingTheirWorkFiles) {
   struct Case {
     std::vector<std::string> entries;  // UTF-8
     Locations expected;
   };
   for (const Case& c : {
-           Case{{"#0001 a.dat", "#0002 a.dat again", "#0003 sub/a.dat"}, {"index.dat:5: error"}},
+           Case{{"#0001 a.dat", "#0002 a.dat again", "#0003 sub/a.dat"},
+                {"index.dat:4: warning", "index.dat:5: error"}},
            Case{{"#0001 sub/A.dat", "#0002 a.dat"}, {"index.dat:4: error"}},
-           Case{{"#0001 a.dat", "#0002 A.DAT", "#0003 ./a.dat", "#0004 sub/../a.dat"}, {}},
+           Case{{"#0001 a.dat", "#0002 A.DAT", "#0003 ./a.dat", "#0004 sub/../a.dat"},
+                {"index.dat:4: warning", "index.dat:5: warning", "index.dat:6: warning"}},
            Case{{"#0001 予定表.dat", "#0002 時刻表.dat"}, {}},
            Case{{"#0001 a.dat", "#0002 .a.dat"}, {"index.dat:4: error"}},
        }) {
@@ -263,6 +269,29 @@ TEST_F(CheckTest, DataFilesSharingTheirWorkFiles) {
                 "index.dat:4: error: sub/a.dat shares its work files (temp/A.001, ...) and "
                 "list file temp/A.TMP with a.dat (line 3): converting one overwrites "
                 "the other's, and a reuse shows the other's questions"});
+}
+
+// The file selection would show one file under two entries: names that differ only in case
+// (MEMORA upper-cases them), the same name twice, or two names of one file (a link). The file is
+// checked once.
+TEST_F(CheckTest, DataFileListedTwice) {
+  scenario_.write_index(25, {"#0001 Lesson.dat", "#0002 lesson.dat", "#0003 Lesson.dat",
+                             "#0004 other.dat", "#0005 linked.dat"});
+  scenario_.write_data("lesson.dat", {"Q#0001#"});
+  scenario_.write_data("other.dat", {"Q#0001#", "A#"});
+  std::filesystem::create_hard_link(scenario_.directory() / "other.dat",
+                                    scenario_.directory() / "linked.dat");
+  EXPECT_EQ(findings(),
+            (std::vector<std::string>{
+                "Lesson.dat:1: error: question 0001 has no answer marker line (A#...#) before "
+                "the end of the file",
+                "index.dat:4: warning: lesson.dat and Lesson.dat (line 3) differ only in case, "
+                "and MEMORA opens one file for both: the DATA file selection shows one file "
+                "twice",
+                "index.dat:5: warning: Lesson.dat is listed already (line 3): the DATA file "
+                "selection shows one file twice",
+                "index.dat:7: warning: linked.dat opens the same file as other.dat (line 6): the "
+                "DATA file selection shows one file twice"}));
 }
 
 // A list file older than its DATA file lists the questions of an earlier version of it.

@@ -89,7 +89,7 @@ TEST(ChosenDataFile, ChoosingANameWithoutBaseNameShowsTheErrorScreen) {
   ProgramOutcome outcome = s.run();
   EXPECT_EQ(s.row(0), "  エラーが発生しましたので、メモラ手帖 MEMORA を終了します。");
   EXPECT_EQ(outcome.exit_status, 1);
-  EXPECT_EQ(outcome.failure_note, "memora: .hidden.dat gives no base name for its work files");
+  EXPECT_EQ(outcome.closing_note.text, "memora: .hidden.dat gives no base name for its work files");
   EXPECT_EQ(s.keys().waits(), 2);
   EXPECT_TRUE(std::filesystem::is_empty(s.directory() / "temp"));
 }

@@ -30,7 +30,7 @@ void expect_converted(const Case& c) {
   Scenario s;
   decks::convert_deck(s, 25, c.data);
   s.run();
-  ASSERT_EQ(s.program().screen_state, 2) << "the question list waits for a key";
+  ASSERT_EQ(s.program().screen, Screen::question_list) << "the question list waits for a key";
   for (std::size_t k = 1; k <= c.work_files.size(); ++k) {
     EXPECT_SAME_TEXT(s.read_bytes(decks::work_file(static_cast<int>(k))),
                      decks::file_bytes(c.work_files[k - 1]))

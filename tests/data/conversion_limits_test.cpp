@@ -21,7 +21,7 @@ TEST(ConversionLimits, MoreThan999WorkFilesEndInTheErrorScreenBeforeANameRepeats
   EXPECT_EQ(s.row(0), "  エラーが発生しましたので、メモラ手帖 MEMORA を終了します。");
   EXPECT_EQ(s.row(1), "  何かキーを押して下さい。");
   EXPECT_EQ(outcome.exit_status, 1);
-  EXPECT_EQ(outcome.failure_note,
+  EXPECT_EQ(outcome.closing_note.text,
             "memora: deck.dat needs more than 999 work files, and their names have only three "
             "digits");
   EXPECT_SAME_TEXT(s.read_bytes(decks::work_file(1)),

@@ -30,12 +30,13 @@ struct StartedConversion {
     s.write_bytes("deck.dat", data);
     CatalogueEntry entry;
     entry.file_field = "deck.dat";
-    conversion.start(choose_data_file(entry));
+    conversion.start(choose_data_file(entry), lock);
   }
 
   Scenario s;
   InputFile input;
   OutputFile output;
+  WorkFileLock lock;
   QuestionTable table;
   Conversion conversion;
 };

@@ -18,5 +18,19 @@ TEST(Cp932Encoding, GivesTheBytesOfOneCharacterOrNothing) {
   EXPECT_EQ(encode_cp932_character(U'あ'), "\x82\xA0");
 }
 
+// The table answers for every pair what the converter answers for it.
+TEST(Cp932Encoding, PairTableAgreesWithTheConverter) {
+  for (int lead = 0; lead < 256; ++lead) {
+    for (int trail = 0; trail < 256; ++trail) {
+      const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      bool decoded = is_cp932_lead_byte(static_cast<unsigned char>(lead)) &&
+                     decode_cp932_character(std::string_view(pair, 2)).has_value();
+      ASSERT_EQ(is_cp932_pair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)),
+                decoded)
+          << lead << " " << trail;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace memora

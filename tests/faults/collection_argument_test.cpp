@@ -1,5 +1,6 @@
-// `memora DIR` runs the collection in DIR as if started there; anything else on the command line
-// but --help and --version is a usage error.
+// `memora DIR` runs the collection in DIR as if started there; -h, --help, -V and --version say
+// what the program is, and anything else on the command line is a usage error that says what was
+// wrong.
 
 #include <sys/wait.h>
 
@@ -7,9 +8,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "faults/fault_collection.hpp"
 #include "faults/program_process.hpp"
+#include "support/workspace.hpp"
+#include "version.hpp"
 
 namespace memora::testing {
 namespace {
@@ -46,8 +50,9 @@ TEST(CollectionArgument, RunsTheCollectionInTheDirectoryGiven) {
 TEST(CollectionArgument, AnythingButOneDirectoryIsAUsageError) {
   FaultCollection collection({"#0001 deck.dat"});
   const std::string usage =
-      "usage: memora [DIR]  (DIR, by default the current directory, "
-      "holds index.dat)\n";
+      "usage: memora [DIR]\n"
+      "       memora --samples DIR\n"
+      "       memora -h | --help | -V | --version\n";
   struct Case {
     std::vector<std::string> arguments;
     std::string message;
@@ -56,9 +61,13 @@ TEST(CollectionArgument, AnythingButOneDirectoryIsAUsageError) {
       {{"missing"}, "memora: missing: No such file or directory\n"},
       {{"index.dat"}, "memora: index.dat: Not a directory\n"},
       {{""}, "memora: : No such file or directory\n"},
-      {{collection.path().string(), collection.path().string()}, "memora: too many arguments\n"},
+      {{collection.path().string(), collection.path().string()},
+       "memora: too many arguments: one DIR at most\n"},
       {{"-x"}, "memora: unknown option -x\n"},
-      {{"--help", "extra"}, "memora: too many arguments\n"},
+      {{"--help", "-x"}, "memora: unknown option -x\n"},
+      {{"--samples"}, "memora: --samples needs a DIR to copy the samples into\n"},
+      {{"--samples=", "x"}, "memora: --samples needs a DIR to copy the samples into\n"},
+      {{"--samples", "copy", "x"}, "memora: --samples DIR runs the copy in DIR: no other DIR\n"},
       {{"bad\x1b[2Jname"}, "memora: bad\\x1b[2Jname: No such file or directory\n"},
   };
   FaultCollection here({"#0001 deck.dat"});
@@ -72,12 +81,62 @@ TEST(CollectionArgument, AnythingButOneDirectoryIsAUsageError) {
   }
 }
 
-TEST(CollectionArgument, HelpNamesTheArgument) {
+TEST(CollectionArgument, HelpAndVersionAreAnsweredWithoutRunning) {
   FaultCollection here({"#0001 deck.dat"});
-  ProgramProcess program(here.path(), {}, {.arguments = {"--help"}});
-  program.end_keys();
-  EXPECT_EQ(exit_status_of(program), 0);
-  EXPECT_EQ(program.console().rfind("usage: memora [DIR]", 0), 0u) << program.console();
+  for (const char* option : {"-h", "--help"}) {
+    SCOPED_TRACE(option);
+    ProgramProcess program(here.path(), {}, {.arguments = {option, "ignored-dir"}});
+    program.end_keys();
+    EXPECT_EQ(exit_status_of(program), 0);
+    const std::string help = program.console();
+    EXPECT_EQ(help.rfind("usage: memora [DIR]\n", 0), 0u) << help;
+    // The keys of every screen, quitting first among them.
+    for (const char* keys : {"Esc or E asks to end: then Esc or Y ends", "DATA file list  1-9",
+                             "reuse prompt    Y or Enter", "question list   Up/Down",
+                             "viewer          Enter, Space or 5 show or hide the answer"}) {
+      EXPECT_NE(help.find(keys), std::string::npos) << keys;
+    }
+    EXPECT_EQ(program.standard_error(), "");
+    // Every line fits an 80-column terminal without wrapping.
+    for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      EXPECT_LT(end - start, 80u) << help.substr(start, end - start);
+    }
+  }
+  for (const char* option : {"-V", "--version"}) {
+    SCOPED_TRACE(option);
+    ProgramProcess program(here.path(), {}, {.arguments = {option}});
+    program.end_keys();
+    EXPECT_EQ(exit_status_of(program), 0);
+    EXPECT_EQ(program.console(), std::string("memora ") + kVersion + "\n");
+  }
+}
+
+// --samples gives a writable copy of the samples and runs it; run again, it comes back to the copy
+// and replaces nothing of it.
+TEST(CollectionArgument, SamplesAreCopiedIntoTheDirectoryAndRunThere) {
+  TemporaryDirectory here("memora-samples");
+  const fs::path copy = here.path() / "my" / "samples";
+  {
+    ProgramProcess program(here.path(), {}, {.arguments = {"--samples", "my/samples"}});
+    program.type("1NEy");
+    program.end_keys();
+    EXPECT_EQ(exit_status_of(program), 0) << program.standard_error();
+    EXPECT_EQ(program.standard_error(), "");
+    EXPECT_TRUE(console_shows(program.console(), "ファイル番号"));
+  }
+  const fs::path samples = MEMORA_EXAMPLES_DIR;
+  for (const char* name : {"index.dat", "vocab.dat", "numbers.dat"}) {
+    EXPECT_EQ(read_file(copy / name), read_file(samples / name)) << name;
+  }
+  EXPECT_TRUE(fs::exists(copy / "temp" / "VOCAB.001"));
+  std::string edited = read_file(copy / "vocab.dat") + "Q#9999#\r\nmine\r\nA#\r\nkept\r\n";
+  std::ofstream(copy / "vocab.dat", std::ios::binary) << edited;
+  ProgramProcess again(here.path(), {}, {.arguments = {"--samples=my/samples"}});
+  again.type("Ey");
+  again.end_keys();
+  EXPECT_EQ(exit_status_of(again), 0) << again.standard_error();
+  EXPECT_EQ(read_file(copy / "vocab.dat"), edited);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(DamagedListFile, AMissingWorkFileEndsInTheErrorScreen) {
   ProgramOutcome outcome = s.run();
   EXPECT_EQ(outcome.exit_status, 1);
   EXPECT_EQ(s.row(0), "  エラーが発生しましたので、メモラ手帖 MEMORA を終了します。");
-  EXPECT_EQ(outcome.failure_note.substr(0, 33), "memora: cannot open TEMP\\DECK.002");
+  EXPECT_EQ(outcome.closing_note.text.substr(0, 33), "memora: cannot open temp/DECK.002");
 }
 
 // DATA file names that lead out of the working directory are read where they lead, but the work
@@ -42,11 +42,12 @@ TEST(LeavingNames, WorkFilesOfADataFileElsewhereStayInTemp) {
   std::ofstream(outside / "far.dat", std::ios::binary) << kDeck;
   struct Case {
     std::string name;
-    std::vector<std::string> work_files;  // in temp/; none when the DATA file is not found
+    std::vector<std::string> work_files;  // in temp/ with the lock file; none when the DATA file
+                                          // is not found
   };
-  for (const Case& c : {Case{outside.string() + "/far.dat", {"FAR.001", "FAR.TMP"}},
-                        Case{"../" + sibling + "/far.dat", {"FAR.001", "FAR.TMP"}},
-                        Case{"..\\" + sibling + "\\far.dat", {"FAR.001", "FAR.TMP"}},
+  for (const Case& c : {Case{outside.string() + "/far.dat", {"FAR.001", "FAR.LCK", "FAR.TMP"}},
+                        Case{"../" + sibling + "/far.dat", {"FAR.001", "FAR.LCK", "FAR.TMP"}},
+                        Case{"..\\" + sibling + "\\far.dat", {"FAR.001", "FAR.LCK", "FAR.TMP"}},
                         Case{"..\\..\\..\\x.dat", {}}, Case{"sub/../../x.dat", {}}}) {
     SCOPED_TRACE(c.name);
     Scenario s;

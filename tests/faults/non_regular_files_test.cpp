@@ -34,23 +34,25 @@ TEST(SpecialFiles, AreRefusedWhereARegularFileIsExpected) {
   };
   const Case cases[] = {
       {"a FIFO as DATA file", [](const FaultCollection& c) { make_fifo(c.path() / "deck.dat"); },
-       "1N", 1, "memora: cannot open DECK.DAT: not a regular file\n", "エラーが発生しましたので"},
+       "1N", 1, "memora: cannot open deck.dat: not a regular file; line 3 of index.dat names it\n",
+       "エラーが発生しましたので"},
       {"a directory as DATA file",
        [](const FaultCollection& c) { fs::create_directory(c.path() / "deck.dat"); }, "1N", 1,
-       "memora: cannot open DECK.DAT: not a regular file\n", "エラーが発生しましたので"},
+       "memora: cannot open deck.dat: not a regular file; line 3 of index.dat names it\n",
+       "エラーが発生しましたので"},
       {"a FIFO as index.dat",
        [](const FaultCollection& c) {
          fs::remove(c.path() / "index.dat");
          make_fifo(c.path() / "index.dat");
        },
-       "", 1, "memora: cannot open INDEX.DAT: not a regular file\n",
+       "", 1, "memora: cannot open index.dat: not a regular file\n",
        "INDEXファイルが見つかりません"},
       {"a device as index.dat",
        [](const FaultCollection& c) {
          fs::remove(c.path() / "index.dat");
          fs::create_symlink("/dev/zero", c.path() / "index.dat");
        },
-       "", 1, "memora: cannot open INDEX.DAT: not a regular file\n",
+       "", 1, "memora: cannot open index.dat: not a regular file\n",
        "INDEXファイルが見つかりません"},
       // The list file is rejected and the DATA file converted, which makes a new list file.
       {"a FIFO as list file",

@@ -127,9 +127,9 @@ TEST(FullDisk, AFileThatCannotGrowEndsInTheErrorScreenAndTheNextReuseRejectsTheL
   // A long question fills its work file; many short ones fill the list file, whose lines are longer
   // than the questions they stand for.
   for (const Case& c : {Case{"work file", data_file(2, 5000), 64 * 1024,
-                             "memora: cannot write TEMP\\DECK.001: File too large"},
+                             "memora: cannot write temp/DECK.001: File too large"},
                         Case{"list file", data_file(3000, 0), 48 * 1024,
-                             "memora: cannot write TEMP\\DECK.TMP.NEW: File too large"}}) {
+                             "memora: cannot write temp/DECK.TMP.NEW: File too large"}}) {
     SCOPED_TRACE(c.what);
     // An earlier conversion of another deck.dat left its files complete.
     Workspace w(data_file(300, 2));
@@ -177,7 +177,10 @@ TEST(ReadOnlyFiles, AReadOnlyTempEndsInTheErrorScreenAndSaysSo) {
   int status = program.wait();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(program.standard_error(), "memora: cannot create TEMP\\DECK.001: Permission denied\n");
+  EXPECT_EQ(program.standard_error(),
+            "memora: cannot create temp/DECK.001: Permission denied; MEMORA writes its work files "
+            "into temp: make it "
+            "writable, or copy the collection to a folder you can write\n");
   EXPECT_TRUE(error_screen_shown(program.console()));
   EXPECT_TRUE(fs::is_empty(w.path() / "temp"));
 }
@@ -293,7 +296,10 @@ TEST(ReadOnlyFiles, InAReadOnlyTempTheOldListFileIsEmptiedBeforeAnyWorkFileIsWri
 
   Ended cut_short = run_on_keys(w, "1N", {.unprivileged = true});
   EXPECT_EQ(WEXITSTATUS(cut_short.status), 1);
-  EXPECT_EQ(cut_short.standard_error, "memora: cannot create TEMP\\DECK.003: Permission denied\n");
+  EXPECT_EQ(cut_short.standard_error,
+            "memora: cannot create temp/DECK.003: Permission denied; MEMORA writes its work files "
+            "into temp: make it "
+            "writable, or copy the collection to a folder you can write\n");
   EXPECT_EQ(fs::file_size(w.path() / "temp" / "DECK.TMP"), 0u);
   EXPECT_EQ(read_file(w.path() / "temp" / "DECK.001"),
             data_file(200, 3).substr(0, read_file(w.path() / "temp" / "DECK.001").size()));

@@ -21,6 +21,11 @@ class CollectionImport : public ::testing::Test {
     options.directory = collection_.path();
     return options;
   }
+  // The lines of a DATA file from its first question marker line on.
+  Lines questions_of(const std::string& data_file) const {
+    Lines lines = collection_.read_lines(data_file);
+    return Lines(std::find(lines.begin(), lines.end(), "Q#0001#"), lines.end());
+  }
   Lines index_entries() const {
     Lines entries;
     for (const std::string& line : collection_.read_lines("index.dat")) {
@@ -45,7 +50,8 @@ TEST_F(CollectionImport, NewCollectionGetsIndexTempAndDataFile) {
             (Lines{"MEMORA collection", "Screen height: 24", "#0001 words.dat    words"}));
   EXPECT_EQ(
       collection_.read_lines("words.dat"),
-      (Lines{"Imported by memora-import from: words.csv",
+      (Lines{"Imported by memora-import from:",
+             "  " + std::filesystem::weakly_canonical(sources_ / "words.csv").string(),
              "Edit that file and import it again: changes made here are lost at the next one.",
              "Q#0001#", "東京 (Tokyo)", "A#", "The capital of Japan.", "日本の首都です。",
              "Q#0002#", "Say \"hello\", politely", "A#", "こんにちは, or \"konnichiwa\";",
@@ -69,7 +75,7 @@ TEST_F(CollectionImport, ImportingAgainReplacesTheEntryAndRemovesTheStaleListFil
   EXPECT_FALSE(std::filesystem::exists(collection_ / "temp/KANJI.TMP"));
   EXPECT_TRUE(std::filesystem::exists(collection_ / "temp/OTHER.TMP"));
   EXPECT_EQ(index_entries(), Lines{"#0001 kanji.dat    漢字"});
-  EXPECT_EQ(collection_.read_lines("kanji.dat").size(), 10u);
+  EXPECT_EQ(questions_of("kanji.dat").size(), 8u);
 }
 
 TEST_F(CollectionImport, AnotherFileNeverTakesANameInUse) {
@@ -102,7 +108,9 @@ TEST_F(CollectionImport, EntryWhoseFileIsGoneIsTakenOver) {
 TEST_F(CollectionImport, RefusedFileWritesNothing) {
   collection_.write("index.dat", "t\r\nScreen height: 24\r\n");
   sources_.write("emoji.md", testing::fixture("emoji.md"));
-  FileOutcome outcome = import_one("emoji.md");
+  ImportOptions strict = options();
+  strict.strict = true;
+  FileOutcome outcome = import_files({{(sources_ / "emoji.md").string(), {}}}, strict)[0];
   ASSERT_FALSE(outcome.imported());
   EXPECT_EQ(outcome.findings.front().at, (SourcePosition{4, 8}));
   EXPECT_FALSE(std::filesystem::exists(collection_ / "emoji.dat"));
@@ -119,32 +127,156 @@ TEST_F(CollectionImport, NothingImportedMakesNoIndexFile) {
 
 TEST_F(CollectionImport, ApproximatingWritesTheFileAndCountsTheMarks) {
   sources_.write("emoji.md", testing::fixture("emoji.md"));
-  ImportOptions approximate = options();
-  approximate.approximate = true;
-  FileOutcome outcome = import_files({{(sources_ / "emoji.md").string(), {}}}, approximate)[0];
+  FileOutcome outcome = import_one("emoji.md");
   ASSERT_TRUE(outcome.imported());
   EXPECT_EQ(outcome.replaced, 1);
+  ASSERT_EQ(outcome.warnings.size(), 1u);
+  EXPECT_EQ(outcome.warnings[0].at, (SourcePosition{4, 8}));
+
+  ImportOptions strict = options();
+  strict.strict = true;
+  sources_.write("emoji2.md", testing::fixture("emoji.md"));
+  EXPECT_FALSE(import_files({{(sources_ / "emoji2.md").string(), {}}}, strict)[0].imported());
+  EXPECT_FALSE(std::filesystem::exists(collection_ / "emoji2.dat"));
   EXPECT_EQ(collection_.read_lines("emoji.dat").back(), "smile: 〓 にこにこ");
   EXPECT_EQ(index_entries(), Lines{"#0001 emoji.dat    Feelings"});
 }
 
-TEST_F(CollectionImport, TitleThatCp932CannotHoldIsRefused) {
+TEST_F(CollectionImport, TitleThatCp932CannotHoldIsApproximatedOrRefusedWhenStrict) {
   sources_.write("a.md", "## q\na\n");
-  FileOutcome outcome = import_one("a.md", "Cards 😀");
+  ASSERT_TRUE(import_one("a.md", "Cards 😀").imported());
+  EXPECT_EQ(index_entries(), Lines{"#0001 a.dat        Cards 〓"});
+  ImportOptions strict = options();
+  strict.strict = true;
+  FileOutcome outcome = import_files({{(sources_ / "a.md").string(), "Cards 😀"}}, strict)[0];
   ASSERT_FALSE(outcome.imported());
   EXPECT_EQ(outcome.findings.front().message.substr(0, 16), "--title: U+1F600");
 }
 
-TEST_F(CollectionImport, TwoFilesOfOneNameInOneRunAreNotMixedUp) {
+TEST_F(CollectionImport, TwoSourcesOfOneNameEachKeepADeckOfTheirOwn) {
   sources_.write("a/words.csv", "q1,a1\n");
   sources_.write("b/words.csv", "q2,a2\n");
   std::vector<FileOutcome> outcomes = import_files(
       {{(sources_ / "a/words.csv").string(), {}}, {(sources_ / "b/words.csv").string(), {}}},
       options());
-  EXPECT_TRUE(outcomes[0].imported());
-  ASSERT_FALSE(outcomes[1].imported());
-  EXPECT_NE(outcomes[1].findings.front().message.find("rename one of them"), std::string::npos);
-  EXPECT_EQ(collection_.read_lines("words.dat")[3], "q1");
+  ASSERT_TRUE(outcomes[0].imported());
+  ASSERT_TRUE(outcomes[1].imported());
+  EXPECT_EQ(outcomes[1].data_file, "words-2.dat");
+  // Imported again one at a time, each updates its own deck.
+  sources_.write("b/words.csv", "q2 new,a2\n");
+  FileOutcome again = import_one("b/words.csv");
+  EXPECT_EQ(again.data_file, "words-2.dat");
+  EXPECT_FALSE(again.added);
+  EXPECT_EQ(questions_of("words.dat")[1], "q1");
+  EXPECT_EQ(questions_of("words-2.dat")[1], "q2 new");
+  // A third source of that name gets a name of its own, and a note says why.
+  sources_.write("c/words.csv", "q3,a3\n");
+  FileOutcome third = import_one("c/words.csv");
+  EXPECT_EQ(third.data_file, "words-3.dat");
+  ASSERT_FALSE(third.notes.empty());
+  EXPECT_EQ(third.notes.back(),
+            "words.dat holds the deck of another source, " +
+                std::filesystem::weakly_canonical(sources_ / "a/words.csv").string() +
+                ", so this one is words-3.dat; --replace writes over it");
+  // The same source twice in one command is refused the second time.
+  std::vector<FileOutcome> twice = import_files(
+      {{(sources_ / "c/words.csv").string(), {}}, {(sources_ / "c/words.csv").string(), {}}},
+      options());
+  EXPECT_TRUE(twice[0].imported());
+  EXPECT_FALSE(twice[1].imported());
+}
+
+TEST_F(CollectionImport, ALongPathIsRecordedInFullOnLinesNoWorkFileBreaks) {
+  std::string folder;
+  for (int i = 0; i < 6; ++i) folder += "a long folder name #" + std::to_string(i) + "/";
+  sources_.write(folder + "words.csv", "q,a\n");
+  FileOutcome outcome = import_one(folder + "words.csv");
+  ASSERT_TRUE(outcome.imported());
+  Lines lines = collection_.read_lines("words.dat");
+  std::string recorded;
+  for (std::size_t i = 1; i < lines.size() && lines[i].rfind("  ", 0) == 0; ++i) {
+    EXPECT_LE(lines[i].size(), 80u) << lines[i];
+    recorded += lines[i].substr(2);
+  }
+  std::string path = std::filesystem::weakly_canonical(sources_ / (folder + "words.csv")).string();
+  std::string escaped;
+  for (char c : path) escaped += c == ' ' ? std::string(" ") : c == '#' ? "%23" : std::string(1, c);
+  EXPECT_EQ(recorded, escaped);
+  // Found again by it.
+  EXPECT_FALSE(import_one(folder + "words.csv").added);
+}
+
+TEST_F(CollectionImport, LongNamesThatShareTheirBeginningAreTwoDecks) {
+  std::string stem = "Japanese vocabulary from the textbook, chapter 01 ";
+  sources_.write(stem + "verbs.csv", "食べる,to eat\n");
+  sources_.write(stem + "nouns.csv", "犬,dog\n");
+  FileOutcome verbs = import_one(stem + "verbs.csv");
+  FileOutcome nouns = import_one(stem + "nouns.csv");
+  ASSERT_TRUE(verbs.imported());
+  ASSERT_TRUE(nouns.imported());
+  EXPECT_NE(verbs.data_file, nouns.data_file);
+  EXPECT_TRUE(nouns.added);
+  EXPECT_EQ(index_entries().size(), 2u);
+}
+
+TEST_F(CollectionImport, ReplaceWritesOverAnotherSourcesDeckButNeverAHandWrittenFile) {
+  sources_.write("a/words.csv", "q1,a1\n");
+  sources_.write("b/words.csv", "q2,a2\n");
+  ASSERT_TRUE(import_one("a/words.csv").imported());
+  ImportOptions replacing = options();
+  replacing.replace = true;
+  FileOutcome replaced = import_files({{(sources_ / "b/words.csv").string(), {}}}, replacing)[0];
+  EXPECT_EQ(replaced.data_file, "words.dat");
+  EXPECT_FALSE(replaced.added);
+  EXPECT_EQ(questions_of("words.dat")[1], "q2");
+  EXPECT_EQ(index_entries().size(), 1u);
+
+  collection_.write("mine.dat", "Q#0001#\r\nmy own\r\nA#\r\nanswer\r\n");
+  sources_.write("mine.csv", "q,a\n");
+  FileOutcome kept = import_files({{(sources_ / "mine.csv").string(), {}}}, replacing)[0];
+  EXPECT_EQ(kept.data_file, "mine-2.dat");
+  EXPECT_EQ(collection_.read("mine.dat"), "Q#0001#\r\nmy own\r\nA#\r\nanswer\r\n");
+}
+
+TEST_F(CollectionImport, LargeDeckFillsNumberedDataFilesWithNumberedTitles) {
+  std::string rows;
+  for (int i = 1; i <= 10001; ++i) rows += "q" + std::to_string(i) + ",a\n";
+  sources_.write("big.csv", rows);
+  std::vector<FileOutcome> outcomes =
+      import_files({{(sources_ / "big.csv").string(), "大きな単語帳"}}, options());
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_EQ(outcomes[0].data_file, "big.dat");
+  EXPECT_EQ(outcomes[0].questions, 9999);
+  EXPECT_EQ(outcomes[1].data_file, "big-2.dat");
+  EXPECT_EQ(outcomes[1].questions, 2);
+  EXPECT_EQ(outcomes[1].part, 2);
+  EXPECT_EQ(index_entries(), (Lines{"#0001 big.dat      大きな単語帳 (1/2)",
+                                    "#0002 big-2.dat    大きな単語帳 (2/2)"}));
+  EXPECT_EQ(questions_of("big-2.dat").at(1), "q10000");
+  EXPECT_EQ(collection_.read_lines("big-2.dat")[0], "Imported by memora-import, part 2, from:");
+  // Imported again, each part is written over in place.
+  std::vector<FileOutcome> again =
+      import_files({{(sources_ / "big.csv").string(), "大きな単語帳"}}, options());
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_FALSE(again[1].added);
+  EXPECT_EQ(again[1].data_file, "big-2.dat");
+  // Fewer cards: the part no longer written is named, not silently kept.
+  sources_.write("big.csv", "q,a\n");
+  std::vector<FileOutcome> smaller =
+      import_files({{(sources_ / "big.csv").string(), {}}}, options());
+  ASSERT_EQ(smaller.size(), 1u);
+  ASSERT_FALSE(smaller[0].notes.empty());
+  EXPECT_EQ(smaller[0].notes.back(),
+            "big-2.dat holds part 2 of an earlier import of this file, which now fills 1; it is "
+            "left as it was");
+}
+
+TEST_F(CollectionImport, LineLongerThanAQuestionCanShowIsRefusedBeforeItIsRead) {
+  sources_.write("long.csv", "q1,a\nq2," + std::string(65535 * 80, 'x') + "y\r\n");
+  FileOutcome outcome = import_one("long.csv");
+  ASSERT_FALSE(outcome.imported());
+  EXPECT_EQ(outcome.findings[0].at.line, 2);
+  EXPECT_EQ(outcome.findings[0].message.substr(0, 40), "this line holds more than 5242800 charac");
 }
 
 TEST_F(CollectionImport, GivenKindIsReadEvenWhereTheContentTellsNone) {

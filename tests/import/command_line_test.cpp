@@ -12,13 +12,19 @@ CommandLine parsed(const std::vector<std::string>& arguments) {
 TEST(CommandLine, OptionsAndFiles) {
   CommandLine command =
       parsed({"--into", "cards", "--title", "単語", "a.csv", "b.md", "--height=30", "--format=tsv",
-              "--no-header", "--html", "--approximate", "--", "--odd-name"});
+              "--no-header", "--html", "--strict", "--furigana=drop", "--separator", "pipe",
+              "--columns=Meaning,1,Reading", "--replace", "--", "--odd-name"});
   EXPECT_EQ(command.options.directory, "cards");
   EXPECT_EQ(command.options.screen_height, 30);
   EXPECT_EQ(command.options.kind, FileKind::tsv);
   EXPECT_EQ(command.options.delimited.header_row, false);
   EXPECT_EQ(command.options.delimited.html, true);
-  EXPECT_TRUE(command.options.approximate);
+  EXPECT_TRUE(command.options.strict);
+  EXPECT_EQ(command.options.furigana, FuriganaStyle::drop);
+  EXPECT_TRUE(command.options.replace);
+  EXPECT_EQ(command.options.delimited.separator, U'|');
+  EXPECT_EQ(command.options.delimited.columns,
+            (std::vector<std::string>{"Meaning", "1", "Reading"}));
   ASSERT_EQ(command.files.size(), 3u);
   // A title names the entry of the one file after it.
   EXPECT_EQ(command.files[0].title, "単語");
@@ -35,7 +41,11 @@ TEST(CommandLine, UsageErrors) {
                                              {"--height", "100", "a.csv"},
                                              {"--height", "2x", "a.csv"},
                                              {"--format", "xml", "a.csv"},
-                                             {"--approximate=yes", "a.csv"},
+                                             {"--strict=yes", "a.csv"},
+                                             {"--furigana", "ruby", "a.csv"},
+                                             {"--separator", "ab", "a.csv"},
+                                             {"--columns", "1", "a.csv"},
+                                             {"--columns", "1,,2", "a.csv"},
                                              {"--frobnicate", "a.csv"},
                                              {"a.csv", "--title", "late"}}) {
     EXPECT_THROW(parsed(arguments), UsageError) << ::testing::PrintToString(arguments);

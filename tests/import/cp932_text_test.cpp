@@ -32,9 +32,9 @@ TEST(TextEncoder, WritesWhatCp932Holds) {
   TextEncoder encoder(false);
   EncodedLine line = encoder.encode(text("漢字ｶﾅ abc①"));
   EXPECT_EQ(cp932_bytes(line), utf8_to_cp932("漢字ｶﾅ abc①"));
-  ASSERT_EQ(line.size(), 9u);
-  EXPECT_EQ(line[0].code, U'漢');
-  EXPECT_EQ(line[2].bytes.size(), 1u);  // half-width katakana: one byte
+  ASSERT_EQ(line.codes.size(), 9u);
+  EXPECT_EQ(line.codes[0], U'漢');
+  EXPECT_EQ(cp932_character_length(line.bytes, 4), 1u);  // half-width katakana: one byte
 }
 
 struct WrittenCase {
@@ -63,7 +63,7 @@ TEST(TextEncoder, RefusesACharacterAtItsPositionNamingIt) {
   EXPECT_EQ(findings[0].at, (SourcePosition{2, 8}));
   EXPECT_EQ(findings[0].message,
             "U+1F600 GRINNING FACE (😀) has no CP932 (Shift-JIS) form that MEMORA can show; "
-            "replace it, or import with --approximate");
+            "replace it, or import without --strict");
 }
 
 TEST(TextEncoder, RefusesAccentsPrivateUseAndInvisibleCharacters) {
@@ -116,6 +116,21 @@ INSTANTIATE_TEST_SUITE_P(Characters, Approximation,
                                            ApproximationCase{"smile 😀!", "smile 〓!", 0, 1},
                                            ApproximationCase{"❤\uFE0F", "〓", 0, 1},
                                            ApproximationCase{"👍🏽", "〓〓", 0, 2}));
+
+TEST(Approximation, CommonPunctuationAndLettersBecomeSomethingSensible) {
+  EXPECT_EQ(written("– — ‘ ’ “ ” … ² ³ ½ × → é ñ ř", true), "- ― ‘ ’ “ ” … 2 3 1/2 × → e n r");
+}
+
+TEST(Approximation, EachDistinctCharacterIsOneWarningWithItsCountAndFirstPlace) {
+  TextEncoder encoder(true);
+  for (const SourceText& line : split_lines(text("a – b\nc – d é\n😀"))) encoder.encode(line);
+  std::vector<Finding> warnings = replacement_warnings(encoder);
+  ASSERT_EQ(warnings.size(), 3u);
+  EXPECT_EQ(warnings[0].at, (SourcePosition{1, 3}));
+  EXPECT_EQ(warnings[0].message, "U+2013 EN DASH (–) written as \"-\", 2 times");
+  EXPECT_EQ(warnings[1].message, "U+00E9 LATIN SMALL LETTER E WITH ACUTE (é) written as \"e\"");
+  EXPECT_EQ(warnings[2].message, "U+1F600 GRINNING FACE (😀) written as \"〓\"");
+}
 
 TEST(Cp932Prefix, NeverEndsInsideADoubleByteCharacter) {
   std::string bytes = utf8_to_cp932("ab漢字");

@@ -18,6 +18,18 @@ Deck deck_of(const std::string& utf8, const DelimitedChoices& choices = {},
   return read_delimited_deck(text(utf8), preferred_separators(kind), choices);
 }
 
+DelimitedChoices with_header_row(bool header_row) {
+  DelimitedChoices choices;
+  choices.header_row = header_row;
+  return choices;
+}
+
+DelimitedChoices plain_text() {
+  DelimitedChoices choices;
+  choices.html = false;
+  return choices;
+}
+
 TEST(DelimitedDeck, ExportHeadersChooseSeparatorHtmlAndColumns) {
   Deck deck = deck_of(testing::fixture("anki.txt"));
   ASSERT_EQ(deck.cards.size(), 3u);
@@ -81,15 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderRowCase{"names in any case, after an empty line", "\nFRONT , back\nq,a\n", {}, 1},
         HeaderRowCase{"Japanese names", "問題,答え\nq,a\n", {}, 1},
         HeaderRowCase{"a card", "dog,犬\nq,a\n", {}, 2},
-        HeaderRowCase{"chosen", "dog,犬\nq,a\n", {true, {}}, 1},
-        HeaderRowCase{"refused", "Question,Answer\nq,a\n", {false, {}}, 2},
+        HeaderRowCase{"chosen", "dog,犬\nq,a\n", with_header_row(true), 1},
+        HeaderRowCase{"refused", "Question,Answer\nq,a\n", with_header_row(false), 2},
         HeaderRowCase{"an export has none", "#html:false\nFront,Back\nq,a\n", {}, 2}));
 
 TEST(DelimitedDeck, HtmlIsDetectedUnlessTheFileOrTheCommandSays) {
   EXPECT_EQ(utf8_lines(deck_of("q\ta<br>b\n").cards[0].answer), (Lines{"a", "b"}));
   EXPECT_EQ(utf8_lines(deck_of("q\tx < y & y > z\n").cards[0].answer), Lines{"x < y & y > z"});
   EXPECT_EQ(utf8_lines(deck_of("#html:false\nq\ta<br>b\n").cards[0].answer), Lines{"a<br>b"});
-  EXPECT_EQ(utf8_lines(deck_of("q\ta<br>b\n", {{}, false}).cards[0].answer), Lines{"a<br>b"});
+  EXPECT_EQ(utf8_lines(deck_of("q\ta<br>b\n", plain_text()).cards[0].answer), Lines{"a<br>b"});
 }
 
 TEST(DelimitedDeck, SeparatorIsSniffedFromTheFirstRow) {
@@ -105,6 +117,27 @@ TEST(DelimitedDeck, RowWithOneColumnIsRefusedAtItsLine) {
     EXPECT_EQ(refused.findings().front().at, (SourcePosition{3, 1}));
     EXPECT_NE(refused.findings().front().message.find("separated by tabs"), std::string::npos);
   }
+}
+
+TEST(DelimitedDeck, NumbersAreQuestionsWhenNothingElseIs) {
+  // Two columns: a drill of numbers, not row numbers. Repeated values: no ids either.
+  EXPECT_EQ(utf8_lines(deck_of("1,one\n2,two\n", {}, FileKind::csv).cards[0].question), Lines{"1"});
+  EXPECT_EQ(utf8_lines(deck_of("1,a,b\n1,c,d\n", {}, FileKind::csv).cards[0].question), Lines{"1"});
+  // A header naming the column is enough, also for one row.
+  EXPECT_EQ(
+      utf8_lines(deck_of("No.,Word,Meaning\n7,犬,dog\n", {}, FileKind::csv).cards[0].question),
+      Lines{"犬"});
+}
+
+TEST(DelimitedDeck, SeparatorCountedOverTheFirstRows) {
+  // A comma in some rows' text does not part their columns; the tab in every row does.
+  Deck tabs = deck_of("a\tb, c\nd\te\n", {}, FileKind::csv);
+  EXPECT_EQ(utf8_lines(tabs.cards[0].answer), Lines{"b, c"});
+  DelimitedChoices colon;
+  colon.separator = U':';
+  EXPECT_EQ(utf8_lines(deck_of("a:b\n", colon, FileKind::csv).cards[0].answer), Lines{"b"});
+  // One row with "\n" is no sign that the file writes line breaks so.
+  EXPECT_EQ(utf8_lines(deck_of("q\tC:\\new\nr\ts\n").cards[0].answer), Lines{"C:\\new"});
 }
 
 TEST(DelimitedDeck, UnknownSeparatorIsRefused) {

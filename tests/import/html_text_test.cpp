@@ -36,8 +36,18 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"x < y and y > z", "x < y and y > z"},
         HtmlCase{"<!-- note --><!DOCTYPE html>shown", "shown"},
         HtmlCase{"<script>var a = '<b>';</script><style>p{}</style>kept", "kept"},
-        HtmlCase{"<img src=\"cat.jpg\">[sound:neko.mp3]", "[sound:neko.mp3]"},
+        HtmlCase{"<img src=\"media/cat.jpg\">[sound:neko.mp3]", "[画像 cat.jpg][sound:neko.mp3]"},
+        HtmlCase{"<IMG alt=x SRC='a b.png'/>", "[画像 a b.png]"},
+        HtmlCase{"<ruby>漢字<rp>(</rp><rt>かんじ</rt><rp>)</rp></ruby>です", "漢字(かんじ)です"},
         HtmlCase{"<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>", "a b\nc"}));
+
+TEST(HtmlToText, RubyWithoutItsReadingAndThePlaceOfEachPicture) {
+  std::vector<SourcePosition> pictures;
+  EXPECT_EQ(to_utf8(html_to_text(text("<ruby>日本<rt>にほん</rt></ruby><img src=x.jpg>"),
+                                 FuriganaStyle::drop, &pictures)),
+            "日本[画像 x.jpg]");
+  EXPECT_EQ(pictures, (std::vector<SourcePosition>{{1, 28}}));
+}
 
 TEST(HtmlToText, CharactersKeepTheirPlaceInTheFile) {
   SourceText plain = html_to_text(text("<b>x</b>&#x1F600;"));

@@ -54,7 +54,6 @@ std::vector<std::string> import_fixtures(const std::filesystem::path& dir, bool 
   }
   ImportOptions options;
   options.directory = dir;
-  options.approximate = approximate;
   std::vector<std::string> written;
   for (const FileOutcome& outcome : import_files(files, options)) {
     EXPECT_TRUE(outcome.imported()) << outcome.file << ": " << outcome.findings[0].message;
@@ -108,7 +107,7 @@ TEST(ImportScenario, FourKindsMakeACollectionThatChecksCleanAndShowsWhole) {
   // DATA file 3 is notes.dat; its question 2 holds the long answer.
   for (const char* key : {"3", "N", "2", "\r", "\r"}) s.keys().type_at_wait(key);
   s.run();
-  ASSERT_EQ(s.program().screen_state, 3);
+  ASSERT_EQ(s.program().screen, Screen::viewer);
   ASSERT_EQ(s.row(8).substr(0, 14), "+--+ 解答文");
   std::string shown;
   std::vector<std::string> rows;

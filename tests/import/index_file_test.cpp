@@ -77,12 +77,32 @@ TEST(IndexFile, MissingHeaderLinesAndLineEndsAreSupplied) {
 TEST(IndexFile, ListsWhatMemoraNamesWorkFilesAfter) {
   IndexFile index = IndexFile::from_bytes(
       crlf({"t", "Screen height: 24", "#0001 Vocab.old.dat x", "L0001  0002 sub/kanji.dat",
-            "#0003  no-name", "#0004 .hidden.dat", "bad line"}));
+            "#0003  no-name", "#0004 .hidden.dat"}));
   std::vector<ListedFile> listed = index.listed_files();
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_EQ(listed[0].data_file, "Vocab.old.dat");
   EXPECT_EQ(listed[0].base_name, "VOCAB");
   EXPECT_EQ(listed[1].base_name, "KANJI");
+}
+
+TEST(IndexFile, WhatMemoraRefusesIsRefusedWithItsLine) {
+  struct Case {
+    std::string bytes;
+    const char* message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {crlf({"t", "Screen height: 24", "#0001 a.dat x", ""}) + "#0002 b.dat y\r\n",
+            "index.dat:4: an empty line"},
+           {crlf({"t", "Screen height: 24", "bad line"}), "index.dat:3: a line that begins"},
+           {crlf({"t", "Screen height: 24", std::string("#0001 a.dat\0x", 13)}),
+            "index.dat:3: a NUL byte"}}) {
+    try {
+      IndexFile::from_bytes(c.bytes);
+      ADD_FAILURE() << "accepted " << c.message;
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+    }
+  }
 }
 
 }  // namespace

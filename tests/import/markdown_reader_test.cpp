@@ -48,6 +48,16 @@ TEST(MarkdownReader, FrontMatterIsSkipped) {
   EXPECT_TRUE(deck.preamble.empty());
 }
 
+TEST(MarkdownReader, AStrayMarkInAnAnswerLeavesAFileOfHeadingCards) {
+  Deck deck = read_markdown(text("## CSS\nsee a::before\n## Quiz\nQ: no card\n## More\ntext\n"));
+  ASSERT_EQ(deck.cards.size(), 3u);
+  EXPECT_EQ(utf8_lines(deck.cards[0].answer), Lines{"see a::before"});
+  // As many marked cards as headings: the headings part them.
+  Deck marked = read_markdown(text("## Lesson 1\nQ: 水\nA: water\n## Lesson 2\n火::fire\n"));
+  ASSERT_EQ(marked.cards.size(), 2u);
+  EXPECT_EQ(utf8_lines(marked.cards[1].answer), Lines{"fire"});
+}
+
 TEST(MarkdownReader, FileWithoutHeadingIsRefused) {
   EXPECT_THROW(read_markdown(text("just text\n")), FileRefused);
 }
@@ -74,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InlineCase{"[東京](https://example.org/tokyo) ![猫の写真](cat.png)",
                                  "東京 猫の写真"},
                       InlineCase{"[not a link] (x)", "[not a link] (x)"},
+                      InlineCase{"![](media/neko.png) ![](a.jpg)", "[画像 neko.png] [画像 a.jpg]"},
                       InlineCase{"unclosed **bold", "unclosed **bold"}));
 
 }  // namespace

@@ -29,6 +29,15 @@ TEST(MarkerReader, LinesAreKeptAsWritten) {
   EXPECT_EQ(utf8_lines(deck.cards[0].answer), (Lines{"", "Q# not a marker"}));
 }
 
+// A marker with a blank before it, and a question number without its closing "#", are what
+// memora-check warns of as meant markers: memora-import reads them as markers too.
+TEST(MarkerReader, ReadsAsMarkersWhatMemoraCheckTakesForMarkers) {
+  Deck deck = read_marker_file(text(" Q#0001#\nq1\n A#\na1\nQ#0002\nq2\nA#\na2\n"));
+  ASSERT_EQ(deck.cards.size(), 2u);
+  EXPECT_EQ(utf8_lines(deck.cards[0].question), Lines{"q1"});
+  EXPECT_EQ(utf8_lines(deck.cards[1].answer), Lines{"a2"});
+}
+
 struct StructureCase {
   const char* what;
   const char* input;

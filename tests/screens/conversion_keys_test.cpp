@@ -116,7 +116,7 @@ TEST(ConversionKeys, AQuestionOpensOnlyOnceItsWorkFileIsClosed) {
   EXPECT_EQ(at_640[0], kListHeader);
   EXPECT_EQ(at_640[12], list_row("0012", " question 12", true));
 
-  EXPECT_EQ(s.program().screen_state, 3);
+  EXPECT_EQ(s.program().screen, Screen::viewer);
   EXPECT_EQ(s.program().viewer.question_lines, Lines{"question 12"});
   ASSERT_EQ(s.program().viewer.answer_lines.size(), 17u);
   EXPECT_EQ(s.program().viewer.answer_lines.back(), "answer 12.17");
@@ -136,7 +136,7 @@ TEST(ConversionKeys, TheConversionResumesAfterTheViewerBeyondLine32767) {
   s.keys().type_after_lines(33'010, "J");
   s.run();
 
-  EXPECT_EQ(s.program().screen_state, 2);
+  EXPECT_EQ(s.program().screen, Screen::question_list);
   std::vector<long> ends;
   for (long k = 1; k <= 100; ++k) ends.push_back(400 * k);
   expect_work_files(s, data, ends);
@@ -152,7 +152,7 @@ TEST(ConversionKeys, LeavingForTheSelectionKeepsTheWorkFilesWrittenSoFar) {
   s.keys().type_after_lines(700, "F");
   s.run();
 
-  EXPECT_EQ(s.program().screen_state, 0);
+  EXPECT_EQ(s.program().screen, Screen::file_selection);
   EXPECT_EQ(s.row(0),
             "*************** データファイルを選択して、番号を入力して下さい。 ***************");
   EXPECT_EQ(s.program().loading, LoadingPhase::none);
@@ -191,7 +191,7 @@ TEST(ConversionKeys, TheExitConfirmationHoldsTheConversion) {
     s.run();
 
     ASSERT_EQ(s.keys().screens_at_waits().size(), 2u);
-    EXPECT_EQ(s.program().screen_state, 2);
+    EXPECT_EQ(s.program().screen, Screen::question_list);
     EXPECT_EQ(s.row(0), kListHeader);
     EXPECT_EQ(s.row(23), list_status_row());
     expect_work_files(s, data, {400, 800, 840});

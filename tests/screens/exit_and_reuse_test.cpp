@@ -135,7 +135,9 @@ TEST(ErrorScreen, AFailureShowsItAndEndsAfterAKey) {
                    "  何かキーを押して下さい。\n"
                    "\n");
   EXPECT_EQ(outcome.exit_status, 1);
-  EXPECT_EQ(outcome.failure_note, "memora: cannot open ABSENT.DAT: No such file or directory");
+  EXPECT_EQ(
+      outcome.closing_note.text,
+      "memora: cannot open absent.dat: No such file or directory; line 3 of index.dat names it");
   EXPECT_EQ(s.keys().waits(), 3);
 }
 

@@ -27,7 +27,9 @@ TEST(IndexReading, MissingFileShowsTheMissingMessageAndEndsAfterAKey) {
   ProgramOutcome outcome = s.run();
   EXPECT_SAME_TEXT(s.rows(4), missing_screen("F"));
   EXPECT_EQ(outcome.exit_status, 1);
-  EXPECT_EQ(outcome.failure_note, "memora: cannot open INDEX.DAT: No such file or directory");
+  EXPECT_EQ(outcome.closing_note.text,
+            "memora: cannot open index.dat: No such file or directory; run memora in the folder "
+            "that holds index.dat, or name that folder: memora DIR");
   EXPECT_TRUE(s.keys().script_finished());
 }
 
@@ -61,7 +63,7 @@ TEST(IndexReading, ScreenHeightsThatCannotBeLaidOutAreMalformed) {
     ProgramOutcome outcome = s.run();
     EXPECT_SAME_TEXT(s.rows(4), kMalformedScreen) << height;
     EXPECT_EQ(outcome.exit_status, 1);
-    EXPECT_NE(outcome.failure_note.find("screen height"), std::string::npos);
+    EXPECT_NE(outcome.closing_note.text.find("screen height"), std::string::npos);
   }
 }
 

@@ -41,7 +41,7 @@ TEST_P(UnmatchedListFile, IsRejectedWhenAQuestionIsOpened) {
 
   EXPECT_EQ(s.rows_at_wait(3, 5), kRejection + "\n");
   EXPECT_FALSE(s.program().reuse);
-  EXPECT_EQ(s.program().screen_state, 3);
+  EXPECT_EQ(s.program().screen, Screen::viewer);
   EXPECT_EQ(row_at_wait(s, 5, 1), "問題 1-1");
   EXPECT_EQ(row_at_wait(s, 5, 2), "");
   EXPECT_EQ(s.row(9), "解答 1-1");

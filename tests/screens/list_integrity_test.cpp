@@ -144,9 +144,9 @@ TEST(ListFileIntegrity, ADataFileThatIsOneOfItsOwnConversionsFilesIsRefused) {
     ProgramOutcome outcome = s.run();
     EXPECT_EQ(outcome.exit_status, 1);
     EXPECT_EQ(s.row(0), kErrorRow);
-    EXPECT_NE(outcome.failure_note.find("is one of the files its conversion writes"),
+    EXPECT_NE(outcome.closing_note.text.find("is one of the files its conversion writes"),
               std::string::npos)
-        << outcome.failure_note;
+        << outcome.closing_note.text;
     EXPECT_EQ(s.read_bytes(c.file), deck);
     EXPECT_EQ(temp_entries(s), before);
   }
@@ -166,7 +166,7 @@ TEST(ListFileIntegrity, ADirectoryUnderAWorkFileOrListFileNameEndsInTheErrorScre
     EXPECT_EQ(s.row(0), kErrorRow);
     EXPECT_TRUE(fs::is_directory(s.directory() / name));
     if (std::string(name) == "temp/DECK.TMP") {
-      EXPECT_EQ(temp_entries(s), std::vector<std::string>{"DECK.TMP"});
+      EXPECT_EQ(temp_entries(s), (std::vector<std::string>{"DECK.LCK", "DECK.TMP"}));
     }
   }
 }

@@ -152,7 +152,7 @@ TEST(ListReuse, HeaderAloneGivesNoQuestions) {
   type_at_waits(s.keys(), {"1", "Y", "\r"});
   s.run();
   EXPECT_EQ(s.program().table.question_count, 0);
-  EXPECT_EQ(s.program().screen_state, 2);
+  EXPECT_EQ(s.program().screen, Screen::question_list);
   EXPECT_SAME_TEXT(s.rows_at_wait(3, 4), s.rows_at_wait(2, 4));
   EXPECT_EQ(row_at_wait(s, 2, 0), kListHeader);
   EXPECT_EQ(row_at_wait(s, 2, 1), std::string(80, '?'));
@@ -171,7 +171,10 @@ TEST(ListReuse, ManyQuestionsWithLineCountsInBetween) {
     if (q % 100 == 0) lines.push_back("F" + std::to_string(100 + q / 100));
   }
   s.write_bytes("temp/DECK.TMP", list_file(lines));
-  s.write_bytes("temp/DECK.008", "Q#0800#\r\nquestion text\r\nA#\r\nanswer 1\r\nanswer 2\r\n");
+  // Work file 8 holds the 108 lines its line-count line gives.
+  std::string work_file_8 = "Q#0800#\r\nquestion text\r\nA#\r\n";
+  for (int line = 1; line <= 105; ++line) work_file_8 += "answer " + std::to_string(line) + "\r\n";
+  s.write_bytes("temp/DECK.008", work_file_8);
   // The last page, the last question opened with its answer.
   type_at_waits(s.keys(), {"1", "Y"});
   type_at_waits(s.keys(), std::vector<std::string>(40, "M"));

@@ -37,7 +37,7 @@ TEST(LongLineFlow, KeysAroundLongLinesLeaveTheFilesAsWithoutThem) {
   type_at_waits(alone.keys(), {"1", "N"});
   alone.run();
   const std::map<std::string, std::string> expected = work_files(alone);
-  ASSERT_EQ(expected.size(), 6u) << "five work files and the list file";
+  ASSERT_EQ(expected.size(), 7u) << "five work files, the list file and the lock file";
 
   Scenario s;
   RecordedRun run;

@@ -87,7 +87,7 @@ TEST(QuestionList, MovesKeepTheCursorInRange) {
     list_questions(s, c.screen_height, c.questions);
     s.keys().type_ahead(c.keys);
     s.run();
-    EXPECT_EQ(s.program().screen_state, 2) << c.what;
+    EXPECT_EQ(s.program().screen, Screen::question_list) << c.what;
     EXPECT_EQ(s.program().list.top_question, c.top) << c.what;
     EXPECT_EQ(s.program().list.current_question, c.current) << c.what;
     // The screen was drawn for the final T and C.
@@ -140,7 +140,7 @@ TEST(QuestionList, WithoutQuestionsEnterAndSpaceDrawTheListAgain) {
     EXPECT_SAME_TEXT(s.rows_at_wait(1, 4), std::string(kListInvalidInput) + "\n" +
                                                empty_list.substr(empty_list.find('\n') + 1));
     EXPECT_SAME_TEXT(s.rows_at_wait(2, 4), empty_list) << "drawn again";
-    EXPECT_EQ(s.program().screen_state, 2);
+    EXPECT_EQ(s.program().screen, Screen::question_list);
   }
 }
 

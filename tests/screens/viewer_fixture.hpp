@@ -102,7 +102,7 @@ class RecordedRun {
   // What the program looked like when a key byte was taken.
   struct Take {
     unsigned char byte;
-    int screen_state;
+    Screen screen;
     LoadingPhase loading;
     bool input_open;
     long lines_read;
@@ -145,7 +145,7 @@ class RecordedRun {
     std::optional<unsigned char> take_byte() override {
       std::optional<unsigned char> byte = ScriptedKeyboard::take_byte();
       if (byte && program) {
-        takes.push_back({*byte, program->screen_state, program->loading, program->input.is_open(),
+        takes.push_back({*byte, program->screen, program->loading, program->input.is_open(),
                          program->conversion.progress().lines_read, console.bytes.size()});
       }
       return byte;

@@ -35,7 +35,7 @@ std::string viewer_screen(int screen_height, const std::vector<std::string>& key
   type_into_viewer(s.keys());
   type_at_waits(s.keys(), keys);
   s.run();
-  EXPECT_EQ(s.program().screen_state, 3);
+  EXPECT_EQ(s.program().screen, Screen::viewer);
   EXPECT_EQ(s.cursor_row(), screen_height - 2);
   EXPECT_EQ(s.cursor_column(), 31);
   return s.rows(screen_height + 2);

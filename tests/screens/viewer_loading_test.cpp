@@ -48,7 +48,7 @@ std::vector<std::string> lines_of(const std::string& bytes) {
 // out byte for byte as without the viewer. The list file is written again after a key stops it.
 TEST(ViewerDuringConversion, WorkFilesComeOutAsWithoutTheViewer) {
   const std::map<std::string, std::string> alone = converted_alone();
-  ASSERT_EQ(alone.size(), 3u);
+  ASSERT_EQ(alone.size(), 4u) << "two work files, the list file and the lock file";
 
   Scenario s;
   RecordedRun run;
@@ -74,7 +74,7 @@ TEST(ViewerDuringConversion, WorkFilesComeOutAsWithoutTheViewer) {
   EXPECT_EQ(work_files(s), alone);
   int viewer_keys = 0;
   for (const RecordedRun::Take& take : run.takes()) {
-    if (take.screen_state != 3 || take.loading != LoadingPhase::reading) continue;
+    if (take.screen != Screen::viewer || take.loading != LoadingPhase::reading) continue;
     ++viewer_keys;
     EXPECT_FALSE(take.input_open) << "key " << take.byte << " after line " << take.lines_read;
   }
@@ -85,7 +85,7 @@ TEST(ViewerDuringConversion, WorkFilesComeOutAsWithoutTheViewer) {
                         [](const RecordedRun::Take& take) { return take.byte == 'J'; });
   ASSERT_LT(j + 1, run.takes().end());
   const RecordedRun::Take& after_j = *(j + 1);
-  EXPECT_EQ(after_j.screen_state, 2);
+  EXPECT_EQ(after_j.screen, Screen::question_list);
   EXPECT_TRUE(after_j.input_open);
   EXPECT_GE(after_j.lines_read, 490);
   // The indicator showed the progress in the viewer's status row, the short text while the list
@@ -115,7 +115,7 @@ TEST(ViewerDuringConversion, FLeavesTheWorkFilesWrittenSoFar) {
   EXPECT_FALSE(s.program().output.is_open());
   EXPECT_EQ(s.program().table.question_count, 0);
   std::map<std::string, std::string> left = work_files(s);
-  ASSERT_EQ(left.size(), 2u);
+  ASSERT_EQ(left.size(), 3u) << "two work files and the lock file";
   EXPECT_SAME_TEXT(left["temp/DECK.001"], alone.at("temp/DECK.001"));
   const std::vector<std::string> all = lines_of(alone.at("temp/DECK.002"));
   EXPECT_EQ(lines_of(left["temp/DECK.002"]),
@@ -140,7 +140,7 @@ TEST(ViewerDuringConversion, QuestionOfTheWorkFileBeingWrittenStaysClosed) {
   ASSERT_EQ(run.takes().size(), 8u);
   const RecordedRun::Take& after_refusal = run.takes()[5];
   EXPECT_EQ(after_refusal.byte, 'B');
-  EXPECT_EQ(after_refusal.screen_state, 2);
+  EXPECT_EQ(after_refusal.screen, Screen::question_list);
   EXPECT_TRUE(after_refusal.input_open);
   const std::size_t refused_at = run.takes()[4].console_offset;
   const std::string between =

@@ -43,23 +43,22 @@ TEST(ViewerOpening, QuestionsWithoutAnswerMarkerOrWithoutText) {
   }
 }
 
-// The question table promises more lines than the work file holds (the work file was cut short
-// after the answer marker): the viewer shows the lines there are and blank rows, and goes on.
-TEST(ViewerOpening, WorkFileShorterThanTheTableSays) {
+// The list file promises more lines than the work file holds (the work file was cut short after
+// the answer marker, as by a power cut): the answer would show cut, so the list file is rejected
+// and the DATA file converted.
+TEST(ViewerOpening, WorkFileShorterThanTheTableSaysRejectsTheListFile) {
   Scenario s;
   s.write_index(25, {kDeckEntry});
-  s.write_data("deck.dat", {});
+  s.write_data("deck.dat", {"Q#0001#", "q a", "A#", "whole answer"});
   s.write_bytes("temp/DECK.TMP", sjis("header\r\n001, 2, 7,0001, q a\r\nF020\r\n"));
   s.write_bytes("temp/DECK.001", "Q#0001#\r\nq a\r\nq b\r\nq c\r\nq d\r\nA#\r\n");
-  type_at_waits(s.keys(), {"1", "Y", "\r", "\r", "N", "M"});
+  type_at_waits(s.keys(), {"1", "Y", "\r", "x", "\r", "\r"});
   EXPECT_EQ(s.run().exit_status, 2);
-  EXPECT_EQ(s.program().screen_state, 3);
+  EXPECT_EQ(s.rows_at_wait(3, 4), kRejection);
+  EXPECT_EQ(s.program().screen, Screen::viewer);
+  EXPECT_FALSE(s.program().reuse);
   EXPECT_EQ(s.row(1), "q a");
-  EXPECT_EQ(s.row(4), "q d");
-  for (int r = 5; r <= 7; ++r) EXPECT_EQ(s.row(r), "") << r;
-  for (int r = 9; r <= 21; ++r) EXPECT_EQ(s.row(r), "") << r;
-  EXPECT_EQ(s.row(8), kPlainAnswer);
-  EXPECT_EQ(s.program().viewer.answer_top, 1);
+  EXPECT_EQ(s.row(9), "whole answer");
 }
 
 // The question and answer lists take as many lines as the question has.
@@ -109,11 +108,11 @@ TEST(ViewerOpening, ALastLineWithoutALineEndIsNotShown) {
   Scenario s;
   s.write_index(25, {kDeckEntry});
   s.write_data("deck.dat", {});
-  s.write_bytes("temp/DECK.TMP", sjis("header\r\n001, 2, 4,0001, q\r\nF005\r\n"));
+  s.write_bytes("temp/DECK.TMP", sjis("header\r\n001, 2, 4,0001, q\r\nF004\r\n"));
   s.write_bytes("temp/DECK.001", "Q#0001#\r\nq\r\nA#\r\nanswer 1\r\n" + std::string(70'000, 'x'));
   type_at_waits(s.keys(), {"1", "Y", "\r", "\r"});
   s.run();
-  EXPECT_EQ(s.program().screen_state, 3);
+  EXPECT_EQ(s.program().screen, Screen::viewer);
   EXPECT_TRUE(s.program().viewer.answer_lines == std::vector<std::string>{"answer 1"});
   EXPECT_EQ(s.row(9), "answer 1");
   EXPECT_EQ(s.row(10), "");

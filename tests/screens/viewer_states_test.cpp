@@ -154,7 +154,7 @@ TEST(ViewerStates, JReturnsToTheQuestionList) {
   s.run();
   EXPECT_SAME_TEXT(s.rows_at_wait(6, 8), s.rows_at_wait(3, 8));
   EXPECT_EQ(row_at_wait(s, 4, 1), "問題 2-1");
-  EXPECT_EQ(s.program().screen_state, 2);
+  EXPECT_EQ(s.program().screen, Screen::question_list);
   EXPECT_TRUE(s.program().viewer.question_lines.empty());
 }
 

@@ -92,7 +92,7 @@ TEST(Soak, RandomKeysOverRandomFilesEndCleanlyAndTouchOnlyTemp) {
       std::string disagreement;
       std::string checked_state;
       s.keys().on_wait([&](int) {
-        if (s.program().screen_state != 1 || !disagreement.empty()) return;
+        if (s.program().screen != Screen::reuse_prompt || !disagreement.empty()) return;
         std::string state = temp_state(s.directory() / "temp");
         if (state == checked_state) return;
         checked_state = state;

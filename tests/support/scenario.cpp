@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
 
@@ -10,6 +12,21 @@
 #include "support/workspace.hpp"
 
 namespace memora::testing {
+
+namespace {
+
+// A list file a test writes stands for one an earlier conversion left after reading its DATA
+// file: it is dated a minute ahead, later than the DATA file written before or after it, so that
+// the reuse does not take it for older than its DATA file.
+bool is_list_file_name(const std::string& name) {
+  std::string lower = name;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower.rfind("temp/", 0) == 0 && lower.size() > 4 &&
+         lower.compare(lower.size() - 4, 4, ".tmp") == 0;
+}
+
+}  // namespace
 
 std::string sjis(const std::string& utf8) {
   return utf8_to_cp932(utf8);
@@ -46,6 +63,10 @@ void Scenario::write_bytes(const std::string& name, const std::string& bytes) {
   std::filesystem::path path = directory_ / name;
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
+  if (is_list_file_name(name)) {
+    std::filesystem::last_write_time(
+        path, std::filesystem::file_time_type::clock::now() + std::chrono::minutes(1));
+  }
 }
 
 void Scenario::write_file(const std::string& name, const std::string& utf8_text) {

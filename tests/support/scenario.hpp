@@ -28,6 +28,8 @@ class Scenario {
 
   // Writes a file of the working directory; text is UTF-8 and stored as CP932.
   void write_file(const std::string& name, const std::string& utf8_text);
+  // A list file (temp/NAME.TMP, any case) is dated a minute ahead, as one written after the
+  // DATA files of the test.
   void write_bytes(const std::string& name, const std::string& bytes);
   // index.dat with the given screen height and entry lines (UTF-8), CR LF line ends.
   void write_index(int screen_height, const std::vector<std::string>& entry_lines);

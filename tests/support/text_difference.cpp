@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "encoding/cp932.hpp"
+#include "encoding/utf8.hpp"
 
 namespace memora::testing {
 
@@ -30,22 +32,14 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 }
 
 bool is_continuation(char byte) {
-  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+  return is_utf8_continuation(static_cast<unsigned char>(byte));
 }
 
 bool is_utf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    unsigned char lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80             ? 1
-                         : (lead & 0xE0) == 0xC0 ? 2
-                         : (lead & 0xF0) == 0xE0 ? 3
-                         : (lead & 0xF8) == 0xF0 ? 4
-                                                 : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if (!is_continuation(text[i + k])) return false;
-    }
-    i += length;
+    std::optional<Utf8Character> character = decode_utf8_character(text.substr(i));
+    if (!character) return false;
+    i += character->length;
   }
   return true;
 }

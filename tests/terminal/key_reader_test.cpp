@@ -9,6 +9,7 @@ namespace {
 
 using testing::ScriptedKeyboard;
 using Outcome = KeyReader::Outcome;
+using Unrecognised = KeyReader::Unrecognised;
 
 TEST(KeyTable, NamesEveryKeyTheScreensUse) {
   struct Case {
@@ -43,14 +44,12 @@ class KeyReaderTest : public ::testing::Test {
   ScreenModel screen;
   ScriptedKeyboard keyboard{screen};
   KeyReader reader{keyboard};
-  KeyReader::Result read(int screen_state, bool loading = false) {
-    return reader.read_key({screen_state, loading});
-  }
+  KeyReader::Result read(Unrecognised unrecognised) { return reader.read_key(unrecognised); }
 };
 
 TEST_F(KeyReaderTest, TypedAheadKeyIsGivenAtOnce) {
   keyboard.type_ahead("n");
-  KeyReader::Result result = read(0);
+  KeyReader::Result result = read(Unrecognised::give_up_on_a_key);
   EXPECT_EQ(result.outcome, Outcome::key);
   EXPECT_EQ(result.name, KeyName::n);
   EXPECT_EQ(keyboard.waits(), 0);
@@ -58,58 +57,59 @@ TEST_F(KeyReaderTest, TypedAheadKeyIsGivenAtOnce) {
 
 TEST_F(KeyReaderTest, UnrecognisedKeyTakenFirstWaitsForOneMore) {
   keyboard.type_ahead("xy");
-  EXPECT_EQ(read(2, true).name, KeyName::y);
-  EXPECT_FALSE(reader.retry_flag());
+  EXPECT_EQ(read(Unrecognised::give_up).name, KeyName::y);
+  // Naming a key clears the retry: the next unrecognised key again waits for one more.
+  keyboard.type_ahead("x1");
+  EXPECT_EQ(read(Unrecognised::give_up).name, KeyName::digit1);
 
   keyboard.type_ahead("xz");
-  EXPECT_EQ(read(2, true).outcome, Outcome::gave_up);
-  EXPECT_TRUE(reader.retry_flag());
+  EXPECT_EQ(read(Unrecognised::give_up).outcome, Outcome::gave_up);
 }
 
 TEST_F(KeyReaderTest, UnrecognisedKeyWhileWaitingGivesUp) {
   keyboard.type_at_wait("q");
-  EXPECT_EQ(read(0).outcome, Outcome::gave_up);
+  EXPECT_EQ(read(Unrecognised::give_up_on_a_key).outcome, Outcome::gave_up);
 }
 
 TEST_F(KeyReaderTest, DosVArrowTakenFirstGivesItsName) {
   keyboard.type_ahead(std::string("\0P", 2));
-  EXPECT_EQ(read(0).name, KeyName::n);
+  EXPECT_EQ(read(Unrecognised::give_up_on_a_key).name, KeyName::n);
 }
 
 TEST_F(KeyReaderTest, DosVArrowWhileWaitingGivesUpOnTheNulThenGivesTheArrow) {
   keyboard.type_at_wait(std::string("\0M", 2));
-  EXPECT_EQ(read(0).outcome, Outcome::gave_up);
-  EXPECT_EQ(read(0).name, KeyName::m);
+  EXPECT_EQ(read(Unrecognised::give_up_on_a_key).outcome, Outcome::gave_up);
+  EXPECT_EQ(read(Unrecognised::give_up_on_a_key).name, KeyName::m);
 }
 
-TEST_F(KeyReaderTest, WithNoConversionTheListAndViewerIgnoreUnrecognisedKeys) {
+TEST_F(KeyReaderTest, IgnoredUnrecognisedKeysNeverReachTheCaller) {
   keyboard.type_at_wait("q");
   keyboard.type_at_wait("0");
   keyboard.type_at_wait("j");
-  KeyReader::Result result = read(3);
+  KeyReader::Result result = read(Unrecognised::ignore);
   EXPECT_EQ(result.outcome, Outcome::key);
   EXPECT_EQ(result.name, KeyName::j);
 }
 
-TEST_F(KeyReaderTest, AfterGivingUpTheSelectionScreenWaitsInsteadOfRepeating) {
+TEST_F(KeyReaderTest, AfterGivingUpOnAKeyTheReaderWaitsInsteadOfRepeating) {
   keyboard.type_at_wait("q");
-  EXPECT_EQ(read(0).outcome, Outcome::gave_up);
+  EXPECT_EQ(read(Unrecognised::give_up_on_a_key).outcome, Outcome::gave_up);
   // Nothing waiting and the retry flag still set: the reader waits for the next key.
   keyboard.type_at_wait("1");
-  KeyReader::Result result = read(0);
+  KeyReader::Result result = read(Unrecognised::give_up_on_a_key);
   EXPECT_EQ(result.name, KeyName::digit1);
   EXPECT_EQ(keyboard.waits(), 2);
 }
 
-TEST_F(KeyReaderTest, WhileConvertingTheNextUnrecognisedKeyGivesUpAtOnce) {
+TEST_F(KeyReaderTest, AfterGivingUpTheNextUnrecognisedKeyGivesUpAtOnce) {
   keyboard.type_at_wait("q");
-  EXPECT_EQ(read(2, true).outcome, Outcome::gave_up);
+  EXPECT_EQ(read(Unrecognised::give_up).outcome, Outcome::gave_up);
   keyboard.type_ahead("w");
-  EXPECT_EQ(read(2, true).outcome, Outcome::gave_up);
+  EXPECT_EQ(read(Unrecognised::give_up).outcome, Outcome::gave_up);
 }
 
 TEST_F(KeyReaderTest, EndedKeyboardEndsTheRead) {
-  EXPECT_EQ(read(0).outcome, Outcome::input_ended);
+  EXPECT_EQ(read(Unrecognised::give_up_on_a_key).outcome, Outcome::input_ended);
 }
 
 }  // namespace

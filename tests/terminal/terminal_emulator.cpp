@@ -2,38 +2,14 @@
 
 #include <algorithm>
 
+#include "encoding/cp932.hpp"
+#include "encoding/utf8.hpp"
+
 namespace memora::testing {
 
 namespace {
 
 const std::string kBlank = " ";
-
-std::size_t utf8_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  return 2;
-}
-
-char32_t decode_utf8(const std::string& text) {
-  auto b = [&](std::size_t i) {
-    return static_cast<char32_t>(static_cast<unsigned char>(text[i]));
-  };
-  switch (text.size()) {
-    case 1:
-      return b(0);
-    case 2:
-      return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-    case 3:
-      return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-    default:
-      return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-  }
-}
-
-bool sjis_lead(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0;
-}
 
 }  // namespace
 
@@ -85,10 +61,13 @@ void TerminalEmulator::feed(std::string_view bytes) {
     }
     pending_ += c;
     if (charset_ == Charset::utf8) {
-      if (pending_.size() < utf8_length(static_cast<unsigned char>(pending_[0]))) continue;
-      put_glyph(pending_, width_of(decode_utf8(pending_)));
+      if (pending_.size() <
+          std::max<std::size_t>(1, utf8_sequence_length(static_cast<unsigned char>(pending_[0])))) {
+        continue;
+      }
+      put_glyph(pending_, width_of(first_code_point(pending_)));
     } else {
-      if (pending_.size() == 1 && sjis_lead(byte)) continue;
+      if (pending_.size() == 1 && is_cp932_lead_byte(byte)) continue;
       put_glyph(pending_, static_cast<int>(pending_.size()));
     }
     pending_.clear();

@@ -82,7 +82,7 @@ TEST_F(TmuxHostileText, AFailureLeavesItsLineOnTheShellsScreenWithControlBytesEs
   ASSERT_TRUE(window.wait_for_text("exit=1")) << window.row(0);
   EXPECT_FALSE(window.alternate_screen());
   EXPECT_TRUE(window.wait_for_text(
-      "memora: cannot open \\x1b]0;PWNED\\x07\\x1b]52;C;CHDUBMVK\\x07\\x1b[2JGONE.DAT: No such "
+      "memora: cannot open \\x1b]0;PWNED\\x07\\x1b]52;c;cHdubmVk\\x07\\x1b[2Jgone.dat: No such "
       "file or directory"));
   for (const std::string& row : window.screen()) {
     EXPECT_EQ(row.find("エラーが発生しました"), std::string::npos) << "the error screen stayed";

@@ -164,7 +164,7 @@ TEST(InputFile, MissingFileFailsWithF) {
     FAIL() << "opened a missing file";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.code(), 'F');
-    EXPECT_STREQ(failure.what(), "cannot open NOTHING.DAT: No such file or directory");
+    EXPECT_STREQ(failure.what(), "cannot open nothing.dat: No such file or directory");
   }
 }
 

@@ -1,0 +1,63 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "import/cp932_text.hpp"
+#include "import/line_wrap.hpp"
+#include "import/source_text.hpp"
+
+namespace memora::import {
+
+namespace {
+
+// 9,000 lines of card text as memora-import's encoder meets them: English, or Japanese with an
+// English word here and there, some of them longer than a viewer line.
+std::string card_lines(bool japanese) {
+  const std::vector<std::string> english = {"the", "memory", "card", "answer", "question",
+                                            "of",  "study",  "word", "to",     "remember"};
+  const std::vector<std::string> kana = {"日本語", "を", "勉強", "して", "います", "。",
+                                         "漢字",   "の", "読み", "方",   "は",     "、"};
+  std::string text;
+  std::uint32_t state = 22;
+  auto next = [&](std::size_t n) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) % n;
+  };
+  for (int line = 0; line < 9000; ++line) {
+    std::size_t words = 6 + next(40);
+    for (std::size_t w = 0; w < words; ++w) {
+      if (japanese && next(5) != 0) {
+        text += kana[next(kana.size())];
+      } else {
+        text += english[next(english.size())];
+        text += ' ';
+      }
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+// Every line encoded into CP932 and broken into viewer lines, as a DATA file is made.
+void BM_ImportEncoder(benchmark::State& state) {
+  std::string utf8 = card_lines(state.range(0) != 0);
+  std::vector<SourceText> lines = split_lines(decode_utf8(utf8));
+  std::size_t written = 0;
+  for (auto _ : state) {
+    TextEncoder encoder(true);
+    for (const SourceText& line : lines) {
+      for (const std::string& piece : wrap_line(encoder.encode(line))) written += piece.size();
+    }
+    benchmark::DoNotOptimize(written);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(utf8.size()) *
+                          static_cast<std::int64_t>(state.iterations()));
+  state.SetLabel(state.range(0) != 0 ? "Japanese" : "English");
+}
+BENCHMARK(BM_ImportEncoder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+}  // namespace memora::import

@@ -1,0 +1,102 @@
+// Fuzzes the reuse of a DATA file's own list file: deck.dat is converted, then chosen again in a
+// later run, once converted anew and once reused with Enter, and the same keys open its first
+// questions and show their answers. The reuse must never reject the list file (unless a question
+// has no answer marker, whose empty list line the reader rejects by design), its question table
+// must be the conversion's, with the question number in the form the list file gives it back, and
+// every screen at a wait must be the conversion's; where a question number reads back otherwise
+// (the one documented ambiguity), the viewer's lines are compared instead of the list's rows.
+
+#include "data/list_file.hpp"
+#include "fuzz_support.hpp"
+
+namespace memora::fuzzing {
+namespace {
+
+constexpr int kQuestionsOpened = 12;
+
+// A run of the program in the working directory of the scenario, keys typed at its waits.
+struct Run {
+  explicit Run(const std::vector<std::string>& keys) {
+    for (const std::string& k : keys) keyboard.type_at_wait(k);
+  }
+  ScreenModel screen;
+  testing::ScriptedKeyboard keyboard{screen};
+  Program program{screen, keyboard};
+};
+
+// The keys that open questions 1 to count in turn and show each answer, from the question list.
+std::vector<std::string> opening_keys(const char* reuse_answer, int count) {
+  std::vector<std::string> keys = {"1", reuse_answer};
+  for (int q = 1; q <= count; ++q) {
+    for (const char* k : {"\r", "\r", "J", "N"}) keys.emplace_back(k);
+  }
+  return keys;
+}
+
+bool every_question_has_an_answer_marker(const QuestionTable& table) {
+  for (int q = 1; q <= table.question_count; ++q) {
+    if (table.entry(q).answer_start <= 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace memora::fuzzing
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace memora;
+  using namespace memora::fuzzing;
+  ConversionInput input = conversion_input(data, size, "#0001 deck.dat\r\n");
+  testing::Scenario s;
+  s.keys().keep_screens_at_waits(false);
+  s.write_bytes("index.dat", input.index);
+  s.write_bytes("deck.dat", input.data_file);
+  s.keys().type_ahead("1N");
+  s.run();
+  const QuestionTable& converted_table = s.program().table;
+  if (!s.exists("temp/DECK.TMP") || !every_question_has_an_answer_marker(converted_table)) {
+    return 0;
+  }
+  const int opened = std::min(converted_table.question_count, kQuestionsOpened);
+
+  Run converted(opening_keys("N", opened));
+  memora::run(converted.program);
+  Run reused(opening_keys("\r", opened));
+  memora::run(reused.program);
+
+  require(reused.program.reuse, "the reuse rejected the DATA file's own list file");
+  const QuestionTable& a = converted.program.table;
+  const QuestionTable& b = reused.program.table;
+  require(a.question_count == b.question_count && a.work_file_count == b.work_file_count,
+          "the reuse has another number of questions or work files");
+  bool numbers_read_back = true;
+  for (int q = 1; q <= a.question_count; ++q) {
+    const Question& x = a.entry(q);
+    const Question& y = b.entry(q);
+    require(x.work_file == y.work_file && x.question_start == y.question_start &&
+                x.answer_start == y.answer_start,
+            "question " + std::to_string(q) + " lies elsewhere in the reuse");
+    require(listed_question_number(x.number) == y.number,
+            "question " + std::to_string(q) + " has another number in the reuse");
+    numbers_read_back = numbers_read_back && x.number == y.number;
+  }
+  for (int k = 1; k <= a.work_file_count; ++k) {
+    require(a.work_file_line_count(k) == b.work_file_line_count(k),
+            "work file " + std::to_string(k) + " has another line count in the reuse");
+  }
+  const auto& screens_a = converted.keyboard.screens_at_waits();
+  const auto& screens_b = reused.keyboard.screens_at_waits();
+  require(screens_a.size() == screens_b.size(), "the reuse waited another number of times");
+  // Wait 1 is the reuse prompt, where the two runs answered differently.
+  for (std::size_t w = 2; w < screens_a.size(); ++w) {
+    // A viewer's screen begins with the question pane's header, of frame characters.
+    const bool viewer = !screens_a[w][0].empty() && screens_a[w][0][0] == '+';
+    if (!numbers_read_back && !viewer) continue;
+    for (std::size_t r = 0; r < screens_a[w].size(); ++r) {
+      require(screens_a[w][r] == screens_b[w][r],
+              "at wait " + std::to_string(w) + ", row " + std::to_string(r) + " is \"" +
+                  screens_b[w][r] + "\" in the reuse, not \"" + screens_a[w][r] + "\"");
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,63 @@
+#include "data/list_file_age.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "textfile/failure.hpp"
+#include "textfile/file_identity.hpp"
+#include "textfile/file_name.hpp"
+
+namespace memora {
+
+namespace {
+
+std::optional<FileIdentity> identity_of_name(const std::string& name) {
+  return identity_of(host_path(normalise_file_name(name)));
+}
+
+// The coarsest time stamps in use (FAT) are two seconds apart: a clock that has not passed a
+// moment in the past after that long never will (it was set back), and is not waited for.
+constexpr long kLongestClockTickNanoseconds = 2'100'000'000;
+
+void sleep_nanoseconds(long nanoseconds) {
+  timespec pause{nanoseconds / 1'000'000'000, nanoseconds % 1'000'000'000};
+  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+bool list_file_is_older_than_data_file(const ChosenDataFile& chosen) {
+  const std::optional<FileIdentity> data = identity_of_name(chosen.data_file_name);
+  const std::optional<FileIdentity> list = identity_of_name(chosen.list_file_name);
+  if (!data || !list) return false;
+  return !is_later(list->modified, last_change(*data));
+}
+
+void date_list_file_after(const std::string& name, const timespec& moment) {
+  const std::string normalised = normalise_file_name(name);
+  const std::string path = host_path(normalised);
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  if (is_later(moment, now)) return;
+  long waited = 0;
+  long pause = 1'000'000;
+  for (;;) {
+    struct stat status {};
+    if (::utimensat(AT_FDCWD, path.c_str(), nullptr, AT_SYMLINK_NOFOLLOW) != 0 ||
+        ::lstat(path.c_str(), &status) != 0) {
+      throw Failure('F', "cannot set the time of " + normalised + ": " + std::strerror(errno));
+    }
+    if (is_later(status.st_mtim, moment) || waited > kLongestClockTickNanoseconds) return;
+    sleep_nanoseconds(pause);
+    waited += pause;
+    pause = std::min(pause * 2, 100'000'000L);
+  }
+}
+
+}  // namespace memora

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace memora {
+
+// The one UTF-8 decoder of the program and its tools: what a lead byte announces, and the
+// well-formed character a text starts with.
+
+// The bytes of the sequence that byte starts: 1 for ASCII, 2 for 0xC2-0xDF, 3 for 0xE0-0xEF, 4
+// for 0xF0-0xF4; 0 for a byte that starts none (a continuation byte, 0xC0, 0xC1, 0xF5-0xFF).
+inline std::size_t utf8_sequence_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead < 0xC2) return 0;
+  if (lead < 0xE0) return 2;
+  if (lead < 0xF0) return 3;
+  if (lead < 0xF5) return 4;
+  return 0;
+}
+
+inline bool is_utf8_continuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
+
+struct Utf8Character {
+  std::size_t length = 0;  // its bytes, 1 to 4
+  char32_t code_point = 0;
+};
+
+// The character text starts with, when its first bytes are well-formed UTF-8: a lead byte, all
+// the continuation bytes it announces, no overlong form, no surrogate (U+D800 to U+DFFF), nothing
+// beyond U+10FFFF. Nothing for an empty text or any other start.
+std::optional<Utf8Character> decode_utf8_character(std::string_view text);
+
+// The code point a text known to be UTF-8 (such as a converter's output) starts with; U+FFFD
+// when it starts with no well-formed character after all.
+inline char32_t first_code_point(std::string_view utf8) {
+  std::optional<Utf8Character> character = decode_utf8_character(utf8);
+  return character ? character->code_point : char32_t{0xFFFD};
+}
+
+// Follows one line, given piece by piece, as UTF-8: whether it is well-formed UTF-8 holding a
+// multi-byte character, which CP932 text of any length almost never is and text an editor saved as
+// UTF-8 always is. A character a piece's end cuts is completed by the next piece.
+class Utf8Line {
+ public:
+  // A new line begins.
+  void begin();
+  // The line's next bytes. A piece of ASCII alone changes nothing unless a character was cut.
+  void add(std::string_view piece);
+  // The last piece ended inside a character.
+  bool character_cut() const { return !carry_.empty(); }
+  // After the line's last piece: it holds a byte beyond ASCII.
+  bool beyond_ascii() const { return beyond_ascii_; }
+  // After the line's last piece: it is UTF-8.
+  bool is_utf8() const { return well_formed_ && carry_.empty() && beyond_ascii_; }
+
+ private:
+  bool well_formed_ = true;
+  bool beyond_ascii_ = false;
+  std::string carry_;  // the bytes of a character the last piece cut, at most 3
+};
+
+// Tells a file saved as UTF-8 from its lines: every line beyond ASCII is UTF-8, and there is one
+// at least. One line beyond ASCII that is not UTF-8 is enough to tell a CP932 file.
+class Utf8File {
+ public:
+  // The file's next line, numbered from 1.
+  void line(long n, const Utf8Line& line);
+  // No line so far was beyond ASCII and not UTF-8.
+  bool may_be_utf8() const { return first_line_not_utf8_ == 0; }
+  // The first line beyond ASCII of a file that is UTF-8 so far; 0 for any other file.
+  long first_utf8_line() const { return may_be_utf8() ? first_utf8_line_ : 0; }
+  // The first line beyond ASCII that is not UTF-8, 0 when there is none.
+  long first_line_not_utf8() const { return first_line_not_utf8_; }
+
+ private:
+  long first_utf8_line_ = 0;
+  long first_line_not_utf8_ = 0;
+};
+
+}  // namespace memora

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "import/deck.hpp"
+#include "import/findings.hpp"
+
+namespace memora::import {
+
+// How the reading of furigana (漢字[かんじ], <ruby>漢字<rt>かんじ</rt></ruby>) is written.
+enum class FuriganaStyle {
+  reading,  // 漢字(かんじ)
+  drop,     // 漢字
+  keep,     // the text as the file has it
+};
+
+// The style a name given on the command line stands for ("reading", "drop", "keep").
+std::optional<FuriganaStyle> furigana_style_named(std::string_view name);
+
+// Removes HTML comments ("<!-- ... -->", among them the "<!--SR:...-->" scheduling notes of
+// note-taking applications) wherever they stand, also across lines. A comment that is never
+// closed stays as text.
+SourceText without_html_comments(const SourceText& text);
+
+// The bracket notation of furigana: a reading of kana in square brackets right after a kanji,
+// "日本語[にほんご]", written as style says. The blank that the notation puts before a word to
+// mark where its kanji begin ("私[わたし]は 学生[がくせい]") is dropped after a double-byte
+// character, as the flash-card applications that use the notation show it, and kept after a
+// half-width one, where it parts words.
+SourceText bracket_furigana(const SourceText& line, FuriganaStyle style);
+
+// Turns the flash-card markup of every card of a deck into what a learner expects to see:
+// "[sound:...]" references are removed (MEMORA plays no sound; a question that only sound
+// filled shows "[音声 NAME]" instead, so that it is not empty), HTML comments go, furigana is
+// written as style says, and a question holding cloze deletions ("{{c1::text}}",
+// "{{c1::text::hint}}") becomes one card per cloze number: its question shows that number's
+// deletions as "[...]" (or "[hint]") and the others as plain text, its answer the whole text
+// with the deletions marked "【text】", followed by the card's own answer lines.
+void apply_card_markup(Deck& deck, FuriganaStyle style);
+
+}  // namespace memora::import

@@ -1,0 +1,310 @@
+#include "study/card_states.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
+#include <utility>
+
+namespace memora::study {
+
+namespace {
+
+// The stored figures carry 6 decimals.
+bool agrees(double stored, double computed) {
+  return std::fabs(stored - computed) <= 1e-6 * std::max(1.0, std::fabs(computed)) + 5e-7;
+}
+
+// Review lines whose stored state differs from the computed one: how many, and the first five.
+struct Disagreements {
+  static constexpr std::size_t kShown = 5;
+  long count = 0;
+  std::vector<long> first_lines;  // sorted
+
+  void add(long line_number) {
+    ++count;
+    auto at = std::lower_bound(first_lines.begin(), first_lines.end(), line_number);
+    if (at - first_lines.begin() >= static_cast<std::ptrdiff_t>(kShown)) return;
+    first_lines.insert(at, line_number);
+    if (first_lines.size() > kShown) first_lines.pop_back();
+  }
+};
+
+// What read_history keeps of a review line: no name, which it does not need.
+struct Review {
+  long line_number = 0;
+  Milliseconds time = 0;
+  double difficulty = 0;  // stored
+  double stability = 0;   // stored
+  Grade grade = Grade::again;
+};
+
+void check_stored(const Review& review, const CardState& state, Disagreements& disagreements) {
+  // The due day is left out: it follows from the stability and the retention asked for, which
+  // may differ from run to run.
+  if (!agrees(review.difficulty, state.difficulty) || !agrees(review.stability, state.stability)) {
+    disagreements.add(review.line_number);
+  }
+}
+
+// Applies the log's lines to the cards' states. The lines come in no order of card, so each one's
+// id-table slot, card and state are somewhere in tables of megabytes: a line's slot is asked for
+// from memory as it is read, its card and state some lines later, and it is applied some lines
+// after that, so that the cache misses overlap with the reading of the lines in between instead
+// of following one another.
+class PipelinedApplier {
+ public:
+  PipelinedApplier(const CardIndex& index, const std::vector<Card>& cards, const Fsrs& fsrs,
+                   const StudyCalendar& calendar, std::vector<CardState>& states,
+                   Disagreements& disagreements)
+      : index_(index),
+        cards_(cards),
+        fsrs_(fsrs),
+        calendar_(calendar),
+        states_(states),
+        disagreements_(disagreements),
+        recomputed_(cards.size(), false) {}
+
+  void add(long line_number, const LogEntry& entry) {
+    index_.prefetch(entry.card);
+    Pending& pending = ring_[added_++ % kRing];
+    pending.id = entry.card;
+    pending.undo = entry.kind == LogEntry::Kind::undo;
+    pending.review = {line_number, entry.time, entry.difficulty, entry.stability,
+                      static_cast<Grade>(entry.grade)};
+    if (added_ - prefetched_ > kAhead) {
+      // Written out here: in a function of its own, which changes nothing but the cache, the
+      // compiler may drop the prefetches as a call without effect.
+      long card = index_.home_card(ring_[prefetched_++ % kRing].id);
+      if (card >= 0) {
+        __builtin_prefetch(&cards_[static_cast<std::size_t>(card)]);
+        // A state may straddle two cache lines: both are asked for.
+        const auto* state = reinterpret_cast<const char*>(&states_[static_cast<std::size_t>(card)]);
+        __builtin_prefetch(state);
+        __builtin_prefetch(state + sizeof(CardState) - 1);
+      }
+    }
+    if (prefetched_ - applied_ > kAhead) apply(ring_[applied_++ % kRing]);
+  }
+
+  // Applies the lines still on their way.
+  void finish() {
+    while (applied_ < added_) apply(ring_[applied_++ % kRing]);
+    prefetched_ = added_;
+  }
+
+  // The cards whose undo reached back past the recent reviews, with that undo's line: their
+  // history is computed again afterwards from their own lines.
+  const std::unordered_map<CardId, long>& recomputed_cards() const { return recomputed_cards_; }
+
+  // The line numbers of the reviews undone, but for the cards computed again.
+  std::vector<long> cancelled_lines() const {
+    std::vector<long> lines;
+    for (const auto& [line_number, card] : cancelled_) {
+      if (!recomputed_[card]) lines.push_back(line_number);
+    }
+    return lines;
+  }
+
+ private:
+  // Lines between asking for a slot and for the card it names, and between that and applying.
+  static constexpr std::size_t kAhead = 8;
+  static constexpr std::size_t kRing = 32;  // at least 2 * kAhead + 1
+  // The reviews kept with the state before them, for an undo: a session undoes its own grades,
+  // so an undo nearly always finds its review among them.
+  static constexpr std::size_t kRecent = 1024;
+
+  struct Pending {
+    CardId id = 0;
+    bool undo = false;
+    Review review;
+  };
+
+  struct Recent {
+    std::uint32_t card = 0;
+    bool cancelled = false;
+    long line_number = 0;
+    CardState before;
+  };
+
+  void apply(const Pending& pending) {
+    long card = index_.find(pending.id);
+    if (card < 0) return;  // a question no longer in the collection, or not chosen
+    auto at = static_cast<std::size_t>(card);
+    if (recomputed_[at]) return;
+    CardState& state = states_[at];
+    if (pending.undo) {
+      if (!state.is_new()) undo(at, pending);
+      return;
+    }
+    recent_[recent_count_++ % kRecent] = {static_cast<std::uint32_t>(at), false,
+                                          pending.review.line_number, state};
+    apply_review(state, fsrs_, pending.review.grade, pending.review.time,
+                 calendar_.day_of(pending.review.time));
+    check_stored(pending.review, state, disagreements_);
+  }
+
+  // Cancels the card's latest review not cancelled yet: the state goes back to what it was
+  // before it. When that review is no longer among the recent ones, the card is left to be
+  // computed again.
+  void undo(std::size_t card, const Pending& pending) {
+    std::size_t kept = std::min(recent_count_, kRecent);
+    for (std::size_t back = 1; back <= kept; ++back) {
+      Recent& recent = recent_[(recent_count_ - back) % kRecent];
+      if (recent.card != card || recent.cancelled) continue;
+      recent.cancelled = true;
+      states_[card] = recent.before;
+      cancelled_.emplace_back(recent.line_number, static_cast<std::uint32_t>(card));
+      return;
+    }
+    recomputed_[card] = true;
+    recomputed_cards_.emplace(pending.id, pending.review.line_number);
+  }
+
+  const CardIndex& index_;
+  const std::vector<Card>& cards_;
+  const Fsrs& fsrs_;
+  const StudyCalendar& calendar_;
+  std::vector<CardState>& states_;
+  Disagreements& disagreements_;
+  std::array<Pending, kRing> ring_;
+  std::size_t added_ = 0, prefetched_ = 0, applied_ = 0;
+  std::vector<Recent> recent_ = std::vector<Recent>(kRecent);
+  std::size_t recent_count_ = 0;
+  std::vector<std::pair<long, std::uint32_t>> cancelled_;  // line number, card
+  std::vector<bool> recomputed_;                           // a bit a card: stays in the cache
+  std::unordered_map<CardId, long> recomputed_cards_;
+};
+
+// The card id of a log line, read without the rest of the line; nothing for a comment or a line
+// without one.
+std::optional<CardId> line_card_id(std::string_view line) {
+  if (line.empty() || line.front() == '#') return std::nullopt;
+  std::size_t tab = line.find('\t');
+  if (tab == std::string_view::npos || line.size() - tab - 1 < 16) return std::nullopt;
+  return parse_card_id(line.substr(tab + 1, 16));
+}
+
+}  // namespace
+
+const char* phase_name(Phase phase) {
+  switch (phase) {
+    case Phase::fresh:
+      return "new";
+    case Phase::learning:
+      return "learning";
+    case Phase::review:
+      return "review";
+    case Phase::relearning:
+      return "relearning";
+  }
+  return "new";
+}
+
+Phase phase_after(Phase before, Grade grade) {
+  if (grade != Grade::again) return Phase::review;
+  return before == Phase::review || before == Phase::relearning ? Phase::relearning
+                                                                : Phase::learning;
+}
+
+void apply_review(CardState& state, const Fsrs& fsrs, Grade grade, Milliseconds time, long day) {
+  std::optional<Memory> before;
+  if (!state.is_new()) before = Memory{state.difficulty, state.stability};
+  Memory after = fsrs.review(before, grade, day - state.last_day);
+  state.difficulty = after.difficulty;
+  state.stability = after.stability;
+  if (state.is_new()) state.first_day = static_cast<std::int32_t>(day);
+  state.last_review = time;
+  state.last_day = static_cast<std::int32_t>(day);
+  state.phase = phase_after(state.phase, grade);
+  ++state.reviews;
+}
+
+long due_day(const CardState& state, const Fsrs& fsrs) {
+  return state.last_day + fsrs.interval(state.stability);
+}
+
+CardIndex::CardIndex(const std::vector<Card>& cards) : cards_(cards) {
+  std::size_t size = 16;
+  while (size < cards.size() * 2) size *= 2;
+  slots_.assign(size, 0);
+  mask_ = size - 1;
+  for (std::size_t i = 0; i < cards.size(); ++i) {
+    std::size_t slot = cards[i].id & mask_;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask_;
+    slots_[slot] = static_cast<std::uint32_t>(i + 1);
+  }
+}
+
+long CardIndex::find(CardId id) const {
+  for (std::size_t slot = id & mask_; slots_[slot] != 0; slot = (slot + 1) & mask_) {
+    std::uint32_t card = slots_[slot] - 1;
+    if (cards_[card].id == id) return card;
+  }
+  return -1;
+}
+
+void CardIndex::prefetch(CardId id) const {
+  __builtin_prefetch(&slots_[id & mask_]);
+}
+
+long CardIndex::home_card(CardId id) const {
+  return static_cast<long>(slots_[id & mask_]) - 1;
+}
+
+History read_history(const Collection& collection, const CardIndex& index, const Fsrs& fsrs,
+                     const StudyCalendar& calendar, const std::string& log_path) {
+  History history;
+  history.states.resize(collection.cards.size());
+  Disagreements disagreements;
+  PipelinedApplier applier(index, collection.cards, fsrs, calendar, history.states, disagreements);
+  history.log_extent = read_log(
+      log_path, [&](long line_number, const LogEntry& entry) { applier.add(line_number, entry); },
+      history.warnings);
+  applier.finish();
+  history.cancelled_lines = applier.cancelled_lines();
+
+  const std::unordered_map<CardId, long>& recomputed = applier.recomputed_cards();
+  if (!recomputed.empty()) {
+    // Only the lines of those cards are parsed again; the first reading reported the others.
+    std::unordered_map<CardId, std::vector<Review>> kept;
+    LogEntry entry;
+    for_each_log_line(log_path, [&](long line_number, std::string_view line) {
+      std::optional<CardId> card = line_card_id(line);
+      if (!card || !recomputed.count(*card) || !parse_log_line(line, entry)) return;
+      std::vector<Review>& reviews = kept[entry.card];
+      if (entry.kind == LogEntry::Kind::review) {
+        reviews.push_back({line_number, entry.time, entry.difficulty, entry.stability,
+                           static_cast<Grade>(entry.grade)});
+      } else if (!reviews.empty()) {
+        history.cancelled_lines.push_back(reviews.back().line_number);
+        reviews.pop_back();
+      }
+    });
+    for (auto& [id, reviews] : kept) {
+      CardState& state = history.states[static_cast<std::size_t>(index.find(id))];
+      state = CardState{};
+      long checked_up_to = recomputed.at(id);  // the first reading checked the lines before
+      for (const Review& review : reviews) {
+        apply_review(state, fsrs, review.grade, review.time, calendar.day_of(review.time));
+        if (review.line_number > checked_up_to) check_stored(review, state, disagreements);
+      }
+    }
+  }
+  std::sort(history.cancelled_lines.begin(), history.cancelled_lines.end());
+
+  if (disagreements.count > 0) {
+    std::string lines;
+    for (long line : disagreements.first_lines) {
+      lines += (lines.empty() ? "" : ", ") + std::to_string(line);
+    }
+    history.warnings.push_back(log_path + ": " + std::to_string(disagreements.count) +
+                               " review line(s) store a difficulty or stability that differs from "
+                               "the one computed from the grades (line " +
+                               lines + (disagreements.count > 5 ? ", ..." : "") +
+                               "); the computed state is used");
+  }
+  return history;
+}
+
+}  // namespace memora::study

@@ -1,0 +1,153 @@
+#include "study/collection.hpp"
+
+#include <unordered_map>
+
+#include "data/catalogue.hpp"
+#include "data/chosen_data_file.hpp"
+#include "data/data_line.hpp"
+#include "encoding/cp932.hpp"
+#include "textfile/failure.hpp"
+#include "textfile/file_name.hpp"
+#include "textfile/input_file.hpp"
+
+namespace memora::study {
+
+namespace {
+
+// index.dat's entries in file order, as MEMORA reads them: comment lines skipped anywhere, two
+// header lines, then entry lines only.
+std::vector<CatalogueEntry> read_index_entries() {
+  InputFile index;
+  index.open("index.dat");
+  int header_lines = 0;
+  int line_number = 0;
+  std::vector<CatalogueEntry> entries;
+  while (std::optional<std::string> line = index.read_line()) {
+    ++line_number;
+    if (is_comment_line(*line)) continue;
+    if (header_lines < 2) {
+      ++header_lines;
+      continue;
+    }
+    std::optional<CatalogueEntry> entry = parse_entry_line(*line);
+    if (!entry) {
+      throw Failure('F', "index.dat: line " + std::to_string(line_number) +
+                             " is neither an entry line nor a comment, so the file is malformed");
+    }
+    entries.push_back(*entry);
+  }
+  if (header_lines < 2) {
+    throw Failure('D', "index.dat ends before its second header line");
+  }
+  return entries;
+}
+
+bool chosen(const std::string& data_file_name, const std::vector<std::string>& names) {
+  if (names.empty()) return true;
+  std::string normalised = normalise_file_name(data_file_name);
+  for (const std::string& name : names) {
+    if (!name.empty() && equal_ignoring_ascii_case(normalise_file_name(name), normalised)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The cards of one DATA file, by the conversion's marker rules: a question marker line starts a
+// question, an answer marker line ends its text; lines before the first question belong to none.
+void read_deck_cards(const Deck& deck, std::uint32_t deck_index, std::vector<Card>& cards) {
+  InputFile file;
+  file.open(deck.data_file_name);
+  std::unordered_map<std::uint64_t, int> occurrences;  // text hash -> questions with that text
+  std::vector<std::string> question;
+  bool in_question_text = false;
+  std::uint32_t number = 0;
+  std::uint64_t marker_position = 0;
+
+  auto finish_question = [&] {
+    if (number == 0) return;
+    int occurrence = ++occurrences[question_text_hash(question)];
+    cards.push_back(
+        {card_id(deck.data_file_name, question, occurrence), deck_index, number, marker_position});
+    question.clear();
+  };
+
+  for (;;) {
+    std::uint64_t position = file.position();
+    std::optional<std::string> line = file.read_line();
+    if (!line) break;
+    switch (classify_data_line(*line)) {
+      case DataLineKind::question_marker:
+        finish_question();
+        ++number;
+        marker_position = position;
+        in_question_text = true;
+        break;
+      case DataLineKind::answer_marker:
+        in_question_text = false;
+        break;
+      case DataLineKind::text:
+        if (in_question_text) question.push_back(std::move(*line));
+        break;
+    }
+  }
+  finish_question();
+}
+
+}  // namespace
+
+Collection read_collection(const std::vector<std::string>& chosen_data_files) {
+  Collection collection;
+  std::vector<std::string> seen;
+  for (const CatalogueEntry& entry : read_index_entries()) {
+    Deck deck;
+    try {
+      deck.data_file_name = choose_data_file(entry).data_file_name;
+    } catch (const Failure& failure) {
+      collection.warnings.push_back(std::string("index.dat: ") + failure.what());
+      continue;
+    }
+    if (!chosen(deck.data_file_name, chosen_data_files)) continue;
+    std::string key = ascii_case_key(normalise_file_name(deck.data_file_name));
+    bool listed_before = false;
+    for (const std::string& name : seen) listed_before = listed_before || name == key;
+    if (listed_before) continue;  // one file listed twice is one deck
+    seen.push_back(key);
+    deck.label = entry.label;
+    deck.title = entry.title;
+    std::size_t first_card = collection.cards.size();
+    try {
+      read_deck_cards(deck, static_cast<std::uint32_t>(collection.decks.size()), collection.cards);
+    } catch (const Failure& failure) {
+      collection.cards.resize(first_card);
+      collection.warnings.push_back(failure.what());
+      continue;
+    }
+    collection.decks.push_back(std::move(deck));
+  }
+  return collection;
+}
+
+CardText read_card_text(const Deck& deck, const Card& card) {
+  InputFile file;
+  file.open_at(deck.data_file_name, card.marker_position);
+  CardText text;
+  std::optional<std::string> marker = file.read_line();
+  if (!marker || classify_data_line(*marker) != DataLineKind::question_marker) {
+    throw Failure('E', deck.data_file_name + " has changed since it was read");
+  }
+  text.question_number = question_number_of(*marker);
+  bool in_answer = false;
+  while (std::optional<std::string> line = file.read_line()) {
+    DataLineKind kind = classify_data_line(*line);
+    if (kind == DataLineKind::question_marker) break;
+    if (kind == DataLineKind::answer_marker && !in_answer) {
+      in_answer = true;
+      continue;
+    }
+    (in_answer ? text.answer : text.question).push_back(std::move(*line));
+  }
+  return text;
+}
+
+}  // namespace memora::study

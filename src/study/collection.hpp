@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "study/card_id.hpp"
+
+namespace memora::study {
+
+// A DATA file index.dat lists, as a deck of cards.
+struct Deck {
+  std::string data_file_name;  // as index.dat gives it (CP932), the name the log records
+  std::string label;
+  std::string title;
+};
+
+// One question of a DATA file. Its text is not kept: the screen reads it from the file when it
+// shows the card, so that a large collection costs a few bytes a card.
+struct Card {
+  CardId id = 0;
+  std::uint32_t deck = 0;             // index into Collection::decks
+  std::uint32_t number = 0;           // its place among the file's questions, from 1
+  std::uint64_t marker_position = 0;  // byte offset of its question marker line
+};
+
+struct Collection {
+  std::vector<Deck> decks;
+  std::vector<Card> cards;            // decks in index.dat's order, questions in file order
+  std::vector<std::string> warnings;  // DATA files that cannot be read, names that name none
+};
+
+// Reads index.dat of the current directory and the DATA files it lists; with names, only the
+// entries whose DATA file has one of them (compared as MEMORA compares file names). A missing or
+// malformed index.dat raises Failure; a DATA file that cannot be read is a warning and no deck.
+Collection read_collection(const std::vector<std::string>& chosen_data_files);
+
+// A card's text as the DATA file holds it now.
+struct CardText {
+  std::string question_number;  // from its marker line
+  std::vector<std::string> question;
+  std::vector<std::string> answer;
+};
+
+// Raises Failure when the file cannot be read.
+CardText read_card_text(const Deck& deck, const Card& card);
+
+}  // namespace memora::study

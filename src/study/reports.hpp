@@ -1,0 +1,30 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "study/card_states.hpp"
+#include "study/collection.hpp"
+#include "study/fsrs.hpp"
+#include "study/study_day.hpp"
+
+namespace memora::study {
+
+// One tab-separated line per card: id, DATA file, question number (its place in the file),
+// phase, difficulty, stability, last review (UTC) or "-", due day or "-", retrievability now.
+void write_card_list(std::ostream& out, const Collection& collection, const History& history,
+                     const Fsrs& fsrs, long today);
+
+// The counts, the true retention of the last 30 days, and bar charts of the reviews a day in the
+// last 30 days and the cards due on each of the next 30.
+void write_statistics(std::ostream& out, const Collection& collection, const History& history,
+                      const Fsrs& fsrs, const StudyCalendar& calendar, const std::string& log_path,
+                      long today);
+
+// The log as the FSRS optimizers read it (card_id,review_time,review_rating,review_state,
+// review_duration), undone reviews left out. The card id is the 64-bit id as a signed integer.
+// Returns the number of reviews written.
+long export_review_log(std::ostream& out, const CardIndex& index, const History& history,
+                       const std::string& log_path);
+
+}  // namespace memora::study

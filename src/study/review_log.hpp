@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "study/card_id.hpp"
+#include "study/study_day.hpp"
+
+namespace memora::study {
+
+// The review log: one append-only UTF-8 file, the study program's only state. Lines beginning
+// with "#" are comments, the first naming the format and its version. Every other line is one
+// review, tab-separated:
+//   time (UTC ms since 1970)  card id  DATA file name  grade 1-4  answer time (ms)
+//   difficulty  stability (6 decimals)  due study day (YYYY-MM-DD)
+// or cancels the card's latest review not cancelled yet (undo), with "undo" for its grade and
+// nothing after it:
+//   time  card id  DATA file name  undo
+// The stored difficulty, stability and due day are there for people and other tools; the
+// program computes every card's state from the grades and times.
+inline constexpr std::string_view kLogFormatLine = "# memora-study review log, format 1";
+
+struct LogEntry {
+  enum class Kind { review, undo };
+  Kind kind = Kind::review;
+  Milliseconds time = 0;
+  CardId card = 0;
+  std::string data_file_name;  // UTF-8
+  int grade = 0;               // 1 to 4
+  Milliseconds answer_time = 0;
+  double difficulty = 0;
+  double stability = 0;
+  long due_day = 0;
+};
+
+// The line, with its line end, and back. A review's name field may not hold tabs or controls:
+// those become "?" (the card id is what identifies the card).
+std::string log_line(const LogEntry& entry);
+std::optional<LogEntry> parse_log_line(std::string_view line);
+
+// The comment lines a new log begins with.
+std::string log_header();
+
+// The same into an entry that is reused from line to line, so that its name keeps its storage.
+bool parse_log_line(std::string_view line, LogEntry& entry);
+
+// What a reading of the log saw: which file, and how many bytes of whole lines. The log only
+// grows by whole lines, so a file that is still the same and as long holds nothing else.
+struct LogExtent {
+  bool exists = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t whole_lines_size = 0;
+};
+
+// Reads the log at path, giving every well-formed entry with its line number. A malformed line is
+// reported at its number and skipped; a last line without its line end (the write a power cut
+// broke off) is ignored with a warning. A missing file is an empty log; one that cannot be read
+// raises Failure.
+LogExtent read_log(const std::string& path,
+                   const std::function<void(long line_number, const LogEntry&)>& entry,
+                   std::vector<std::string>& warnings);
+
+// Every whole line of the log as it is, comments included, with its number and without its line
+// end, for a reader that parses only the lines it wants. The unfinished last line is left out,
+// silently. A missing file has no lines; one that cannot be read raises Failure.
+void for_each_log_line(const std::string& path,
+                       const std::function<void(long line_number, std::string_view line)>& line);
+
+// The log opened for appending by one session at a time.
+class LogWriter {
+ public:
+  // Creates the log when it is missing (with its header), takes the lock (Failure with
+  // `locked()` when another session holds it) and cuts off an unfinished last line, which is
+  // reported in warnings.
+  LogWriter(const std::string& path, std::vector<std::string>& warnings);
+  ~LogWriter();
+  LogWriter(const LogWriter&) = delete;
+  LogWriter& operator=(const LogWriter&) = delete;
+
+  // One write(2) of the whole line, then fdatasync. When either fails (a full disk, a file size
+  // limit) the log is cut back to what it was and Failure says why: the review is not saved.
+  void append(std::string_view line);
+
+  // Whether the log is still the file a reading saw, with nothing added since: then that reading
+  // holds for this session.
+  bool holds_only(const LogExtent& read) const;
+
+ private:
+  void repair_and_start(std::vector<std::string>& warnings);
+
+  int descriptor_ = -1;
+  std::string path_;
+};
+
+// What LogWriter raises when another session has the log.
+class LogLocked : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace memora::study

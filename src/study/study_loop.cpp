@@ -1,0 +1,146 @@
+#include "study/study_loop.hpp"
+
+#include <chrono>
+
+#include "encoding/cp932.hpp"
+#include "study/study_screen.hpp"
+#include "terminal/termination.hpp"
+#include "textfile/failure.hpp"
+
+namespace memora::study {
+
+namespace {
+
+using Face = StudyView::Face;
+
+constexpr unsigned char kEscape = 0x1B;
+constexpr unsigned char kUp = 0x0B;        // the terminal keyboard's ↑
+constexpr unsigned char kDown = 0x0A;      // ↓
+constexpr unsigned char kPageUp = 0x08;    // ← and Page Up
+constexpr unsigned char kPageDown = 0x0C;  // → and Page Down
+
+Milliseconds steady_now() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The question's number and its deck's title, for the top row.
+std::string heading(const StudySession& session, const CardText& text) {
+  const Card& card = session.collection().cards[session.current()->card];
+  const Deck& deck = session.collection().decks[card.deck];
+  return "Q#" + text.question_number + "  " + deck.title;
+}
+
+std::vector<std::string> finished_lines(const StudySession& session, const StudyTexts& texts,
+                                        bool anything_studied) {
+  std::vector<std::string> lines;
+  lines.emplace_back(anything_studied ? texts.all_done : texts.nothing_due);
+  std::optional<long> next = session.next_due_day();
+  lines.push_back(next ? std::string(texts.next_due) + civil_date_text(*next)
+                       : std::string(texts.none_scheduled));
+  if (long waiting = session.new_cards_waiting(); waiting > 0) {
+    lines.push_back(texts.new_waiting + std::to_string(waiting));
+  }
+  return lines;
+}
+
+}  // namespace
+
+void run_study(StudySession& session, StudyConsole& console, const StudyTexts& texts) {
+  Face face = session.current() ? Face::question : Face::finished;
+  Face before_help = face;
+  std::optional<CardText> text;
+  long text_of = -1;  // the card whose text is held
+  int scroll = 0;
+  std::string message;
+  bool anything_studied = false;
+  Milliseconds shown_at = steady_now();
+
+  for (;;) {
+    if (termination_requested()) return;
+    StudyView view;
+    view.face = face;
+    view.counts = session.counts();
+    view.scroll = scroll;
+    view.message = message;
+    if (std::optional<StudyQueue::Entry> entry = session.current()) {
+      if (text_of != long{entry->card}) {
+        const Card& card = session.collection().cards[entry->card];
+        try {
+          text = read_card_text(session.collection().decks[card.deck], card);
+        } catch (const Failure& failure) {
+          text = CardText{};
+          text->question.push_back(utf8_to_cp932("?"));
+          message = failure.what();
+        }
+        text_of = entry->card;
+        shown_at = steady_now();
+      }
+      view.card = &*text;
+      view.heading = heading(session, *text);
+      view.deck =
+          session.collection().decks[session.collection().cards[entry->card].deck].data_file_name;
+      view.intervals = session.intervals();
+    } else if (face != Face::help) {
+      face = view.face = Face::finished;
+      view.finished_lines = finished_lines(session, texts, anything_studied);
+    }
+    int rows = console.rows();
+    int most_scroll = draw_study_screen(console.screen, view, rows, texts);
+    scroll = std::min(scroll, most_scroll);
+    console.screen_drawn();
+    message.clear();
+
+    if (!console.keyboard.wait_for_key()) return;
+    std::optional<unsigned char> key = take_key(console.keyboard);
+    if (!key) continue;
+    int page = std::max(rows - 5, 1);
+
+    if (face == Face::help) {
+      face = before_help;
+      continue;
+    }
+    bool enter = *key == '\r' || *key == ' ' || (console.line_feed_is_enter && *key == '\n');
+    bool down = *key == 'j' || (!console.line_feed_is_enter && *key == kDown);
+    if (*key == 'q' || *key == 'Q' || *key == kEscape) return;
+    if (*key == '?') {
+      before_help = face;
+      face = Face::help;
+    } else if (*key == 'u' || *key == 'U') {
+      try {
+        if (session.undo()) {
+          face = Face::question;
+          text_of = -1;
+          scroll = 0;
+          message = texts.undone;
+        } else {
+          message = texts.nothing_to_undo;
+        }
+      } catch (const Failure& failure) {
+        message = failure.what();
+      }
+    } else if (face == Face::question && enter) {
+      face = Face::answer;
+    } else if (face == Face::answer && *key >= '1' && *key <= '4') {
+      try {
+        session.grade(static_cast<Grade>(*key - '0'), steady_now() - shown_at);
+        anything_studied = true;
+        face = Face::question;
+        text_of = -1;
+        scroll = 0;
+      } catch (const Failure& failure) {
+        message = failure.what();  // the grade is refused; the card stays
+      }
+    } else if (down) {
+      ++scroll;
+    } else if (*key == 'k' || *key == kUp) {
+      scroll = std::max(scroll - 1, 0);
+    } else if (*key == kPageDown) {
+      scroll += page;
+    } else if (*key == kPageUp) {
+      scroll = std::max(scroll - page, 0);
+    }
+  }
+}
+
+}  // namespace memora::study

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+
+#include "study/study_session.hpp"
+#include "study/study_texts.hpp"
+#include "terminal/byte_sink.hpp"
+#include "terminal/keyboard.hpp"
+
+namespace memora::study {
+
+// Where a session is shown and its keys come from.
+struct StudyConsole {
+  ByteSink& screen;  // an 80-column screen model
+  Keyboard& keyboard;
+  std::function<int()> rows;           // the rows the screen may fill now
+  std::function<void()> screen_drawn;  // after each screen: plain output prints it
+  bool line_feed_is_enter = false;     // keys from a stream: LF ends a line, not an arrow
+};
+
+// Shows cards and takes grades until the learner quits, the keys end or termination is asked
+// for. One loop: each key gives the next face; nothing calls a screen.
+void run_study(StudySession& session, StudyConsole& console, const StudyTexts& texts);
+
+}  // namespace memora::study

@@ -1,0 +1,177 @@
+#include "study/study_screen.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "encoding/cp932.hpp"
+#include "terminal/screen_model.hpp"
+
+namespace memora::study {
+
+namespace {
+
+constexpr int kWidth = ScreenModel::kColumns;
+constexpr int kMinimumRows = 10;
+
+void put_row(ByteSink& console, int row, std::string_view cp932_text) {
+  std::string locate = "\x1b[" + std::to_string(row + 1) + ";1H";
+  console.write(locate);
+  std::vector<std::string> fitted = wrap_cp932(cp932_text, kWidth);
+  if (!fitted.empty()) console.write_text(fitted.front());
+}
+
+std::string rule() {
+  return std::string(kWidth, '-');
+}
+
+std::string keys_line(const StudyView& view, const StudyTexts& texts) {
+  switch (view.face) {
+    case StudyView::Face::question:
+      return texts.question_keys;
+    case StudyView::Face::answer: {
+      std::string line;
+      for (int grade = 1; grade <= 4; ++grade) {
+        if (grade > 1) line += "  ";
+        line += std::to_string(grade) + " " + texts.grade_names[grade - 1] + " " +
+                interval_text(view.intervals[static_cast<std::size_t>(grade - 1)]);
+      }
+      return line;
+    }
+    case StudyView::Face::help:
+      return texts.help_back;
+    case StudyView::Face::finished:
+      return texts.finished_keys;
+  }
+  return {};
+}
+
+// The body's lines, CP932.
+std::string screen_text(std::string_view utf8);
+
+std::vector<std::string> body_lines(const StudyView& view, const StudyTexts& texts) {
+  std::vector<std::string> lines;
+  auto add = [&](std::string_view cp932) {
+    std::vector<std::string> rows = wrap_cp932(cp932, kWidth);
+    if (rows.empty()) rows.emplace_back();
+    lines.insert(lines.end(), rows.begin(), rows.end());
+  };
+  switch (view.face) {
+    case StudyView::Face::question:
+    case StudyView::Face::answer:
+      if (!view.card) break;
+      for (const std::string& line : view.card->question) add(line);
+      if (view.face == StudyView::Face::answer) {
+        add("");
+        add(screen_text(texts.answer_heading));
+        for (const std::string& line : view.card->answer) add(line);
+      }
+      break;
+    case StudyView::Face::help:
+      add(screen_text(texts.help_heading));
+      add("");
+      for (const char* line : texts.help_lines) add(screen_text(line));
+      break;
+    case StudyView::Face::finished:
+      for (const std::string& line : view.finished_lines) add(screen_text(line));
+      break;
+  }
+  return lines;
+}
+
+// UTF-8 as CP932 for the screen, where a character CP932 lacks, or a byte that is no UTF-8,
+// becomes "?": messages may carry a path in any encoding.
+std::string screen_text(std::string_view utf8) {
+  std::string cp932;
+  for (std::size_t i = 0; i < utf8.size();) {
+    auto lead = static_cast<unsigned char>(utf8[i]);
+    std::size_t length = lead < 0x80    ? 1
+                         : lead >= 0xF0 ? 4
+                         : lead >= 0xE0 ? 3
+                         : lead >= 0xC0 ? 2
+                                        : 1;
+    char32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    bool valid = (lead < 0x80 || length > 1) && i + length <= utf8.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      auto next = static_cast<unsigned char>(utf8[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      code = code << 6 | (next & 0x3F);
+    }
+    std::optional<std::string> bytes;
+    if (valid) bytes = encode_cp932_character(code);
+    cp932 += bytes ? *bytes : "?";
+    i += valid ? length : 1;
+  }
+  return cp932;
+}
+
+}  // namespace
+
+int screen_rows(int window_rows) {
+  return std::min(std::max(window_rows, kMinimumRows), ScreenModel::kRows);
+}
+
+std::vector<std::string> wrap_cp932(std::string_view line, int width) {
+  std::vector<std::string> rows;
+  std::size_t start = 0;
+  while (start < line.size()) {
+    std::size_t end = start;
+    while (end < line.size()) {
+      std::size_t length = cp932_character_length(line, end);
+      if (end + length - start > static_cast<std::size_t>(width)) break;
+      end += length;
+    }
+    rows.emplace_back(line.substr(start, end - start));
+    start = end;
+  }
+  return rows;
+}
+
+std::string interval_text(int days) {
+  if (days <= 0) return "<1d";
+  if (days < 100) return std::to_string(days) + "d";
+  char text[32];
+  if (days < 365) {
+    std::snprintf(text, sizeof text, "%.1fmo", days / 30.4375);
+  } else {
+    std::snprintf(text, sizeof text, "%.1fy", days / 365.25);
+  }
+  return text;
+}
+
+int draw_study_screen(ByteSink& console, const StudyView& view, int rows, const StudyTexts& texts) {
+  console.write("\x1b[2J");
+  int status_row = rows - 1;
+  int keys_row = rows - 2;
+  int lower_rule = rows - 3;
+  int body_top = 2;
+  int body_rows = lower_rule - body_top;
+
+  put_row(console, 0, view.heading);
+  put_row(console, 1, rule());
+  std::vector<std::string> body = body_lines(view, texts);
+  int most_scroll = std::max(0, static_cast<int>(body.size()) - body_rows);
+  int scroll = std::clamp(view.scroll, 0, most_scroll);
+  for (int row = 0; row < body_rows && scroll + row < static_cast<int>(body.size()); ++row) {
+    put_row(console, body_top + row, body[static_cast<std::size_t>(scroll + row)]);
+  }
+  std::string below = view.message.empty() ? rule() : screen_text(view.message);
+  if (view.message.empty() && most_scroll > 0) {
+    // How far down the card the body shows.
+    below = "-- " + std::to_string(scroll + std::min(body_rows, static_cast<int>(body.size()))) +
+            "/" + std::to_string(body.size()) + " " + rule();
+  }
+  put_row(console, lower_rule, below);
+  std::string keys = screen_text(keys_line(view, texts));
+  put_row(console, keys_row, keys);
+  std::string status =
+      view.deck +
+      screen_text(std::string("   ") + texts.due + " " + std::to_string(view.counts.due) + "  " +
+                  texts.fresh + " " + std::to_string(view.counts.fresh) + "  " + texts.again + " " +
+                  std::to_string(view.counts.again));
+  put_row(console, status_row, status);
+  console.write("\x1b[" + std::to_string(keys_row + 1) + ";" +
+                std::to_string(std::min<std::size_t>(keys.size(), kWidth - 1) + 1) + "H");
+  return most_scroll;
+}
+
+}  // namespace memora::study

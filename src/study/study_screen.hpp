@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "study/collection.hpp"
+#include "study/study_queue.hpp"
+#include "study/study_texts.hpp"
+#include "terminal/byte_sink.hpp"
+
+namespace memora::study {
+
+// What the study screen shows.
+struct StudyView {
+  enum class Face { question, answer, help, finished };
+  Face face = Face::question;
+  const CardText* card = nullptr;  // on the question and answer faces
+  std::string heading;             // CP932: the card's question number and its deck's title
+  std::string deck;                // CP932: the DATA file name, on the status line
+  StudyQueue::Counts counts;
+  std::array<int, 4> intervals{};           // days for each grade; 0: again today
+  int scroll = 0;                           // body lines scrolled away
+  std::vector<std::string> finished_lines;  // UTF-8, on the finished face
+  std::string message;                      // UTF-8, a line above the keys; may be empty
+};
+
+// The rows a window gives the screen: all of them, at least 10.
+int screen_rows(int window_rows);
+
+// A line broken into rows of at most `width` display columns, never inside a double-byte
+// character (a CP932 lead and trail byte take two columns, any other byte one).
+std::vector<std::string> wrap_cp932(std::string_view line, int width);
+
+// "<1d" for Again; "4d", "3.5mo", "1.2y" for the others.
+std::string interval_text(int days);
+
+// Draws the screen into the console (an 80-column screen model) and returns the largest scroll
+// the body allows.
+int draw_study_screen(ByteSink& console, const StudyView& view, int rows, const StudyTexts& texts);
+
+}  // namespace memora::study

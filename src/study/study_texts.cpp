@@ -1,0 +1,76 @@
+#include "study/study_texts.hpp"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace memora::study {
+
+const StudyTexts& english_texts() {
+  static const StudyTexts texts{
+      "-- answer --",
+      "Space/Enter show the answer   u undo   ? keys   q quit",
+      {"Again", "Hard", "Good", "Easy"},
+      "Keys",
+      {"Space, Enter   show the answer", "1 Again        forgotten: the card comes back today",
+       "2 Hard         recalled with difficulty", "3 Good         recalled",
+       "4 Easy         recalled at once", "Up, Down, j, k scroll a long card",
+       "PgUp, PgDn     scroll a page", "u              undo the last grade",
+       "q, Esc         end (every grade is already saved)"},
+      "Any key goes back to the card.",
+      "due",
+      "new",
+      "again",
+      "Today's cards are done.",
+      "Nothing is due now.",
+      "The next card falls due on ",
+      "No card has been studied yet.",
+      "New cards left for later days (the day's limit is reached): ",
+      "u undo   q quit",
+      "Nothing to undo.",
+      "The last grade is undone.",
+  };
+  return texts;
+}
+
+const StudyTexts& japanese_texts() {
+  static const StudyTexts texts{
+      "-- 解答 --",
+      "Space/Enter 解答を表示   u 取り消し   ? キー一覧   q 終了",
+      {"もう一度", "難しい", "正解", "簡単"},
+      "キー一覧",
+      {"Space, Enter   解答を表示", "1 もう一度     忘れた: 今日もう一度出ます",
+       "2 難しい       やっと思い出した", "3 正解         思い出した",
+       "4 簡単         すぐ思い出した", "↑ ↓ j k        長いカードをスクロール",
+       "PgUp, PgDn     1画面スクロール", "u              最後の評価を取り消す",
+       "q, Esc         終了 (評価はすべて保存済み)"},
+      "何かキーを押すとカードに戻ります。",
+      "復習",
+      "新規",
+      "再学習",
+      "今日のカードは終わりました。",
+      "今は復習するカードがありません。",
+      "次のカードの期日: ",
+      "まだ学習したカードがありません。",
+      "今日の新規カードの上限に達しました。残りの新規カード: ",
+      "u 取り消し   q 終了",
+      "取り消す評価がありません。",
+      "最後の評価を取り消しました。",
+  };
+  return texts;
+}
+
+bool locale_is_japanese() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) continue;
+    std::string_view locale = value;
+    return locale == "ja" || locale.rfind("ja_", 0) == 0 || locale.rfind("ja.", 0) == 0;
+  }
+  return false;
+}
+
+const StudyTexts& texts_for_locale() {
+  return locale_is_japanese() ? japanese_texts() : english_texts();
+}
+
+}  // namespace memora::study

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+namespace memora::study {
+
+// The study program's own texts, in UTF-8: Japanese when the locale is Japanese, English
+// otherwise.
+struct StudyTexts {
+  const char* answer_heading;
+  const char* question_keys;  // the keys line while the answer is hidden
+  const char* grade_names[4];
+  const char* help_heading;
+  const char* help_lines[9];
+  const char* help_back;
+  const char* due;
+  const char* fresh;
+  const char* again;
+  const char* all_done;        // today's cards are done
+  const char* nothing_due;     // nothing was due when the session began
+  const char* next_due;        // followed by the date
+  const char* none_scheduled;  // no card has been reviewed
+  const char* new_waiting;     // followed by the count; the day's new cards are used up
+  const char* finished_keys;
+  const char* nothing_to_undo;
+  const char* undone;
+};
+
+const StudyTexts& english_texts();
+const StudyTexts& japanese_texts();
+// By LC_ALL, LC_MESSAGES and LANG, the first one set: Japanese for "ja" and "ja_…".
+bool locale_is_japanese();
+const StudyTexts& texts_for_locale();
+
+}  // namespace memora::study

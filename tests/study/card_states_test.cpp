@@ -1,0 +1,183 @@
+#include "study/card_states.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+#include "study_fixture.hpp"
+
+namespace memora::study {
+namespace {
+
+using testing::CollectionFolder;
+
+constexpr Milliseconds kStart = 1767225600000;  // 2026-01-01
+constexpr Milliseconds kHour = 3600000;
+
+// A collection of `count` cards in one deck, with ids 1, 2, ...; no DATA file is read.
+Collection cards(std::size_t count) {
+  Collection collection;
+  collection.decks.push_back({"deck.dat", "", ""});
+  for (std::size_t i = 0; i < count; ++i) {
+    collection.cards.push_back({CardId(i + 1), 0, std::uint32_t(i + 1), 0});
+  }
+  return collection;
+}
+
+// Builds a log line by line and computes alongside, the plain way, what reading it must give:
+// each card's reviews kept in a list, an undo taking the list's last one off, the state computed
+// from the list afresh.
+class LogAndModel {
+ public:
+  explicit LogAndModel(std::size_t card_count) : states_(card_count) {}
+
+  // A review whose stored state is the one computed, unless `stored_wrong`.
+  void review(CardId card, Grade grade, Milliseconds time, bool stored_wrong = false) {
+    kept_[card].push_back({++line_number_, grade, time});
+    CardState& state = states_[card - 1];
+    apply_review(state, fsrs_, grade, time, calendar_.day_of(time));
+    LogEntry entry;
+    entry.time = time;
+    entry.card = card;
+    entry.data_file_name = "deck.dat";
+    entry.grade = static_cast<int>(grade);
+    entry.difficulty = state.difficulty + (stored_wrong ? 1 : 0);
+    entry.stability = state.stability;
+    entry.due_day = due_day(state, fsrs_);
+    log_ += log_line(entry);
+  }
+
+  void undo(CardId card, Milliseconds time) {
+    ++line_number_;
+    LogEntry entry;
+    entry.kind = LogEntry::Kind::undo;
+    entry.time = time;
+    entry.card = card;
+    entry.data_file_name = "deck.dat";
+    log_ += log_line(entry);
+    std::vector<Kept>& kept = kept_[card];
+    if (kept.empty()) return;
+    cancelled_.push_back(kept.back().line_number);
+    kept.pop_back();
+    states_[card - 1] = recompute(kept);
+  }
+
+  const std::string& log() const { return log_; }
+  const Fsrs& fsrs() const { return fsrs_; }
+  const StudyCalendar& calendar() const { return calendar_; }
+
+  const std::vector<CardState>& states() const { return states_; }
+
+  std::vector<long> cancelled_lines() const {
+    std::vector<long> lines = cancelled_;
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
+
+ private:
+  struct Kept {
+    long line_number;
+    Grade grade;
+    Milliseconds time;
+  };
+
+  CardState recompute(const std::vector<Kept>& kept) const {
+    CardState state;
+    for (const Kept& review : kept) {
+      apply_review(state, fsrs_, review.grade, review.time, calendar_.day_of(review.time));
+    }
+    return state;
+  }
+
+  Fsrs fsrs_;
+  StudyCalendar calendar_;
+  std::vector<CardState> states_;  // each card's, from its kept reviews
+  std::map<CardId, std::vector<Kept>> kept_;
+  std::vector<long> cancelled_;
+  std::string log_ = log_header();
+  long line_number_ = 3;  // the header's lines
+};
+
+void expect_same_states(const std::vector<CardState>& read, const std::vector<CardState>& model) {
+  ASSERT_EQ(read.size(), model.size());
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    SCOPED_TRACE("card " + std::to_string(i + 1));
+    EXPECT_EQ(read[i].reviews, model[i].reviews);
+    EXPECT_EQ(read[i].difficulty, model[i].difficulty);
+    EXPECT_EQ(read[i].stability, model[i].stability);
+    EXPECT_EQ(read[i].last_review, model[i].last_review);
+    EXPECT_EQ(read[i].first_day, model[i].first_day);
+    EXPECT_EQ(read[i].phase, model[i].phase);
+  }
+}
+
+// Undos right after their grade, several in a row, with nothing left to cancel, and ones that
+// reach back thousands of lines: every state is the one its kept reviews give.
+TEST(History, UndoneReviewsAreLeftOutHoweverFarBackTheyAre) {
+  constexpr std::size_t kCards = 60;
+  Collection collection = cards(kCards);
+  CardIndex index(collection.cards);
+  LogAndModel model(kCards);
+  std::mt19937 random(7);
+  Milliseconds time = kStart;
+  // Cards 51 to 60 are reviewed at the start only, and undone thousands of lines later.
+  for (CardId card = 51; card <= 60; ++card) {
+    for (int i = 0; i < 3; ++i) model.review(card, Grade::good, time += kHour);
+  }
+  for (int i = 0; i < 6000; ++i) {
+    time += kHour / 4;
+    CardId card = 1 + random() % 50;
+    switch (random() % 10) {
+      case 0:
+        model.undo(card, time);
+        break;
+      case 1:  // a run of undos, one more than the card may have
+        for (int j = 0; j < 4; ++j) model.undo(card, time);
+        break;
+      default:
+        model.review(card, static_cast<Grade>(1 + random() % 4), time);
+    }
+    if (i % 1000 == 999) model.undo(51 + CardId(i / 1000), time);
+  }
+  model.undo(60, time);
+  model.undo(60, time);
+  model.review(60, Grade::easy, time += kHour);
+
+  CollectionFolder folder;
+  folder.write("log", model.log());
+  History history = read_history(collection, index, model.fsrs(), model.calendar(), "log");
+  expect_same_states(history.states, model.states());
+  EXPECT_EQ(history.cancelled_lines, model.cancelled_lines());
+  EXPECT_TRUE(history.warnings.empty()) << history.warnings.front();
+}
+
+// A line whose stored state is wrong is counted once, whether or not its card is undone later,
+// and the lines named are the first ones in the log.
+TEST(History, AStoredStateThatDiffersIsReportedOnce) {
+  Collection collection = cards(3);
+  CardIndex index(collection.cards);
+  for (bool far_back : {false, true}) {
+    SCOPED_TRACE(far_back ? "the undo reaches far back" : "the undo follows its grade");
+    LogAndModel model(3);
+    Milliseconds time = kStart;
+    model.review(1, Grade::good, time, true);              // line 4
+    model.review(1, Grade::hard, time += 2 * 24 * kHour);  // line 5
+    model.review(2, Grade::good, time += kHour, true);     // line 6
+    for (int i = 0; far_back && i < 3000; ++i) model.review(3, Grade::good, time += kHour);
+    model.undo(1, time += kHour);  // line 5 undone; line 4 stays
+    model.review(1, Grade::easy, time += kHour, true);
+
+    CollectionFolder folder;
+    folder.write("log", model.log());
+    History history = read_history(collection, index, model.fsrs(), model.calendar(), "log");
+    expect_same_states(history.states, model.states());
+    ASSERT_EQ(history.warnings.size(), 1u);
+    EXPECT_NE(history.warnings[0].find(": 3 review line(s) store"), std::string::npos)
+        << history.warnings[0];
+    EXPECT_NE(history.warnings[0].find("(line 4, 6, "), std::string::npos) << history.warnings[0];
+  }
+}
+
+}  // namespace
+}  // namespace memora::study

@@ -1,0 +1,243 @@
+#include "study/review_log.hpp"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "study/log_location.hpp"
+#include "study_fixture.hpp"
+#include "terminal/termination.hpp"
+#include "textfile/failure.hpp"
+
+namespace memora::study {
+namespace {
+
+using testing::CollectionFolder;
+
+LogEntry review(Milliseconds time, int grade) {
+  LogEntry entry;
+  entry.time = time;
+  entry.card = 0x0123456789abcdefull;
+  entry.data_file_name = "deck.dat";
+  entry.grade = grade;
+  entry.answer_time = 1500;
+  entry.difficulty = 2.118103;
+  entry.stability = 2.3065;
+  entry.due_day = days_from_civil(2026, 1, 3);
+  return entry;
+}
+
+struct Read {
+  std::vector<long> lines;
+  std::vector<LogEntry> entries;
+  std::vector<std::string> warnings;
+};
+
+Read read_all(const std::string& path) {
+  Read read;
+  read_log(
+      path,
+      [&](long line, const LogEntry& entry) {
+        read.lines.push_back(line);
+        read.entries.push_back(entry);
+      },
+      read.warnings);
+  return read;
+}
+
+TEST(ReviewLog, LinesReadBackAsWritten) {
+  LogEntry entry = review(1767225600000, 3);
+  std::string line = log_line(entry);
+  EXPECT_EQ(line,
+            "1767225600000\t0123456789abcdef\tdeck.dat\t3\t1500\t2.118103\t2.306500\t"
+            "2026-01-03\n");
+  std::optional<LogEntry> back = parse_log_line(line.substr(0, line.size() - 1));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->time, entry.time);
+  EXPECT_EQ(back->card, entry.card);
+  EXPECT_EQ(back->grade, 3);
+  EXPECT_EQ(back->due_day, entry.due_day);
+  entry.kind = LogEntry::Kind::undo;
+  EXPECT_EQ(log_line(entry), "1767225600000\t0123456789abcdef\tdeck.dat\tundo\n");
+  entry.data_file_name = "a\tb\x1b";
+  EXPECT_EQ(log_line(entry), "1767225600000\t0123456789abcdef\ta?b?\tundo\n");
+
+  for (const char* bad :
+       {"x\t0123456789abcdef\td\t3\t0\t1\t1\t2026-01-01",
+        "1\t0123456789abcdeg\td\t3\t0\t1\t1\t2026-01-01",
+        "1\t0123456789abcdef\td\t5\t0\t1\t1\t2026-01-01",
+        "1\t0123456789abcdef\td\t3\t-4\t1\t1\t2026-01-01",
+        "1\t0123456789abcdef\td\t3\t0\t1\t1\t2026-13-01", "1\t0123456789abcdef\td\t3\t0\t1\t1",
+        "1\t0123456789abcdef\td\tundo\tx"}) {
+    EXPECT_FALSE(parse_log_line(bad)) << bad;
+  }
+}
+
+// Lines in forms the program does not write read as the general number rules read them.
+TEST(ReviewLog, LinesInOtherFormsReadByTheGeneralRules) {
+  struct Case {
+    const char* line;
+    bool valid;
+    Milliseconds time;
+    int grade;
+    double difficulty;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"1767225600000\t0123456789abcdef\ta b.dat\t4\t12\t10.000000\t0.001\t2026-12-31", true,
+            1767225600000, 4, 10},
+           {"-5\t0123456789abcdef\td\t03\t0\t1.5e0\t2\t2026-01-01", true, -5, 3, 1.5},
+           {"1\t0123456789abcdef\td\t3\t0\t7\t2.\t2026-01-01", true, 1, 3, 7},
+           {"1234567890123456789\t0123456789abcdef\td\t1\t0\t1\t2\t2026-01-01", true,
+            1234567890123456789, 1, 1},
+           {"1\t0123456789abcdef\td\t3\t0\t1..5\t2\t2026-01-01", false, 0, 0, 0},
+           {"1\t0123456789abcdef\td\t3\t0\t1.5\t2\t2026-01-01\t", false, 0, 0, 0},
+           {"1\t0123456789abcdef\td\t3\t\t1.5\t2\t2026-01-01", false, 0, 0, 0},
+           {"1\t0123456789abcdef\td\tundo\t", false, 0, 0, 0},
+       }) {
+    SCOPED_TRACE(c.line);
+    std::optional<LogEntry> entry = parse_log_line(c.line);
+    ASSERT_EQ(entry.has_value(), c.valid);
+    if (!entry) continue;
+    EXPECT_EQ(entry->time, c.time);
+    EXPECT_EQ(entry->grade, c.grade);
+    EXPECT_EQ(entry->difficulty, c.difficulty);
+  }
+}
+
+TEST(ReviewLog, MalformedLinesAreReportedAndATornLastLineIgnored) {
+  CollectionFolder folder;
+  std::string good = log_line(review(1000, 3));
+  folder.write("log", log_header() + good + "garbage line\n" + good + good.substr(0, 20));
+  Read read = read_all("log");
+  EXPECT_EQ(read.entries.size(), 2u);
+  ASSERT_EQ(read.warnings.size(), 2u);
+  EXPECT_NE(read.warnings[0].find("log:5: not a review line"), std::string::npos);
+  EXPECT_NE(read.warnings[1].find("log:7: an unfinished last line"), std::string::npos);
+
+  // A session cuts the torn line off before it appends, so the next review starts a line.
+  std::vector<std::string> warnings;
+  {
+    LogWriter writer("log", warnings);
+    writer.append(good);
+  }
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("removed an unfinished last line of 20 bytes"), std::string::npos);
+  Read again = read_all("log");
+  EXPECT_EQ(again.entries.size(), 3u);
+  EXPECT_EQ(again.warnings.size(), 1u);  // the malformed line stays, reported
+}
+
+// A session reads the log again under its lock only when it is no longer what was read: grown
+// by another session's review, or another file.
+TEST(ReviewLog, ASessionKnowsWhetherTheLogIsStillTheOneRead) {
+  std::string good = log_line(review(1000, 3));
+  struct Case {
+    const char* what;
+    std::string before;
+    void (*meanwhile)(CollectionFolder&, const std::string&);
+    bool holds;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"unchanged", log_header() + good, [](CollectionFolder&, const std::string&) {}, true},
+           {"a torn line cut off", log_header() + good + good.substr(0, 9),
+            [](CollectionFolder&, const std::string&) {}, true},
+           {"a review added", log_header() + good,
+            [](CollectionFolder&folder, const std::string&line) {
+              folder.write("log", log_header() + line + line);
+            },
+            false},
+           {"another file", log_header() + good,
+            [](CollectionFolder&folder, const std::string&line) {
+              folder.write("other", log_header() + line);
+              std::filesystem::rename(folder.path() / "other", folder.path() / "log");
+            },
+            false},
+           {"made meanwhile", "",
+            [](CollectionFolder&folder, const std::string&line) {
+              folder.write("log", log_header() + line);
+            },
+            false},
+       }) {
+    SCOPED_TRACE(c.what);
+    CollectionFolder folder;
+    if (!c.before.empty()) folder.write("log", c.before);
+    Read read;
+    LogExtent extent = read_log(
+        "log", [](long, const LogEntry&) {}, read.warnings);
+    c.meanwhile(folder, good);
+    std::vector<std::string> warnings;
+    LogWriter writer("log", warnings);
+    EXPECT_EQ(writer.holds_only(extent), c.holds);
+  }
+}
+
+TEST(ReviewLog, ANewLogBeginsWithItsFormatLine) {
+  CollectionFolder folder;
+  std::vector<std::string> warnings;
+  { LogWriter writer("new.log", warnings); }
+  EXPECT_EQ(folder.read("new.log").rfind(std::string(kLogFormatLine) + "\n", 0), 0u);
+  EXPECT_TRUE(warnings.empty());
+}
+
+TEST(ReviewLog, ASecondSessionFindsTheLogLocked) {
+  CollectionFolder folder;
+  std::vector<std::string> warnings;
+  LogWriter first("log", warnings);
+  EXPECT_THROW(LogWriter("log", warnings), LogLocked);
+}
+
+TEST(ReviewLog, AFullDiskRefusesTheReviewAndLeavesTheLogAsItWas) {
+  CollectionFolder folder;
+  std::vector<std::string> warnings;
+  { LogWriter writer("log", warnings); }
+  std::string before = folder.read("log");
+  // The child writes under a file size limit a few bytes beyond the log: the write falls short.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    install_termination_handlers();  // SIGXFSZ ignored: the limit shows as a failed write
+    rlimit limit{static_cast<rlim_t>(before.size() + 10), static_cast<rlim_t>(before.size() + 10)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::vector<std::string> child_warnings;
+    LogWriter writer("log", child_warnings);
+    try {
+      writer.append(log_line(review(1000, 3)));
+    } catch (const Failure&) {
+      _exit(0);
+    }
+    _exit(1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the append did not fail";
+  EXPECT_EQ(folder.read("log"), before);
+}
+
+TEST(ReviewLog, AReadOnlyCollectionKeepsItsLogInTheStateDirectory) {
+  CollectionFolder folder;
+  std::filesystem::create_directories(folder.path() / "cards");
+  std::string cards = (folder.path() / "cards").string();
+  EXPECT_EQ(default_log_path(cards), cards + "/memora-study.log");
+  // Root may write anywhere; a collection it cannot write is then one under a missing path.
+  if (geteuid() == 0) {
+    cards = (folder.path() / "gone" / "cards").string();
+  } else {
+    chmod(cards.c_str(), 0555);
+  }
+  std::string state = (folder.path() / "state").string();
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  std::string path = default_log_path(cards);
+  unsetenv("XDG_STATE_HOME");
+  EXPECT_EQ(path, state + "/memora/" + state_log_name(cards));
+  EXPECT_TRUE(std::filesystem::is_directory(state + "/memora"));
+  EXPECT_EQ(state_log_name("/home/a%b/cards"), "home%2Fa%25b%2Fcards.log");
+}
+
+}  // namespace
+}  // namespace memora::study

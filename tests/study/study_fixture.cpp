@@ -1,0 +1,60 @@
+#include "study_fixture.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace memora::study::testing {
+
+CollectionFolder::CollectionFolder() : previous_(std::filesystem::current_path()) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "memora-study-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) std::abort();
+  path_ = pattern;
+  std::filesystem::current_path(path_);
+}
+
+CollectionFolder::~CollectionFolder() {
+  std::filesystem::current_path(previous_);
+  std::error_code ignored;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void CollectionFolder::write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string CollectionFolder::read(const std::string& name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void CollectionFolder::write_index(const std::vector<std::string>& data_files) const {
+  std::string index = "MEMORA\r\nscreen height: 24\r\n";
+  int label = 1;
+  for (const std::string& name : data_files) {
+    char entry[16];
+    std::snprintf(entry, sizeof entry, "#%04d ", label++);
+    index += entry + name + "\r\n";
+  }
+  write("index.dat", index);
+}
+
+std::string data_file(const std::vector<Question>& questions) {
+  std::string text = "preamble\r\n";
+  int number = 1;
+  for (const Question& question : questions) {
+    char marker[32];
+    std::snprintf(marker, sizeof marker, "Q#%04d#\r\n", number++);
+    text += marker + question.text + "\r\nA#\r\n" + question.answer + "\r\n";
+  }
+  return text;
+}
+
+}  // namespace memora::study::testing

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace memora::study::testing {
+
+// A collection directory of its own, made the current directory while the object lives, and
+// removed with what it holds.
+class CollectionFolder {
+ public:
+  CollectionFolder();
+  ~CollectionFolder();
+  CollectionFolder(const CollectionFolder&) = delete;
+  CollectionFolder& operator=(const CollectionFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  void write(const std::string& name, const std::string& bytes) const;
+  std::string read(const std::string& name) const;
+  // index.dat listing the files, one "#" entry each.
+  void write_index(const std::vector<std::string>& data_files) const;
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+// A DATA file of questions "Q#nnnn#", question text, "A#", answer text, CR LF line ends.
+struct Question {
+  std::string text;
+  std::string answer;
+};
+std::string data_file(const std::vector<Question>& questions);
+
+}  // namespace memora::study::testing

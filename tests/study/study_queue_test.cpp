@@ -1,0 +1,107 @@
+#include "study/study_queue.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace memora::study {
+namespace {
+
+CardState reviewed(double stability, long last_day, long first_day) {
+  CardState state;
+  state.difficulty = 5;
+  state.stability = stability;
+  state.last_day = static_cast<std::int32_t>(last_day);
+  state.first_day = static_cast<std::int32_t>(first_day);
+  state.reviews = 1;
+  state.phase = Phase::review;
+  return state;
+}
+
+std::vector<std::uint32_t> order(StudyQueue queue) {
+  std::vector<std::uint32_t> cards;
+  while (std::optional<StudyQueue::Entry> entry = queue.current()) {
+    cards.push_back(entry->card);
+    queue.graded(Grade::good);
+  }
+  return cards;
+}
+
+TEST(StudyQueue, DueCardsLowestRetrievabilityFirstThenNewCardsInFileOrder) {
+  Fsrs fsrs;
+  const long today = 100;
+  std::vector<CardState> states = {
+      CardState{},           // 0 new
+      reviewed(10, 90, 50),  // 1 due, R(10, 10) = 0.9
+      reviewed(2, 90, 50),   // 2 due, far overdue: lowest R
+      reviewed(50, 90, 50),  // 3 not due (interval 50)
+      CardState{},           // 4 new
+      reviewed(5, 95, 50),   // 5 due, R(5, 5) = 0.9, as card 1: file order
+      CardState{},           // 6 new
+  };
+  EXPECT_EQ(order(StudyQueue(states, fsrs, today, 20)),
+            (std::vector<std::uint32_t>{2, 1, 5, 0, 4, 6}));
+  EXPECT_EQ(order(StudyQueue(states, fsrs, today, 2)), (std::vector<std::uint32_t>{2, 1, 5, 0, 4}));
+  StudyQueue::Counts counts = StudyQueue(states, fsrs, today, 2).counts();
+  EXPECT_EQ(counts.due, 3);
+  EXPECT_EQ(counts.fresh, 2);
+}
+
+TEST(StudyQueue, TheNewCardLimitCountsTheDaysEarlierSessions) {
+  std::vector<CardState> states = {reviewed(2, 100, 100), reviewed(2, 100, 99),
+                                   reviewed(2, 100, 100), CardState{}};
+  EXPECT_EQ(cards_introduced_on(states, 100), 2);
+  EXPECT_EQ(cards_introduced_on(states, 101), 0);
+}
+
+TEST(StudyQueue, AgainComesBackAfterAFewCardsOrAtOnce) {
+  Fsrs fsrs;
+  std::vector<CardState> states(6);
+  StudyQueue queue(states, fsrs, 0, 20);
+  queue.graded(Grade::again);  // card 0 comes back after 3 others
+  std::vector<std::uint32_t> seen;
+  for (int i = 0; i < 4; ++i) {
+    seen.push_back(queue.current()->card);
+    queue.graded(Grade::good);
+  }
+  EXPECT_EQ(seen, (std::vector<std::uint32_t>{1, 2, 3, 0}));
+  EXPECT_EQ(queue.current()->card, 4u);
+  queue.graded(Grade::good);
+  queue.graded(Grade::again);  // card 5 alone: at once
+  EXPECT_EQ(queue.current()->card, 5u);
+  EXPECT_EQ(queue.current()->kind, StudyQueue::Kind::again);
+  EXPECT_EQ(queue.counts().again, 1);
+  // Undone, it is what it was before the grade, with no second place in the queue.
+  queue.undone({5, StudyQueue::Kind::fresh});
+  EXPECT_EQ(queue.counts().again, 0);
+  EXPECT_EQ(queue.counts().fresh, 1);
+}
+
+TEST(StudyDay, BeginsAtTheDayStartHourInLocalTime) {
+  std::string previous = std::getenv("TZ") ? std::getenv("TZ") : "";
+  setenv("TZ", "JST-9", 1);
+  tzset();
+  StudyCalendar calendar(4);
+  // 2026-03-10 03:59 and 04:00 in Tokyo (UTC+9) are one study day apart; 23:30 and 03:30 the
+  // next morning are the same.
+  Milliseconds at_0359 = *parse_iso8601("2026-03-10T03:59:59+09:00");
+  Milliseconds at_0400 = *parse_iso8601("2026-03-10T04:00:00+09:00");
+  EXPECT_EQ(calendar.day_of(at_0400) - calendar.day_of(at_0359), 1);
+  EXPECT_EQ(civil_date_text(calendar.day_of(at_0359)), "2026-03-09");
+  EXPECT_EQ(calendar.day_of(*parse_iso8601("2026-03-09T23:30")),
+            calendar.day_of(*parse_iso8601("2026-03-10 03:30")));
+  EXPECT_EQ(StudyCalendar(0).day_of(at_0359), days_from_civil(2026, 3, 10));
+  EXPECT_EQ(utc_time_text(at_0400), "2026-03-09T19:00:00Z");
+  EXPECT_FALSE(parse_iso8601("2026-3-10"));
+  EXPECT_FALSE(parse_iso8601("2026-03-10T25:00"));
+  if (previous.empty()) {
+    unsetenv("TZ");
+  } else {
+    setenv("TZ", previous.c_str(), 1);
+  }
+  tzset();
+}
+
+}  // namespace
+}  // namespace memora::study

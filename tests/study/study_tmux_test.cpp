@@ -1,0 +1,105 @@
+// memora-study in a real terminal: tmux windows of 80x24 and 120x40.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "study_fixture.hpp"
+#include "terminal/tmux_window.hpp"
+
+namespace memora::study {
+namespace {
+
+using memora::testing::TmuxWindow;
+
+std::string deck(int count) {
+  std::vector<testing::Question> questions;
+  for (int i = 1; i <= count; ++i) {
+    questions.push_back({"question " + std::to_string(i), "answer " + std::to_string(i)});
+  }
+  return testing::data_file(questions);
+}
+
+std::string two_days(const testing::CollectionFolder& folder) {
+  std::string study = MEMORA_STUDY_BINARY;
+  return "cd '" + folder.path().string() + "' && " + study +
+         " --now 2026-03-01T09:00; echo first-session-$?; " + study +
+         " --now 2026-03-02T09:00; echo second-session-$?";
+}
+
+TEST(StudyTmux, TwentyNewCardsAnUndoAndTheNextDayDueCardsFirst) {
+  if (!memora::testing::tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+  testing::CollectionFolder folder;
+  folder.write_index({"deck.dat"});
+  folder.write("deck.dat", deck(25));
+  memora::testing::Collection unused(24);
+  TmuxWindow window(unused, 80, 24, two_days(folder));
+
+  ASSERT_TRUE(window.wait_for_row(23, "deck.dat   due 0  new 20  again 0")) << window.row(23);
+  EXPECT_EQ(window.row(2), "question 1");
+  window.keys("Space");
+  ASSERT_TRUE(window.wait_for_row(22, "1 Again <1d  2 Hard 1d  3 Good 2d  4 Easy 8d"))
+      << window.row(22);
+  EXPECT_EQ(window.row(5), "answer 1");
+  // Card 1 Again; cards 2 and 3 Good; then the grade of card 3 undone: it is shown again.
+  window.keys("1 Space 3 Space 3");
+  ASSERT_TRUE(window.wait_for_row(2, "question 4"));
+  window.keys("u");
+  ASSERT_TRUE(window.wait_for_row(2, "question 3"));
+  EXPECT_TRUE(window.wait_for_text("The last grade is undone."));
+  window.keys("Space 4");  // Easy instead; card 1 was to come back three cards after card 1
+  ASSERT_TRUE(window.wait_for_row(2, "question 4"));
+  window.keys("Space 3");
+  ASSERT_TRUE(window.wait_for_row(2, "question 1"));
+  ASSERT_TRUE(window.wait_for_text("again 1"));
+  window.keys("Space 3");
+  // The rest: every fourth card Again the first time it shows, which brings it back.
+  std::set<std::string> failed_once;
+  ASSERT_TRUE(window.wait_for_row(2, "question 5"));
+  for (int grades = 0; grades < 30 && window.row(2).rfind("question ", 0) == 0; ++grades) {
+    std::string shown = window.row(2) + window.row(23);
+    int card = std::stoi(window.row(2).substr(9));
+    bool again = card % 4 == 0 && failed_once.insert(window.row(2)).second;
+    window.keys(again ? "Space 1" : "Space 3");
+    // Each grade changes the counts on the status line.
+    ASSERT_TRUE(window.wait_until([&](const std::vector<std::string>& screen) {
+      return screen.size() > 23 && screen[2] + screen[23] != shown;
+    }));
+  }
+  EXPECT_EQ(failed_once.size(), 4u);  // 8, 12, 16, 20
+  ASSERT_TRUE(window.wait_for_text("Today's cards are done."));
+  window.keys("?");
+  ASSERT_TRUE(window.wait_for_text("undo the last grade"));
+  window.keys("Space q");  // the next session starts at once, on the next day
+
+  // The next day: card 1, 8, 12, 16, 20 (Again, then Good the same day: 1 day) are due first.
+  ASSERT_TRUE(window.wait_for_row(23, "deck.dat   due 5  new 5  again 0")) << window.row(23);
+  std::string first = window.row(2);
+  EXPECT_TRUE(first == "question 1" || first == "question 8" || first == "question 12" ||
+              first == "question 16" || first == "question 20")
+      << first;
+  window.keys("q");
+  ASSERT_TRUE(window.wait_for_text("second-session-0"));
+}
+
+TEST(StudyTmux, ALargerWindowGivesTheCardEveryRow) {
+  if (!memora::testing::tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+  testing::CollectionFolder folder;
+  folder.write_index({"deck.dat"});
+  std::string answer;
+  for (int i = 1; i <= 60; ++i) answer += "line " + std::to_string(i) + "\r\n";
+  folder.write("deck.dat", "Q#0001#\r\nthe question\r\nA#\r\n" + answer);
+  memora::testing::Collection unused(24);
+  std::string study = MEMORA_STUDY_BINARY;
+  TmuxWindow window(unused, 120, 40,
+                    "cd '" + folder.path().string() + "' && " + study + "; echo ended");
+  ASSERT_TRUE(window.wait_for_row(39, "deck.dat   due 0  new 1  again 0")) << window.row(39);
+  window.keys("Enter");
+  ASSERT_TRUE(window.wait_for_row(36, "line 32")) << window.row(36);
+  window.keys("Down Down");
+  ASSERT_TRUE(window.wait_for_row(36, "line 34")) << window.row(36);
+  window.keys("q");
+  ASSERT_TRUE(window.wait_for_text("ended"));
+}
+
+}  // namespace
+}  // namespace memora::study

@@ -19,7 +19,7 @@ void write_whole_list_file(Program& p) {
   p.output.remove(p.chosen.list_file_name);
   p.loading = LoadingPhase::listing;
   p.screen = Screen::question_list;
-  if (write_list_file(p) != Step::question_list_key_wait) {
+  if (write_list_file(p) != Step::key_wait) {
     throw std::logic_error("the list file was not written whole");
   }
 }

@@ -1,7 +1,6 @@
 // Fuzzes the reuse of a DATA file's own list file: deck.dat is converted, then chosen again in a
 // later run, once converted anew and once reused with Enter, and the same keys open its first
-// questions and show their answers. The reuse must never reject the list file (unless a question
-// has no answer marker, whose empty list line the reader rejects by design), its question table
+// questions and show their answers. The reuse must never reject the list file, its question table
 // must be the conversion's, with the question number in the form the list file gives it back, and
 // every screen at a wait must be the conversion's; where a question number reads back otherwise
 // (the one documented ambiguity), the viewer's lines are compared instead of the list's rows.
@@ -33,13 +32,6 @@ std::vector<std::string> opening_keys(const char* reuse_answer, int count) {
   return keys;
 }
 
-bool every_question_has_an_answer_marker(const QuestionTable& table) {
-  for (int q = 1; q <= table.question_count; ++q) {
-    if (table.entry(q).answer_start <= 0) return false;
-  }
-  return true;
-}
-
 }  // namespace
 }  // namespace memora::fuzzing
 
@@ -54,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.keys().type_ahead("1N");
   s.run();
   const QuestionTable& converted_table = s.program().table;
-  if (!s.exists("temp/DECK.TMP") || !every_question_has_an_answer_marker(converted_table)) {
+  if (!s.exists("temp/DECK.TMP")) {
     return 0;
   }
   const int opened = std::min(converted_table.question_count, kQuestionsOpened);

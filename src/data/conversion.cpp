@@ -153,7 +153,6 @@ void Conversion::handle_question_marker(std::string_view line, long line_number,
   question.answer_start = 0;
   question.number = table_.keep(question_number_of(line));
   question.summary = {};
-  question.listed_summary = {};
   // The summary buffer is kept: text of a question without answer marker begins the next summary.
   progress_.collecting = true;
 }
@@ -192,10 +191,6 @@ void Conversion::handle_other_line(std::string_view line, DataLineKind kind, lon
     keep_summary();
     Question& question = table_.entry(progress_.questions_begun);
     question.answer_start = static_cast<int>(line_number + file_lines);
-    // Mostly the summary itself; the list file's line is made from it only when that is written.
-    question.listed_summary = progress_.summary_buffer == question.summary
-                                  ? question.summary
-                                  : table_.keep(progress_.summary_buffer);
   }
   progress_.summary_buffer.clear();
   table_.question_count = progress_.questions_begun;

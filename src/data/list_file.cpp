@@ -89,10 +89,8 @@ void append_list_file_question_line(std::string& line, int work_file, int questi
 
 std::string_view list_file_question_line(const Question& question, std::string& line) {
   line.clear();
-  if (question.answer_start != 0) {
-    append_list_file_question_line(line, question.work_file, question.question_start,
-                                   question.answer_start, question.number, question.listed_summary);
-  }
+  append_list_file_question_line(line, question.work_file, question.question_start,
+                                 question.answer_start, question.number, question.summary);
   return line;
 }
 

@@ -26,8 +26,10 @@ std::string list_file_question_line(int work_file, int question_start, int answe
 void append_list_file_question_line(std::string& line, int work_file, int question_start,
                                     int answer_start, std::string_view question_number,
                                     std::string_view summary);
-// The line a conversion's question gets, made in line (whose storage is reused) from its listed
-// summary: empty for a question whose answer marker never came.
+// The line a conversion's question gets, made in line (whose storage is reused) from the fields
+// the question list shows, so that a reuse shows what the conversion did: a question whose answer
+// marker never came has answer start line 0, and a question with a second answer marker keeps its
+// summary.
 std::string_view list_file_question_line(const Question& question, std::string& line);
 
 // "F412    ←第 1番目の作業ファイルの行数". A count of 1000 or more is written whole, since three

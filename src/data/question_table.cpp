@@ -19,7 +19,6 @@ QuestionTable::QuestionTable(const QuestionTable& other)
     to = from;
     to.number = keep(from.number);
     to.summary = keep(from.summary);
-    to.listed_summary = keep(from.listed_summary);
   }
 }
 

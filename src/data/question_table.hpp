@@ -16,12 +16,7 @@ struct Question {
   int answer_start = 0;      // the line after the answer marker line; 0 while none has been read
   std::string_view number;   // from the question marker line, shown in the list
   std::string_view summary;  // the first question text lines, each after one blank (a
-                             // conversion keeps 91 bytes)
-  // The summary the question's line of the list file gives: the conversion's summary when its
-  // answer marker came, which is the summary above but for a question without text lines of its
-  // own (it carries the text of a question before it that had no answer) or with a second answer
-  // marker (none). A question without answer marker has no line.
-  std::string_view listed_summary;
+                             // conversion keeps 91 bytes); the list file gives the same
 };
 
 // Every question of the current DATA file, and the line count of each work file. Both grow as a

@@ -36,7 +36,6 @@ Step read_list_file(Program& p) {
     question.answer_start = read->answer_start;
     question.number = p.table.keep(read->number);
     question.summary = p.table.keep(read->summary);
-    question.listed_summary = question.summary;
   }
   // A question in a work file without a line count (none, or a list file cut short) would show
   // an answer cut off: such a list file is malformed.

@@ -50,7 +50,7 @@ TEST(ConversionFiles, SmallDataFilesGiveOneWorkFileAndTheirListFile) {
   const Lines without_text = {"Q#0001#", "A#0001#", "only an answer"};
   const Lines answer_then_question = {"Q#0001#", "q1", "A#0001#", "Q#0002#", "q2", "A#0002#", "a2"};
   // Question 1 has no answer marker: its text begins the summary of question 2, and its list
-  // line stays empty. So does that of the last question, which also has none.
+  // line gives answer start line 0. So does that of the last question, which also has none.
   const Lines without_answer_marker = {"Q#0001#", "text one",   "Q#0002#", "text two",
                                        "A#0002#", "answer two", "Q#0003#", "text three"};
   const Lines bare_markers = {"Q#", "bare question", "A#", "bare answer"};
@@ -88,7 +88,8 @@ TEST(ConversionFiles, SmallDataFilesGiveOneWorkFileAndTheirListFile) {
       {"questions without answer marker",
        without_answer_marker,
        {without_answer_marker},
-       {"", "001, 4, 6,0002, text one text two", ""},
+       {"001, 2, 0,0001, text one", "001, 4, 6,0002, text one text two",
+        "001, 8, 0,0003, text three"},
        {8}},
       {"Q# and A# alone are marker lines",
        bare_markers,

@@ -87,6 +87,10 @@ TEST(ListFileCheck, ADataFilesOwnListFileIsReusedWithTheSameScreens) {
        "answer"},
       {"Q#,0005#", "text", "A#", "answer", "Q#1,2#", "two", "A#", "2"},
       {"Q#1, 2#", "text", "A#", "answer", "Q#12,#", "x", "A#", "x", "Q#", "ab, c", "A#"},
+      // A second answer marker in an answer, then a question without answer marker whose text
+      // begins the next question's summary, and a last question without one.
+      {"Q#0001#", "one", "A#", "a", "A#", "b", "Q#0002#", "two", "Q#0003#", "three", "A#", "c",
+       "Q#0004#", "four"},
   };
   for (const std::vector<std::string>& deck : decks) {
     Scenario s;

@@ -124,18 +124,19 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedFile{"negative_work_file", kHeader + "-995, 2, 4,0001, s\r\nF010\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A conversion of a DATA file with a question lacking its answer marker writes an empty question
-// line; choosing its files later rejects them and converts the DATA file again.
-TEST(ListRejected, ListFileOfAQuestionWithoutAnswerMarker) {
+// A conversion of a DATA file with a question lacking its answer marker gives that question the
+// answer start line 0 in the list file; choosing its files later reuses them.
+TEST(ListReuse, ListFileOfAQuestionWithoutAnswerMarker) {
   Scenario s;
   write_deck(s, 25, deck_lines({{1, 1}, {2, 0, false}, {1, 1}}));
   // Converted, back to the DATA file selection, the same DATA file with its files reused.
   type_at_waits(s.keys(), {"1", "N", "F", "1", "Y", "x"});
   s.run();
-  EXPECT_SAME_TEXT(s.rows_at_wait(5, 5), kRejection + "\n");
-  EXPECT_EQ(row_at_wait(s, 6, 0), kListHeader);
-  EXPECT_NE(s.read_bytes("temp/DECK.TMP").find("\r\n\r\n"), std::string::npos);
-  EXPECT_FALSE(s.program().reuse);
+  EXPECT_EQ(row_at_wait(s, 5, 0), kListHeader);
+  EXPECT_EQ(s.read_bytes("temp/DECK.TMP").find("\r\n\r\n"), std::string::npos);
+  EXPECT_TRUE(s.program().reuse);
+  EXPECT_EQ(s.program().table.question_count, 3);
+  EXPECT_EQ(s.program().table.entry(2).answer_start, 0);
 }
 
 std::string list_file(const std::vector<std::string>& lines) {

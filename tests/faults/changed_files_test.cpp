@@ -35,24 +35,6 @@ void convert_first(Scenario& s, const std::vector<std::string>& deck) {
   ASSERT_TRUE(s.exists("temp/DECK.TMP"));
 }
 
-// A later start of the program in the same working directory.
-struct LaterRun {
-  LaterRun() {
-    keys.watch_lines([this] { return program.conversion.progress().lines_read; });
-  }
-  ProgramOutcome run() { return memora::run(program); }
-  std::string rows_at_wait(std::size_t n, int count) const {
-    const auto& screens = keys.screens_at_waits();
-    if (n >= screens.size()) return "(no wait " + std::to_string(n) + ")";
-    std::string text;
-    for (int r = 0; r < count; ++r) text += screens[n][static_cast<std::size_t>(r)] + "\n";
-    return text;
-  }
-  ScreenModel screen;
-  ScriptedKeyboard keys{screen};
-  Program program{screen, keys};
-};
-
 // Enter on the reuse prompt, then question 1 opened: the rejection, and after it the conversion of
 // the DATA file as it is now, whose question 1 shows the edited answer.
 void expect_reuse_rejected_and_new_answer_shown() {

@@ -15,26 +15,6 @@ namespace fs = std::filesystem;
 
 const std::string kErrorRow = "  エラーが発生しましたので、メモラ手帖 MEMORA を終了します。";
 
-// A later start of the program in the working directory of a Scenario, as a user starting it again.
-struct LaterRun {
-  LaterRun() {
-    keys.watch_lines([this] { return program.conversion.progress().lines_read; });
-  }
-  ProgramOutcome run() { return memora::run(program); }
-  // The screen at the n-th wait that found no key typed ahead, rows 0 to count - 1.
-  std::string rows_at_wait(std::size_t n, int count) const {
-    const auto& screens = keys.screens_at_waits();
-    if (n >= screens.size()) return "(no wait " + std::to_string(n) + ")";
-    std::string text;
-    for (int r = 0; r < count; ++r) text += screens[n][static_cast<std::size_t>(r)] + "\n";
-    return text;
-  }
-
-  ScreenModel screen;
-  ScriptedKeyboard keys{screen};
-  Program program{screen, keys};
-};
-
 std::vector<std::string> temp_entries(const Scenario& s) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(s.directory() / "temp")) {

@@ -91,6 +91,27 @@ inline std::string row_at_wait(const Scenario& s, std::size_t n, int r) {
   return rows.substr(rows.rfind('\n') + 1);
 }
 
+// A later start of the program in the current working directory (a Scenario's), as a user
+// starting it again.
+struct LaterRun {
+  LaterRun() {
+    keys.watch_lines([this] { return program.conversion.progress().lines_read; });
+  }
+  ProgramOutcome run() { return memora::run(program); }
+  // The screen at the n-th wait that found no key typed ahead, rows 0 to count - 1.
+  std::string rows_at_wait(std::size_t n, int count) const {
+    const auto& screens = keys.screens_at_waits();
+    if (n >= screens.size()) return "(no wait " + std::to_string(n) + ")";
+    std::string text;
+    for (int r = 0; r < count; ++r) text += screens[n][static_cast<std::size_t>(r)] + "\n";
+    return text;
+  }
+
+  ScreenModel screen;
+  ScriptedKeyboard keys{screen};
+  Program program{screen, keys};
+};
+
 // Every file of a scenario's working directory, by its relative name.
 std::map<std::string, std::string> files_of(const Scenario& s);
 

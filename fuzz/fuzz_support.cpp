@@ -24,7 +24,8 @@ ConversionInput conversion_input(const std::uint8_t* data, std::size_t size,
   while (repeat && data_file.size() < kRepeatedSize) data_file += input.file;
   return {std::move(input.keys), std::move(data_file),
           "MEMORA\r\nscreen height: " + std::to_string(screen_height + 100).substr(1) + "\r\n" +
-              entry_lines};
+              entry_lines,
+          screen_height};
 }
 
 void fail(const std::string& what) {

@@ -28,6 +28,7 @@ struct ConversionInput {
   std::string keys;
   std::string data_file;
   std::string index;
+  int screen_height;  // the one index.dat gives
 };
 ConversionInput conversion_input(const std::uint8_t* data, std::size_t size,
                                  const std::string& entry_lines);

@@ -4,6 +4,10 @@
 // must be the conversion's, with the question number in the form the list file gives it back, and
 // every screen at a wait must be the conversion's; where a question number reads back otherwise
 // (the one documented ambiguity), the viewer's lines are compared instead of the list's rows.
+// A conversion of more than one work file shows its question list before it ends, and never
+// draws it again on its own (a question joins the list when its answer marker has been read, and
+// the list is drawn again at the next key), so its list may show fewer questions at a wait than
+// the reuse's: there the table's numbers and summaries are compared, and the viewer's lines.
 
 #include "data/list_file.hpp"
 #include "fuzz_support.hpp"
@@ -71,7 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(listed_question_number(x.number) == y.number,
             "question " + std::to_string(q) + " has another number in the reuse");
     numbers_read_back = numbers_read_back && x.number == y.number;
+    // The summary as far as the question's list line holds it.
+    std::string line;
+    const std::optional<Question> listed =
+        parse_list_file_question_line(list_file_question_line(x, line));
+    require(listed && listed->summary == y.summary,
+            "question " + std::to_string(q) + " has another summary in the reuse");
   }
+  const bool list_shown_while_converting =
+      a.work_file_count > 1 && a.question_count > input.screen_height - 4;
   for (int k = 1; k <= a.work_file_count; ++k) {
     require(a.work_file_line_count(k) == b.work_file_line_count(k),
             "work file " + std::to_string(k) + " has another line count in the reuse");
@@ -83,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t w = 2; w < screens_a.size(); ++w) {
     // A viewer's screen begins with the question pane's header, of frame characters.
     const bool viewer = !screens_a[w][0].empty() && screens_a[w][0][0] == '+';
-    if (!numbers_read_back && !viewer) continue;
+    if ((!numbers_read_back || list_shown_while_converting) && !viewer) continue;
     for (std::size_t r = 0; r < screens_a[w].size(); ++r) {
       require(screens_a[w][r] == screens_b[w][r],
               "at wait " + std::to_string(w) + ", row " + std::to_string(r) + " is \"" +

@@ -4,18 +4,16 @@
 #include "check/text_check.hpp"
 #include "data/conversion.hpp"
 #include "data/work_file_limits.hpp"
+#include "textfile/work_file_width.hpp"
 
 namespace memora::check {
 
 namespace {
 
-// The conversion breaks a line after this many bytes.
-constexpr std::uint64_t kWorkFileLineBytes = 120;
-
 // How many lines of a work file a DATA line takes: the line is broken each time its printed
-// bytes (control bytes take no column) reach 120, then ended.
+// bytes (control bytes take no column) reach the work files' width, then ended.
 long work_file_lines(const ScannedLine& line) {
-  return 1 + static_cast<long>(line.printed_bytes / kWorkFileLineBytes);
+  return 1 + static_cast<long>(line.printed_bytes / kWorkFileLineWidth);
 }
 
 }  // namespace

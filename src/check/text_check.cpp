@@ -3,12 +3,14 @@
 #include <cstdio>
 
 #include "data/line_widths.hpp"
+#include "textfile/work_file_width.hpp"
 
 namespace memora::check {
 
 namespace {
 
-constexpr std::uint64_t kLongestDataLine = 119;
+// The longest DATA line its work file holds as one line.
+constexpr std::uint64_t kLongestDataLine = kWorkFileLineWidth - 1;
 
 std::string hex_byte(unsigned char byte) {
   char text[8];
@@ -91,7 +93,9 @@ void check_line_length(const std::string& file, long n, const ScannedLine& line,
   if (line.bytes > kLongestDataLine) {
     diagnostics.warning(file, n,
                         "line is " + std::to_string(line.bytes) +
-                            " bytes long; its work file breaks it after every 120 bytes, and "
+                            " bytes long; its work file breaks it after every " +
+                            std::to_string(kWorkFileLineWidth) +
+                            " bytes, and "
                             "the viewer shows the pieces as separate lines");
   }
 }

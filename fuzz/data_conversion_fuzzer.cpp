@@ -70,14 +70,10 @@ void check_results(testing::Scenario& s, const std::vector<std::string>& data_li
   require(list.size() == 1 + questions + static_cast<std::size_t>(table.work_file_count),
           "list file line count");
   require(list[0] == list_file_header("deck.dat"), "list file header");
-  // Each question's line reads back as the question the table holds; one whose answer marker
-  // never came has an empty line.
+  // Each question's line reads back as the question the table holds, one whose answer marker
+  // never came with answer start line 0.
   for (std::size_t q = 1; q <= questions; ++q) {
     const Question& question = table.entry(static_cast<int>(q));
-    if (question.answer_start == 0) {
-      require(list[q].empty(), "a question without answer has a list file line");
-      continue;
-    }
     // Start lines above 32,767 come back as the 16-bit numbers a reuse reads.
     const auto as_read = [](int line) { return static_cast<int>(static_cast<std::int16_t>(line)); };
     const std::optional<Question> read = parse_list_file_question_line(list[q]);

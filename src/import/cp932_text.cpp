@@ -27,10 +27,10 @@ std::string code_point_text(char32_t code) {
 }
 
 // Appends a CP932 form as holdable gives it.
-void append_form(std::uint16_t form, char32_t code, EncodedLine& line) {
-  if (form > 0xFF) line.bytes += static_cast<char>(form >> 8);
-  line.bytes += static_cast<char>(form & 0xFF);
-  line.codes += code;
+inline void append_form(std::uint16_t form, char32_t code, EncodedLine& line) {
+  if (form > 0xFF) line.bytes.push_back(static_cast<char>(form >> 8));
+  line.bytes.push_back(static_cast<char>(form & 0xFF));
+  line.codes.push_back(code);
 }
 
 // "U+0065 U+0301" for a character with its marks; the name and the character for one alone.
@@ -146,11 +146,19 @@ void TextEncoder::refuse(const SourceText& line, std::size_t begin, std::size_t 
 
 EncodedLine TextEncoder::encode(const SourceText& line) {
   EncodedLine encoded;
-  encoded.bytes.reserve(line.size());
+  encoded.bytes.reserve(2 * line.size());
   encoded.codes.reserve(line.size());
   std::size_t i = 0;
   while (i < line.size()) {
     char32_t code = line[i].code;
+    // Printable ASCII, the most of most lines, is itself in CP932.
+    if (code >= 0x20 && code < 0x7F &&
+        (i + 1 == line.size() || line[i + 1].code < 0x300 || !is_combining_mark(line[i + 1].code))) {
+      encoded.bytes.push_back(static_cast<char>(code));
+      encoded.codes.push_back(code);
+      ++i;
+      continue;
+    }
     bool mark_follows =
         i + 1 < line.size() && line[i + 1].code >= 0x300 && is_combining_mark(line[i + 1].code);
     if (code == U'\t') {

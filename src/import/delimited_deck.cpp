@@ -73,13 +73,14 @@ std::string separator_name(char32_t separator) {
 }
 
 // How often each candidate stands outside quotes in each of the first rows.
-char32_t sniff_separator(const SourceText& text, std::u32string_view preferred) {
+char32_t sniff_separator(Utf8Reader reader, std::u32string_view preferred) {
   constexpr std::size_t kRowsLookedAt = 10;
   std::vector<std::vector<std::size_t>> counts;  // by row, by candidate
   std::vector<std::size_t> row(preferred.size(), 0);
   bool quoted = false;
   bool empty = true;
-  for (const SourceChar& c : text) {
+  SourceChar c;
+  while (reader.next(c)) {
     if (c.code == U'"') quoted = !quoted;
     if (c.code == U'\n' && !quoted) {
       if (!empty) counts.push_back(row);
@@ -118,15 +119,6 @@ const char* role_name(ColumnRole role) {
       return "guid";
   }
   return "";
-}
-
-// The text after the first n lines.
-SourceText after_lines(const SourceText& text, std::size_t n) {
-  std::size_t i = 0;
-  for (; i < text.size() && n > 0; ++i) {
-    if (text[i].code == U'\n') --n;
-  }
-  return SourceText(text.begin() + static_cast<std::ptrdiff_t>(i), text.end());
 }
 
 bool holds_escaped_newline(const SourceText& field) {
@@ -371,16 +363,15 @@ Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
   return deck;
 }
 
-Deck read_delimited_deck(const SourceText& text, std::u32string_view preferred_separators,
+Deck read_delimited_deck(std::string_view utf8, std::u32string_view preferred_separators,
                          const DelimitedChoices& choices, FuriganaStyle furigana) {
-  ExportHeaders headers = read_export_headers(leading_lines(text, kMostExportHeaderLines));
-  // The rows after the header lines; a file without them, most files, is not copied.
-  SourceText after_headers;
-  if (headers.lines > 0) after_headers = after_lines(text, headers.lines);
-  const SourceText& rows_text = headers.lines > 0 ? after_headers : text;
+  ExportHeaders headers = read_export_headers(leading_lines(utf8, kMostExportHeaderLines));
+  // The rows after the header lines, read from the bytes as they are.
+  Utf8Reader rows(utf8);
+  rows.skip_lines(headers.lines);
   char32_t separator = choices.separator.value_or(
-      headers.separator.value_or(sniff_separator(rows_text, preferred_separators)));
-  std::vector<Record> records = read_delimited(rows_text, separator);
+      headers.separator.value_or(sniff_separator(rows, preferred_separators)));
+  std::vector<Record> records = read_delimited(rows, separator);
   if (separator == U'|') {
     // "| a | b |": the pipes at either end part no columns, and a row of dashes is a rule.
     std::erase_if(records, [](const Record& record) {

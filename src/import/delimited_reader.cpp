@@ -4,16 +4,22 @@
 
 namespace memora::import {
 
-std::vector<Record> read_delimited(const SourceText& text, char32_t separator) {
+namespace {
+
+// The rows of the characters that next gives one at a time (bool next(SourceChar&)).
+template <class Next>
+std::vector<Record> rows_of(Next next, char32_t separator) {
   std::vector<Record> records;
   Record record;
+  // The field being read; each field is copied out at its own size, so that the rows of a
+  // whole file hold no spare capacity.
   SourceText field;
   bool in_record = false;
   bool quoted = false;
   SourcePosition opening_quote;
 
   auto end_field = [&] {
-    record.fields.push_back(std::move(field));
+    record.fields.emplace_back(field.begin(), field.end());
     field.clear();
   };
   auto end_record = [&] {
@@ -23,35 +29,30 @@ std::vector<Record> read_delimited(const SourceText& text, char32_t separator) {
     in_record = false;
   };
 
-  // The end of the run of characters from i that are text of the field whatever they are: up
-  // to a quote, and, outside quotes, a separator or a line end. Such a run is copied at once.
-  auto run_end = [&](std::size_t i) {
-    while (i < text.size() && text[i].code != U'"' &&
-           (quoted || (text[i].code != separator && text[i].code != U'\n')))
-      ++i;
-    return i;
+  SourceChar c;
+  SourceChar ahead;
+  bool has_ahead = false;
+  auto take = [&](SourceChar& into) {
+    if (!has_ahead) return next(into);
+    into = ahead;
+    has_ahead = false;
+    return true;
   };
-
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const SourceChar& c = text[i];
+  while (take(c)) {
     if (!in_record) {
       in_record = true;
       record.at = c.at;
     }
-    if (std::size_t end = run_end(i); end > i + 1) {
-      field.insert(field.end(), text.begin() + static_cast<std::ptrdiff_t>(i),
-                   text.begin() + static_cast<std::ptrdiff_t>(end));
-      i = end - 1;
-      continue;
-    }
     if (quoted) {
       if (c.code != U'"') {
         field.push_back(c);
-      } else if (i + 1 < text.size() && text[i + 1].code == U'"') {
+      } else if (!take(ahead)) {
+        quoted = false;
+      } else if (ahead.code == U'"') {
         field.push_back(c);
-        ++i;
       } else {
         quoted = false;
+        has_ahead = true;
       }
     } else if (c.code == separator) {
       end_field();
@@ -69,6 +70,23 @@ std::vector<Record> read_delimited(const SourceText& text, char32_t separator) {
   }
   if (in_record) end_record();
   return records;
+}
+
+}  // namespace
+
+std::vector<Record> read_delimited(const SourceText& text, char32_t separator) {
+  std::size_t i = 0;
+  return rows_of(
+      [&](SourceChar& c) {
+        if (i == text.size()) return false;
+        c = text[i++];
+        return true;
+      },
+      separator);
+}
+
+std::vector<Record> read_delimited(Utf8Reader reader, char32_t separator) {
+  return rows_of([&](SourceChar& c) { return reader.next(c); }, separator);
 }
 
 }  // namespace memora::import

@@ -20,33 +20,66 @@ std::string hex_byte(unsigned char byte) {
 
 }  // namespace
 
-SourceText decode_utf8(std::string_view bytes) {
-  SourceText text;
-  text.reserve(bytes.size());
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  auto length = static_cast<int32_t>(bytes.size());
-  int32_t i = 0;
-  SourcePosition at{1, 1};
+bool Utf8Reader::next(SourceChar& c) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes_.data());
+  auto length = static_cast<int32_t>(bytes_.size());
+  auto i = static_cast<int32_t>(offset_);
   while (i < length) {
     int32_t start = i;
     UChar32 code;
     U8_NEXT(data, i, length, code);
     if (code < 0) {
-      throw FileRefused(at, "byte " + hex_byte(data[start]) +
-                                " is not UTF-8; memora-import reads UTF-8 text (a file already in "
-                                "Shift-JIS can be listed in index.dat as it is)");
+      throw FileRefused(at_, "byte " + hex_byte(data[start]) +
+                                 " is not UTF-8; memora-import reads UTF-8 text (a file already in "
+                                 "Shift-JIS can be listed in index.dat as it is)");
     }
     if (code == 0xFEFF && start == 0) continue;
     if (code == '\r' || code == '\n') {
-      text.push_back({U'\n', at});
+      c = {U'\n', at_};
       if (code == '\r' && i < length && data[i] == '\n') ++i;
-      at = {at.line + 1, 1};
-      continue;
+      at_ = {at_.line + 1, 1};
+    } else {
+      c = {static_cast<char32_t>(code), at_};
+      ++at_.column;
     }
-    text.push_back({static_cast<char32_t>(code), at});
-    ++at.column;
+    offset_ = static_cast<std::size_t>(i);
+    return true;
   }
+  offset_ = static_cast<std::size_t>(i);
+  return false;
+}
+
+void Utf8Reader::skip_lines(std::size_t count) {
+  SourceChar c;
+  while (count > 0 && next(c)) {
+    if (c.code == U'\n') --count;
+  }
+}
+
+SourceText decode_utf8(std::string_view bytes) {
+  SourceText text;
+  text.reserve(bytes.size());
+  Utf8Reader reader(bytes);
+  SourceChar c;
+  while (reader.next(c)) text.push_back(c);
   return text;
+}
+
+void check_utf8(std::string_view bytes) {
+  // Runs of ASCII, most of most files, need no decoding.
+  std::size_t ascii = 0;
+  while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+  if (ascii == bytes.size()) return;
+  Utf8Reader reader(bytes);
+  SourceChar c;
+  while (reader.next(c)) {
+  }
+}
+
+std::vector<SourceText> leading_lines(std::string_view bytes, std::size_t count) {
+  Utf8Reader reader(bytes);
+  reader.skip_lines(count);
+  return split_lines(decode_utf8(bytes.substr(0, bytes.size() - reader.rest().size())));
 }
 
 SourceText unpositioned(std::string_view utf8) {

@@ -27,10 +27,35 @@ struct SourceChar {
 
 using SourceText = std::vector<SourceChar>;
 
-// The characters of a UTF-8 file. Line ends (CR LF, LF, CR) become one '\n' each, placed where
-// the line end stood; a byte order mark at the start is dropped. Throws FileRefused at the first
-// byte that is not UTF-8.
+// Reads the characters of a UTF-8 file one at a time, each with its position, straight from the
+// file's bytes: a reader that keeps what it reads needs no copy of the whole file in characters.
+// Line ends (CR LF, LF, CR) become one '\n' each, placed where the line end stood; a byte order
+// mark at the start of the file is dropped.
+class Utf8Reader {
+ public:
+  explicit Utf8Reader(std::string_view bytes) : bytes_(bytes) {}
+
+  // The next character into c, or false at the end. Throws FileRefused at a byte that is not
+  // UTF-8.
+  bool next(SourceChar& c);
+  // Skips the first count lines.
+  void skip_lines(std::size_t count);
+  // The bytes not read yet.
+  std::string_view rest() const { return bytes_.substr(offset_); }
+
+ private:
+  std::string_view bytes_;
+  std::size_t offset_ = 0;
+  SourcePosition at_{1, 1};
+};
+
+// The characters of a UTF-8 file, as Utf8Reader reads them. Throws FileRefused at the first byte
+// that is not UTF-8.
 SourceText decode_utf8(std::string_view bytes);
+// Throws, as decode_utf8 would, when bytes are not all UTF-8; keeps nothing.
+void check_utf8(std::string_view bytes);
+// The first lines of a UTF-8 file, at most count of them, decoded without the rest of it.
+std::vector<SourceText> leading_lines(std::string_view bytes, std::size_t count);
 
 // Characters without positions, for texts that come from elsewhere than a file (a title given on
 // the command line); they all stand at line 0, column 0.

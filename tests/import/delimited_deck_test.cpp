@@ -15,7 +15,7 @@ using Lines = std::vector<std::string>;
 
 Deck deck_of(const std::string& utf8, const DelimitedChoices& choices = {},
              FileKind kind = FileKind::tsv) {
-  return read_delimited_deck(text(utf8), preferred_separators(kind), choices);
+  return read_delimited_deck(utf8, preferred_separators(kind), choices);
 }
 
 DelimitedChoices with_header_row(bool header_row) {

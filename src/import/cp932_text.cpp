@@ -153,7 +153,8 @@ EncodedLine TextEncoder::encode(const SourceText& line) {
     char32_t code = line[i].code;
     // Printable ASCII, the most of most lines, is itself in CP932.
     if (code >= 0x20 && code < 0x7F &&
-        (i + 1 == line.size() || line[i + 1].code < 0x300 || !is_combining_mark(line[i + 1].code))) {
+        (i + 1 == line.size() || line[i + 1].code < 0x300 ||
+         !is_combining_mark(line[i + 1].code))) {
       encoded.bytes.push_back(static_cast<char>(code));
       encoded.codes.push_back(code);
       ++i;

@@ -175,6 +175,7 @@ struct FieldReader {
 
  private:
   std::vector<SourceText> lines_of(const SourceText& text) {
+    if (!html) return plain_lines(text);
     std::vector<SourceText> result =
         split_lines(html ? html_to_text(text, furigana, &pictures) : trimmed(text));
     for (SourceText& line : result) {
@@ -182,6 +183,29 @@ struct FieldReader {
       if (!html && is_blank_text(line)) line.clear();
     }
     trim_blank_lines(result);
+    return result;
+  }
+
+  // The lines of plain text without the blanks and line ends around it, each line without the
+  // blanks at its end: each line is copied once, from the field.
+  static std::vector<SourceText> plain_lines(const SourceText& text) {
+    auto is_blank_or_line_end = [&](std::size_t i) {
+      return is_blank(text[i].code) || text[i].code == U'\n';
+    };
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && is_blank_or_line_end(begin)) ++begin;
+    while (end > begin && is_blank_or_line_end(end - 1)) --end;
+    std::vector<SourceText> result;
+    while (begin < end) {
+      std::size_t line_end = begin;
+      while (line_end < end && text[line_end].code != U'\n') ++line_end;
+      std::size_t kept = line_end;
+      while (kept > begin && is_blank(text[kept - 1].code)) --kept;
+      result.emplace_back(text.begin() + static_cast<std::ptrdiff_t>(begin),
+                          text.begin() + static_cast<std::ptrdiff_t>(kept));
+      begin = line_end + 1;
+    }
     return result;
   }
 };

@@ -14,8 +14,8 @@ enum class FileKind { marker, tsv, csv, markdown, term_list };
 // "list" for lines of "term - definition").
 std::optional<FileKind> file_kind_named(std::string_view name);
 
-// What kind of file the UTF-8 text utf8 is. Export header lines ("#separator:...") make a file of rows,
-// whatever its name; otherwise the extension tells (.md and .markdown, .csv, .tsv and .tab);
+// What kind of file the UTF-8 text utf8 is. Export header lines ("#separator:...") make a file of
+// rows, whatever its name; otherwise the extension tells (.md and .markdown, .csv, .tsv and .tab);
 // otherwise the content: marker lines (Q#...# and A#...#) make a marker file, headings or
 // "Q:" and "A:" lines a Markdown file, a tab in the first line a file of rows, lines that each
 // hold " - " a term list, a comma, a semicolon or a pipe in the first line a file of rows.

@@ -20,7 +20,7 @@ std::string hex_byte(unsigned char byte) {
 
 }  // namespace
 
-bool Utf8Reader::next(SourceChar& c) {
+bool Utf8Reader::decode_next(SourceChar& c) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes_.data());
   auto length = static_cast<int32_t>(bytes_.size());
   auto i = static_cast<int32_t>(offset_);
@@ -66,13 +66,23 @@ SourceText decode_utf8(std::string_view bytes) {
 }
 
 void check_utf8(std::string_view bytes) {
-  // Runs of ASCII, most of most files, need no decoding.
-  std::size_t ascii = 0;
-  while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
-  if (ascii == bytes.size()) return;
-  Utf8Reader reader(bytes);
-  SourceChar c;
-  while (reader.next(c)) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  auto length = static_cast<int32_t>(bytes.size());
+  int32_t i = 0;
+  while (i < length) {
+    if (data[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    UChar32 code;
+    U8_NEXT(data, i, length, code);
+    if (code < 0) {
+      // Only a file that is refused is read again, for the position of its first wrong byte.
+      Utf8Reader reader(bytes);
+      SourceChar c;
+      while (reader.next(c)) {
+      }
+    }
   }
 }
 

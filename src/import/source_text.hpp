@@ -37,13 +37,27 @@ class Utf8Reader {
 
   // The next character into c, or false at the end. Throws FileRefused at a byte that is not
   // UTF-8.
-  bool next(SourceChar& c);
+  bool next(SourceChar& c) {
+    // A printable ASCII character, the most of most files, is its byte: no decoding.
+    if (offset_ < bytes_.size()) {
+      auto byte = static_cast<unsigned char>(bytes_[offset_]);
+      if (byte >= 0x20 && byte < 0x7F) {
+        c = {byte, at_};
+        ++at_.column;
+        ++offset_;
+        return true;
+      }
+    }
+    return decode_next(c);
+  }
   // Skips the first count lines.
   void skip_lines(std::size_t count);
   // The bytes not read yet.
   std::string_view rest() const { return bytes_.substr(offset_); }
 
  private:
+  bool decode_next(SourceChar& c);
+
   std::string_view bytes_;
   std::size_t offset_ = 0;
   SourcePosition at_{1, 1};

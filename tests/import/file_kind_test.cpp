@@ -8,7 +8,6 @@
 namespace memora::import {
 namespace {
 
-
 struct KindCase {
   const char* file_name;
   const char* content;

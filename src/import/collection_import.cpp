@@ -292,7 +292,7 @@ PreparedFile prepare(const SourceFile& source, const ImportOptions& options) {
   // A byte that is not UTF-8 is refused before anything the file holds.
   check_utf8(bytes);
   Deck deck = read_deck(source, bytes, options);
-  bytes = std::string();  // the deck holds what it needs of it
+  std::string().swap(bytes);  // the deck holds what it needs of it: its memory goes back
   TextEncoder encoder(!options.strict);
   PreparedFile prepared;
   prepared.path_text = source_path_text(source.path);

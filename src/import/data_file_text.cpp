@@ -13,10 +13,12 @@ namespace {
 // Question numbers have four digits.
 constexpr int kMostQuestions = 9999;
 
-void append_wrapped(const std::vector<SourceText>& text, TextEncoder& encoder,
+// encoded holds one line's CP932 form at a time, its memory used again for each line.
+void append_wrapped(const std::vector<SourceText>& text, TextEncoder& encoder, EncodedLine& encoded,
                     std::vector<std::string>& lines) {
   for (const SourceText& line : text) {
-    for (std::string& piece : wrap_line(encoder.encode(line))) lines.push_back(std::move(piece));
+    encoder.encode_into(line, encoded);
+    append_wrapped_line(encoded, lines);
   }
 }
 
@@ -55,15 +57,16 @@ std::vector<DataFilePart> data_file_parts(const Deck& deck, TextEncoder& encoder
                                           std::size_t header_lines) {
   if (deck.cards.empty()) throw FileRefused({0, 0}, "the file holds no question");
   std::vector<DataFilePart> parts(1);
-  append_wrapped(deck.preamble, encoder, parts.back().lines);
+  EncodedLine encoded;
+  append_wrapped(deck.preamble, encoder, encoded, parts.back().lines);
   WorkFileCount work_files(header_lines + parts.back().lines.size());
   std::vector<std::string> card_lines;
   for (std::size_t c = 0; c < deck.cards.size(); ++c) {
     const Card& card = deck.cards[c];
     card_lines.assign(1, "");
-    append_wrapped(card.question, encoder, card_lines);
+    append_wrapped(card.question, encoder, encoded, card_lines);
     card_lines.push_back("A#");
-    append_wrapped(card.answer, encoder, card_lines);
+    append_wrapped(card.answer, encoder, encoded, card_lines);
     if (card_lines.size() > static_cast<std::size_t>(kMostWorkFileLines)) {
       throw FileRefused({0, 0}, "question " + std::to_string(c + 1) + " takes " +
                                     std::to_string(card_lines.size()) +

@@ -38,13 +38,31 @@ class Utf8Reader {
   // The next character into c, or false at the end. Throws FileRefused at a byte that is not
   // UTF-8.
   bool next(SourceChar& c) {
-    // A printable ASCII character, the most of most files, is its byte: no decoding.
+    // A printable ASCII character, the most of most files, is its byte; a well-formed two- or
+    // three-byte character (all of Japanese) is decoded here. Anything else, line ends, the
+    // byte order mark and the bytes that are not UTF-8, goes the long way.
     if (offset_ < bytes_.size()) {
-      auto byte = static_cast<unsigned char>(bytes_[offset_]);
-      if (byte >= 0x20 && byte < 0x7F) {
-        c = {byte, at_};
+      const auto* byte = reinterpret_cast<const unsigned char*>(bytes_.data()) + offset_;
+      std::size_t left = bytes_.size() - offset_;
+      char32_t code = 0;
+      std::size_t length = 0;
+      if (byte[0] >= 0x20 && byte[0] < 0x7F) {
+        code = byte[0];
+        length = 1;
+      } else if (byte[0] >= 0xC2 && byte[0] <= 0xDF && left >= 2 && (byte[1] & 0xC0) == 0x80) {
+        code = static_cast<char32_t>((byte[0] & 0x1F) << 6 | (byte[1] & 0x3F));
+        length = 2;
+      } else if (((byte[0] >= 0xE1 && byte[0] <= 0xEC) || byte[0] == 0xEE ||
+                  (byte[0] == 0xEF && offset_ > 0)) &&
+                 left >= 3 && (byte[1] & 0xC0) == 0x80 && (byte[2] & 0xC0) == 0x80) {
+        code = static_cast<char32_t>((byte[0] & 0x0F) << 12 | (byte[1] & 0x3F) << 6 |
+                                     (byte[2] & 0x3F));
+        length = 3;
+      }
+      if (length > 0) {
+        c = {code, at_};
         ++at_.column;
-        ++offset_;
+        offset_ += length;
         return true;
       }
     }

@@ -311,7 +311,13 @@ PreparedFile prepare(const SourceFile& source, const ImportOptions& options) {
 
 std::string data_bytes(const std::string& record, const DataFilePart& part) {
   std::string bytes = record + "\r\n" + kSourceAdvice + "\r\n";
-  for (const std::string& line : part.lines) bytes += line + "\r\n";
+  std::size_t size = bytes.size();
+  for (const std::string& line : part.lines) size += line.size() + 2;
+  bytes.reserve(size);
+  for (const std::string& line : part.lines) {
+    bytes += line;
+    bytes += "\r\n";
+  }
   return bytes;
 }
 

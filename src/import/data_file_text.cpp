@@ -53,20 +53,22 @@ std::string question_marker(int n) {
   return text;
 }
 
-std::vector<DataFilePart> data_file_parts(const Deck& deck, TextEncoder& encoder,
+std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,
                                           std::size_t header_lines) {
   if (deck.cards.empty()) throw FileRefused({0, 0}, "the file holds no question");
   std::vector<DataFilePart> parts(1);
   EncodedLine encoded;
   append_wrapped(deck.preamble, encoder, encoded, parts.back().lines);
+  deck.preamble = {};
   WorkFileCount work_files(header_lines + parts.back().lines.size());
   std::vector<std::string> card_lines;
   for (std::size_t c = 0; c < deck.cards.size(); ++c) {
-    const Card& card = deck.cards[c];
+    Card& card = deck.cards[c];
     card_lines.assign(1, "");
     append_wrapped(card.question, encoder, encoded, card_lines);
     card_lines.push_back("A#");
     append_wrapped(card.answer, encoder, encoded, card_lines);
+    card = Card{};  // its lines are written: their memory goes back at once
     if (card_lines.size() > static_cast<std::size_t>(kMostWorkFileLines)) {
       throw FileRefused({0, 0}, "question " + std::to_string(c + 1) + " takes " +
                                     std::to_string(card_lines.size()) +
@@ -82,6 +84,7 @@ std::vector<DataFilePart> data_file_parts(const Deck& deck, TextEncoder& encoder
     work_files.add(card_lines.size());
     for (std::string& line : card_lines) part.lines.push_back(std::move(line));
   }
+  deck.cards = {};
   encoder.throw_if_refused();
   return parts;
 }

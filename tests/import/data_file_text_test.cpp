@@ -14,7 +14,7 @@ Card card(const std::string& question, const std::string& answer) {
   return Card{split_lines(text(question)), split_lines(text(answer))};
 }
 
-std::vector<DataFilePart> parts_of(const Deck& deck) {
+std::vector<DataFilePart> parts_of(Deck deck) {
   TextEncoder encoder(false);
   return data_file_parts(deck, encoder, 2);
 }
@@ -52,7 +52,8 @@ TEST(DataFileLines, DeckWithoutCardsIsRefused) {
 TEST(DataFileLines, CharactersThatDoNotFitAreRefusedTogether) {
   TextEncoder encoder(false);
   try {
-    data_file_parts(Deck{{}, {card("😀", "ok"), card("ok", "x 😀")}, {}, {}, {}}, encoder, 2);
+    Deck deck{{}, {card("😀", "ok"), card("ok", "x 😀")}, {}, {}, {}};
+    data_file_parts(deck, encoder, 2);
     FAIL() << "accepted";
   } catch (const FileRefused& refused) {
     EXPECT_EQ(refused.findings().size(), 2u);

@@ -6,9 +6,26 @@ namespace memora::import {
 
 namespace {
 
-// The rows of the characters that next gives one at a time (bool next(SourceChar&)).
-template <class Next>
-std::vector<Record> rows_of(Next next, char32_t separator) {
+// Characters of a text already decoded, one at a time.
+class TextSource {
+ public:
+  explicit TextSource(const SourceText& text) : text_(text) {}
+  bool next(SourceChar& c) {
+    if (i_ == text_.size()) return false;
+    c = text_[i_++];
+    return true;
+  }
+  SourcePosition position() const { return i_ < text_.size() ? text_[i_].at : SourcePosition{}; }
+  void append_run(SourceText&, std::string_view) {}  // a few names: one at a time will do
+
+ private:
+  const SourceText& text_;
+  std::size_t i_ = 0;
+};
+
+// The rows of the characters of source (a Utf8Reader or a TextSource).
+template <class Source>
+std::vector<Record> rows_of(Source& source, char32_t separator) {
   std::vector<Record> records;
   Record record;
   // The field being read; each field is copied out at its own size, so that the rows of a
@@ -33,12 +50,27 @@ std::vector<Record> rows_of(Next next, char32_t separator) {
   SourceChar ahead;
   bool has_ahead = false;
   auto take = [&](SourceChar& into) {
-    if (!has_ahead) return next(into);
+    if (!has_ahead) return source.next(into);
     into = ahead;
     has_ahead = false;
     return true;
   };
-  while (take(c)) {
+  // What ends a run of text that is the field's whatever it holds: a quote, and outside quotes
+  // the separator (line ends end every run). A separator beyond ASCII is met one at a time.
+  const char ascii_separator[] = {'"', static_cast<char>(separator)};
+  bool runs = separator < 0x80;
+  for (;;) {
+    if (!has_ahead && runs) {
+      std::size_t before = field.size();
+      SourcePosition at = source.position();
+      source.append_run(field,
+                        quoted ? std::string_view("\"") : std::string_view(ascii_separator, 2));
+      if (field.size() > before && !in_record) {
+        in_record = true;
+        record.at = at;
+      }
+    }
+    if (!take(c)) break;
     if (!in_record) {
       in_record = true;
       record.at = c.at;
@@ -75,18 +107,12 @@ std::vector<Record> rows_of(Next next, char32_t separator) {
 }  // namespace
 
 std::vector<Record> read_delimited(const SourceText& text, char32_t separator) {
-  std::size_t i = 0;
-  return rows_of(
-      [&](SourceChar& c) {
-        if (i == text.size()) return false;
-        c = text[i++];
-        return true;
-      },
-      separator);
+  TextSource source(text);
+  return rows_of(source, separator);
 }
 
 std::vector<Record> read_delimited(Utf8Reader reader, char32_t separator) {
-  return rows_of([&](SourceChar& c) { return reader.next(c); }, separator);
+  return rows_of(reader, separator);
 }
 
 }  // namespace memora::import

@@ -49,6 +49,27 @@ bool Utf8Reader::decode_next(SourceChar& c) {
   return false;
 }
 
+void Utf8Reader::append_run(SourceText& text, std::string_view stop) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(bytes_.data());
+  std::size_t end = offset_;
+  while (end < bytes_.size()) {
+    unsigned char byte = bytes[end];
+    if (byte < 0x80) {
+      if (byte == '\r' || byte == '\n' || stop.find(static_cast<char>(byte)) != stop.npos) break;
+      end += 1;
+    } else if (byte >= 0xC2 && byte <= 0xDF) {
+      end += 2;
+    } else if (byte >= 0xE0 && byte <= 0xEF && end > 0) {  // at 0 it may be a byte order mark
+      end += 3;
+    } else {
+      break;
+    }
+  }
+  // Only where the run ends is found above: next reads (and checks) each of its characters.
+  SourceChar c;
+  while (offset_ < end && next(c)) text.push_back(c);
+}
+
 void Utf8Reader::skip_lines(std::size_t count) {
   SourceChar c;
   while (count > 0 && next(c)) {

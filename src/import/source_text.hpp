@@ -68,8 +68,14 @@ class Utf8Reader {
     }
     return decode_next(c);
   }
+  // Appends to text the characters from here up to the first of stop (an ASCII character), a
+  // line end, or anything else that next reads the long way: the run that a reader takes as it
+  // is, read at once.
+  void append_run(SourceText& text, std::string_view stop);
   // Skips the first count lines.
   void skip_lines(std::size_t count);
+  // Where the next character stands.
+  SourcePosition position() const { return at_; }
   // The bytes not read yet.
   std::string_view rest() const { return bytes_.substr(offset_); }
 

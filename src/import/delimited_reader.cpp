@@ -16,7 +16,7 @@ class TextSource {
     return true;
   }
   SourcePosition position() const { return i_ < text_.size() ? text_[i_].at : SourcePosition{}; }
-  void append_run(SourceText&, std::string_view) {}  // a few names: one at a time will do
+  void append_run(SourceText&, char, char) {}  // a few names: one at a time will do
 
  private:
   const SourceText& text_;
@@ -57,14 +57,13 @@ std::vector<Record> rows_of(Source& source, char32_t separator) {
   };
   // What ends a run of text that is the field's whatever it holds: a quote, and outside quotes
   // the separator (line ends end every run). A separator beyond ASCII is met one at a time.
-  const char ascii_separator[] = {'"', static_cast<char>(separator)};
+  auto ascii_separator = static_cast<char>(separator);
   bool runs = separator < 0x80;
   for (;;) {
     if (!has_ahead && runs) {
       std::size_t before = field.size();
       SourcePosition at = source.position();
-      source.append_run(field,
-                        quoted ? std::string_view("\"") : std::string_view(ascii_separator, 2));
+      source.append_run(field, '"', quoted ? '"' : ascii_separator);
       if (field.size() > before && !in_record) {
         in_record = true;
         record.at = at;

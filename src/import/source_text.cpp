@@ -49,25 +49,21 @@ bool Utf8Reader::decode_next(SourceChar& c) {
   return false;
 }
 
-void Utf8Reader::append_run(SourceText& text, std::string_view stop) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(bytes_.data());
-  std::size_t end = offset_;
-  while (end < bytes_.size()) {
-    unsigned char byte = bytes[end];
-    if (byte < 0x80) {
-      if (byte == '\r' || byte == '\n' || stop.find(static_cast<char>(byte)) != stop.npos) break;
-      end += 1;
-    } else if (byte >= 0xC2 && byte <= 0xDF) {
-      end += 2;
-    } else if (byte >= 0xE0 && byte <= 0xEF && end > 0) {  // at 0 it may be a byte order mark
-      end += 3;
-    } else {
+void Utf8Reader::append_run(SourceText& text, char stop, char other_stop) {
+  // The reader's state in locals, which the stores into text cannot touch.
+  std::string_view bytes = bytes_;
+  std::size_t offset = offset_;
+  SourcePosition at = at_;
+  char32_t code = 0;
+  while (std::size_t length = short_character(bytes, offset, code)) {
+    if (code == static_cast<unsigned char>(stop) || code == static_cast<unsigned char>(other_stop))
       break;
-    }
+    text.push_back({code, at});
+    ++at.column;
+    offset += length;
   }
-  // Only where the run ends is found above: next reads (and checks) each of its characters.
-  SourceChar c;
-  while (offset_ < end && next(c)) text.push_back(c);
+  offset_ = offset;
+  at_ = at;
 }
 
 void Utf8Reader::skip_lines(std::size_t count) {

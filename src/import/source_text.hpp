@@ -38,40 +38,19 @@ class Utf8Reader {
   // The next character into c, or false at the end. Throws FileRefused at a byte that is not
   // UTF-8.
   bool next(SourceChar& c) {
-    // A printable ASCII character, the most of most files, is its byte; a well-formed two- or
-    // three-byte character (all of Japanese) is decoded here. Anything else, line ends, the
-    // byte order mark and the bytes that are not UTF-8, goes the long way.
-    if (offset_ < bytes_.size()) {
-      const auto* byte = reinterpret_cast<const unsigned char*>(bytes_.data()) + offset_;
-      std::size_t left = bytes_.size() - offset_;
-      char32_t code = 0;
-      std::size_t length = 0;
-      if (byte[0] >= 0x20 && byte[0] < 0x7F) {
-        code = byte[0];
-        length = 1;
-      } else if (byte[0] >= 0xC2 && byte[0] <= 0xDF && left >= 2 && (byte[1] & 0xC0) == 0x80) {
-        code = static_cast<char32_t>((byte[0] & 0x1F) << 6 | (byte[1] & 0x3F));
-        length = 2;
-      } else if (((byte[0] >= 0xE1 && byte[0] <= 0xEC) || byte[0] == 0xEE ||
-                  (byte[0] == 0xEF && offset_ > 0)) &&
-                 left >= 3 && (byte[1] & 0xC0) == 0x80 && (byte[2] & 0xC0) == 0x80) {
-        code = static_cast<char32_t>((byte[0] & 0x0F) << 12 | (byte[1] & 0x3F) << 6 |
-                                     (byte[2] & 0x3F));
-        length = 3;
-      }
-      if (length > 0) {
-        c = {code, at_};
-        ++at_.column;
-        offset_ += length;
-        return true;
-      }
+    char32_t code = 0;
+    if (std::size_t length = short_character(bytes_, offset_, code)) {
+      c = {code, at_};
+      ++at_.column;
+      offset_ += length;
+      return true;
     }
     return decode_next(c);
   }
-  // Appends to text the characters from here up to the first of stop (an ASCII character), a
-  // line end, or anything else that next reads the long way: the run that a reader takes as it
-  // is, read at once.
-  void append_run(SourceText& text, std::string_view stop);
+  // Appends to text the characters from here up to the first stop or other_stop (ASCII
+  // characters) or anything that next reads the long way (a line end, a tab, ...): the run of
+  // text that a reader takes as it is, read at once.
+  void append_run(SourceText& text, char stop, char other_stop);
   // Skips the first count lines.
   void skip_lines(std::size_t count);
   // Where the next character stands.
@@ -80,6 +59,32 @@ class Utf8Reader {
   std::string_view rest() const { return bytes_.substr(offset_); }
 
  private:
+  // The length of the character at offset in bytes into code when it is a printable ASCII character
+  // or a well-formed two- or three-byte one (all of Japanese), else 0: line ends, control
+  // characters, the byte order mark, four-byte characters and bytes that are not UTF-8 go the
+  // long way, decode_next.
+  static std::size_t short_character(std::string_view bytes, std::size_t offset, char32_t& code) {
+    if (offset >= bytes.size()) return 0;
+    const auto* byte = reinterpret_cast<const unsigned char*>(bytes.data()) + offset;
+    std::size_t left = bytes.size() - offset;
+    auto trail = [&](std::size_t k) { return (byte[k] & 0xC0) == 0x80; };
+    if (byte[0] >= 0x20 && byte[0] < 0x7F) {
+      code = byte[0];
+      return 1;
+    }
+    if (byte[0] >= 0xC2 && byte[0] <= 0xDF && left >= 2 && trail(1)) {
+      code = static_cast<char32_t>((byte[0] & 0x1F) << 6 | (byte[1] & 0x3F));
+      return 2;
+    }
+    if (((byte[0] >= 0xE1 && byte[0] <= 0xEC) || byte[0] == 0xEE ||
+         (byte[0] == 0xEF && offset > 0)) &&
+        left >= 3 && trail(1) && trail(2)) {
+      code =
+          static_cast<char32_t>((byte[0] & 0x0F) << 12 | (byte[1] & 0x3F) << 6 | (byte[2] & 0x3F));
+      return 3;
+    }
+    return 0;
+  }
   bool decode_next(SourceChar& c);
 
   std::string_view bytes_;

@@ -268,6 +268,9 @@ struct PreparedFile {
 void refuse_overlong_lines(std::string_view bytes) {
   constexpr std::size_t kMostCharacters =
       static_cast<std::size_t>(kMostWorkFileLines) * kViewerLineBytes;
+  // A character takes at least a byte: a smaller file, every file but the largest, holds no such
+  // line.
+  if (bytes.size() <= kMostCharacters) return;
   std::size_t characters = 0;
   int line = 1;
   char before = 0;
@@ -289,8 +292,6 @@ void refuse_overlong_lines(std::string_view bytes) {
 PreparedFile prepare(const SourceFile& source, const ImportOptions& options) {
   std::string bytes = read_source(source.path);
   refuse_overlong_lines(bytes);
-  // A byte that is not UTF-8 is refused before anything the file holds.
-  check_utf8(bytes);
   Deck deck = read_deck(source, bytes, options);
   std::string().swap(bytes);  // the deck holds what it needs of it: its memory goes back
   TextEncoder encoder(!options.strict);

@@ -389,7 +389,7 @@ Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
 
 Deck read_delimited_deck(std::string_view utf8, std::u32string_view preferred_separators,
                          const DelimitedChoices& choices, FuriganaStyle furigana) {
-  ExportHeaders headers = read_export_headers(leading_lines(utf8, kMostExportHeaderLines));
+  ExportHeaders headers = read_export_headers(utf8);
   // The rows after the header lines, read from the bytes as they are.
   Utf8Reader rows(utf8);
   rows.skip_lines(headers.lines);

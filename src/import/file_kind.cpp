@@ -32,7 +32,7 @@ std::optional<FileKind> file_kind_named(std::string_view name) {
 }
 
 FileKind detect_file_kind(const std::string& file_name, std::string_view utf8) {
-  ExportHeaders headers = read_export_headers(leading_lines(utf8, kMostExportHeaderLines));
+  ExportHeaders headers = read_export_headers(utf8);
   if (headers.lines > 0) return headers.separator == U',' ? FileKind::csv : FileKind::tsv;
   std::string extension = lower_extension(file_name);
   if (extension == ".md" || extension == ".markdown") return FileKind::markdown;

@@ -119,6 +119,26 @@ TEST(DelimitedDeck, RowWithOneColumnIsRefusedAtItsLine) {
   }
 }
 
+// The file is read from its bytes as the rows need it; a byte that is not UTF-8 further down is
+// still what the file is refused for, before its headers or its rows are judged.
+TEST(DelimitedDeck, ByteThatIsNotUtf8IsRefusedFirst) {
+  std::string rows;
+  for (std::size_t n = 0; n < kMostExportHeaderLines; ++n) rows += "a/b\n";
+  rows += "c\xFF\n";
+  // A header refused, a row refused; each with the lines before the rows.
+  for (auto [before, lines] : {std::pair<std::string, int>{"#separator:nonsense\n", 1},
+                               std::pair<std::string, int>{"a\tb\n\nonly a question\n", 3}}) {
+    try {
+      deck_of(before + rows);
+      FAIL() << "accepted";
+    } catch (const FileRefused& refused) {
+      EXPECT_NE(refused.findings().front().message.find("is not UTF-8"), std::string::npos);
+      EXPECT_EQ(refused.findings().front().at.line,
+                lines + static_cast<int>(kMostExportHeaderLines) + 1);
+    }
+  }
+}
+
 TEST(DelimitedDeck, NumbersAreQuestionsWhenNothingElseIs) {
   // Two columns: a drill of numbers, not row numbers. Repeated values: no ids either.
   EXPECT_EQ(utf8_lines(deck_of("1,one\n2,two\n", {}, FileKind::csv).cards[0].question), Lines{"1"});

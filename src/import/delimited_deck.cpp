@@ -168,14 +168,15 @@ struct FieldReader {
   FuriganaStyle furigana = FuriganaStyle::reading;
   std::vector<SourcePosition> pictures;
 
-  std::vector<SourceText> lines(const SourceText& field) {
-    if (escaped_newlines) return lines_of(with_newlines(field));
-    return lines_of(field);
+  // The field is taken: a field that is one line already becomes that line without a copy.
+  std::vector<SourceText> lines(SourceText field) {
+    if (escaped_newlines) field = with_newlines(field);
+    if (!html) return plain_lines(std::move(field));
+    return html_lines(field);
   }
 
  private:
-  std::vector<SourceText> lines_of(const SourceText& text) {
-    if (!html) return plain_lines(text);
+  std::vector<SourceText> html_lines(const SourceText& text) {
     std::vector<SourceText> result =
         split_lines(html ? html_to_text(text, furigana, &pictures) : trimmed(text));
     for (SourceText& line : result) {
@@ -188,7 +189,7 @@ struct FieldReader {
 
   // The lines of plain text without the blanks and line ends around it, each line without the
   // blanks at its end: each line is copied once, from the field.
-  static std::vector<SourceText> plain_lines(const SourceText& text) {
+  static std::vector<SourceText> plain_lines(SourceText text) {
     auto is_blank_or_line_end = [&](std::size_t i) {
       return is_blank(text[i].code) || text[i].code == U'\n';
     };
@@ -197,6 +198,13 @@ struct FieldReader {
     while (begin < end && is_blank_or_line_end(begin)) ++begin;
     while (end > begin && is_blank_or_line_end(end - 1)) --end;
     std::vector<SourceText> result;
+    bool one_line = std::none_of(text.begin() + static_cast<std::ptrdiff_t>(begin),
+                                 text.begin() + static_cast<std::ptrdiff_t>(end),
+                                 [](const SourceChar& c) { return c.code == U'\n'; });
+    if (one_line && begin == 0 && end == text.size()) {
+      if (!text.empty()) result.push_back(std::move(text));
+      return result;
+    }
     while (begin < end) {
       std::size_t line_end = begin;
       while (line_end < end && text[line_end].code != U'\n') ++line_end;
@@ -333,6 +341,8 @@ Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
     reader.escaped_newlines = rows_with_escapes >= 2;
   }
 
+  bool distinct_columns =
+      std::set<std::size_t>(card_columns.begin(), card_columns.end()).size() == card_columns.size();
   Deck deck;
   deck.cards.reserve(records.size());
   for (Record& record : records) {
@@ -343,12 +353,15 @@ Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
                         "two, separated by " +
                             setup.separator_name);
     }
+    // A field that only one card column reads is handed over, not copied.
+    auto taken = [&](std::size_t k) {
+      return distinct_columns ? std::move(record.fields[k]) : SourceText(record.fields[k]);
+    };
     Card card;
-    card.question = reader.lines(record.fields[card_columns[0]]);
+    card.question = reader.lines(taken(card_columns[0]));
     for (std::size_t c = 1; c < card_columns.size(); ++c) {
-      const SourceText* field = field_of(record, card_columns[c]);
-      if (!field) continue;
-      std::vector<SourceText> lines = reader.lines(*field);
+      if (!field_of(record, card_columns[c])) continue;
+      std::vector<SourceText> lines = reader.lines(taken(card_columns[c]));
       SourceText name = name_of(card_columns[c]);
       if (c > 1 && !name.empty() && !lines.empty()) {
         SourceText label = name;

@@ -119,6 +119,17 @@ TEST(DelimitedDeck, RowWithOneColumnIsRefusedAtItsLine) {
   }
 }
 
+// A field is handed to its card rather than copied, except where the columns chosen read it
+// more than once: each reading shows it whole.
+TEST(DelimitedDeck, ColumnChosenTwiceIsShownTwice) {
+  DelimitedChoices choices;
+  choices.columns = {"2", "1", "1"};
+  Deck deck = deck_of("東京 駅\tTokyo\n", choices);
+  ASSERT_EQ(deck.cards.size(), 1u);
+  EXPECT_EQ(utf8_lines(deck.cards[0].question), Lines{"Tokyo"});
+  EXPECT_EQ(utf8_lines(deck.cards[0].answer), (Lines{"東京 駅", "東京 駅"}));
+}
+
 // The file is read from its bytes as the rows need it; a byte that is not UTF-8 further down is
 // still what the file is refused for, before its headers or its rows are judged.
 TEST(DelimitedDeck, ByteThatIsNotUtf8IsRefusedFirst) {

@@ -1,7 +1,5 @@
 #include "import/data_file_text.hpp"
 
-#include <cstdio>
-
 #include "data/work_file_limits.hpp"
 #include "import/findings.hpp"
 #include "import/line_wrap.hpp"
@@ -48,9 +46,12 @@ class WorkFileCount {
 }  // namespace
 
 std::string question_marker(int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "Q#%04d#", n);
-  return text;
+  // Written digit by digit: formatting it through printf was a twentieth of a large import.
+  std::string marker = "Q#0000#";
+  for (std::size_t digit = 5; digit >= 2 && n > 0; --digit, n /= 10) {
+    marker[digit] = static_cast<char>('0' + n % 10);
+  }
+  return marker;
 }
 
 std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,

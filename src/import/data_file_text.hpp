@@ -8,7 +8,7 @@
 
 namespace memora::import {
 
-// The question marker line of question number n: "Q#0001#".
+// The question marker line of question number n, from 1 to 9999 (four digits): "Q#0001#".
 std::string question_marker(int n);
 
 // The CP932 lines of one DATA file, without line ends, and how many questions they hold.

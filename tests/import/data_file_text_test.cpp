@@ -49,6 +49,13 @@ TEST(DataFileLines, DeckWithoutCardsIsRefused) {
   EXPECT_THROW(lines_of(Deck{{text("only a preamble")}, {}, {}, {}, {}}), FileRefused);
 }
 
+TEST(DataFileLines, QuestionMarkersHaveFourDigits) {
+  EXPECT_EQ(question_marker(1), "Q#0001#");
+  EXPECT_EQ(question_marker(42), "Q#0042#");
+  EXPECT_EQ(question_marker(1000), "Q#1000#");
+  EXPECT_EQ(question_marker(9999), "Q#9999#");
+}
+
 TEST(DataFileLines, CharactersThatDoNotFitAreRefusedTogether) {
   TextEncoder encoder(false);
   try {

@@ -149,14 +149,6 @@ std::vector<SourceText> split_lines(const SourceText& text) {
   return lines;
 }
 
-std::vector<SourceText> leading_lines(const SourceText& text, std::size_t count) {
-  std::size_t end = 0;
-  for (std::size_t lines = 0; end < text.size() && lines < count; ++end) {
-    if (text[end].code == U'\n') ++lines;
-  }
-  return split_lines(SourceText(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end)));
-}
-
 SourceText join_lines(const std::vector<SourceText>& lines) {
   SourceText text;
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -97,7 +97,8 @@ class Utf8Reader {
 SourceText decode_utf8(std::string_view bytes);
 // Throws, as decode_utf8 would, when bytes are not all UTF-8; keeps nothing.
 void check_utf8(std::string_view bytes);
-// The first lines of a UTF-8 file, at most count of them, decoded without the rest of it.
+// The first lines of a UTF-8 file, at most count of them, decoded without the rest of it: for
+// what only the top of a file tells.
 std::vector<SourceText> leading_lines(std::string_view bytes, std::size_t count);
 
 // Characters without positions, for texts that come from elsewhere than a file (a title given on
@@ -111,8 +112,6 @@ std::u32string code_points(const SourceText& text);
 
 // The text cut at each '\n'; a text that ends in '\n' gives no empty line after it.
 std::vector<SourceText> split_lines(const SourceText& text);
-// The first lines of the text, at most count of them: for what only the top of a file tells.
-std::vector<SourceText> leading_lines(const SourceText& text, std::size_t count);
 // The lines joined with '\n' between them.
 SourceText join_lines(const std::vector<SourceText>& lines);
 

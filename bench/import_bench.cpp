@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "import/cp932_text.hpp"
+#include "import/delimited_deck.hpp"
 #include "import/line_wrap.hpp"
 #include "import/source_text.hpp"
 
@@ -47,8 +48,13 @@ void BM_ImportEncoder(benchmark::State& state) {
   std::size_t written = 0;
   for (auto _ : state) {
     TextEncoder encoder(true);
+    EncodedLine encoded;
+    std::vector<std::string> pieces;
     for (const SourceText& line : lines) {
-      for (const std::string& piece : wrap_line(encoder.encode(line))) written += piece.size();
+      encoder.encode_into(line, encoded);
+      pieces.clear();
+      append_wrapped_line(encoded, pieces);
+      for (const std::string& piece : pieces) written += piece.size();
     }
     benchmark::DoNotOptimize(written);
   }
@@ -57,6 +63,29 @@ void BM_ImportEncoder(benchmark::State& state) {
   state.SetLabel(state.range(0) != 0 ? "Japanese" : "English");
 }
 BENCHMARK(BM_ImportEncoder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// 9,000 tab-separated cards, read from their UTF-8 bytes into a deck as memora-import reads a
+// file of rows: the rows, their fields and the cards' lines.
+void BM_ImportRows(benchmark::State& state) {
+  std::string japanese = card_lines(true);
+  std::string english = card_lines(false);
+  std::string tsv;
+  for (std::size_t j = 0, e = 0; j < japanese.size() && e < english.size();) {
+    std::size_t j_end = japanese.find('\n', j);
+    std::size_t e_end = english.find('\n', e);
+    tsv.append(japanese, j, j_end - j).append("\t").append(english, e, e_end - e).append("\n");
+    j = j_end + 1;
+    e = e_end + 1;
+  }
+  std::size_t cards = 0;
+  for (auto _ : state) {
+    cards += read_delimited_deck(tsv, U"\t,;|", {}).cards.size();
+    benchmark::DoNotOptimize(cards);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(tsv.size()) *
+                          static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_ImportRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

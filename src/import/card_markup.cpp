@@ -142,7 +142,7 @@ std::vector<SourceText> rendered_lines(const SourceText& text, int number, bool 
 
 // The lines with their markup undone. A question that only sound filled (a listening card)
 // would be empty: the names of its sounds stand in it instead, as pictures' names do.
-std::vector<SourceText> marked_up(const std::vector<SourceText>& lines, FuriganaStyle style,
+std::vector<SourceText> marked_up(std::vector<SourceText> lines, FuriganaStyle style,
                                   bool question) {
   // Every markup begins with "<" (a comment) or "[" (a sound, a reading): text without them
   // has none.
@@ -220,9 +220,20 @@ SourceText bracket_furigana(const SourceText& line, FuriganaStyle style) {
 
 void apply_card_markup(Deck& deck, FuriganaStyle style) {
   std::vector<Card> cards;
+  cards.reserve(deck.cards.size());
   for (Card& card : deck.cards) {
-    card.question = marked_up(card.question, style, true);
-    card.answer = marked_up(card.answer, style, false);
+    card.question = marked_up(std::move(card.question), style, true);
+    card.answer = marked_up(std::move(card.answer), style, false);
+    // A cloze deletion begins with "{{": a question without "{" holds none.
+    bool brace =
+        std::any_of(card.question.begin(), card.question.end(), [](const SourceText& line) {
+          return std::any_of(line.begin(), line.end(),
+                             [](const SourceChar& c) { return c.code == U'{'; });
+        });
+    if (!brace) {
+      cards.push_back(std::move(card));
+      continue;
+    }
     SourceText question = join_lines(card.question);
     std::set<int> numbers;
     cloze_numbers(question, numbers);

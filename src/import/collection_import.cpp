@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -153,14 +154,33 @@ std::optional<std::string> source_named(const std::string& record) {
 std::string read_whole(const fs::path& path) {
   std::error_code error;
   if (fs::is_directory(path, error)) throw std::runtime_error("it is a directory");
-  std::ifstream input(path, std::ios::binary | std::ios::ate);
-  if (!input) throw std::runtime_error(std::strerror(errno));
+  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) throw std::runtime_error(std::strerror(errno));
   std::string bytes;
-  std::streamoff size = input.tellg();
-  if (size > 0) bytes.reserve(static_cast<std::size_t>(size));
-  input.seekg(0);
-  bytes.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
-  if (input.bad()) throw std::runtime_error(std::strerror(errno));
+  struct stat status {};
+  if (::fstat(descriptor, &status) == 0 && status.st_size > 0) {
+    bytes.resize(static_cast<std::size_t>(status.st_size));
+  }
+  // Read until the end, which for a file that grew meanwhile lies beyond the size it had: the
+  // string grows only then, so that a file's bytes take its size once.
+  std::size_t filled = 0;
+  char spare[4096];
+  for (;;) {
+    bool full = filled == bytes.size();
+    ssize_t got = full ? ::read(descriptor, spare, sizeof spare)
+                       : ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      int reason = errno;
+      ::close(descriptor);
+      throw std::runtime_error(std::strerror(reason));
+    }
+    if (got == 0) break;
+    if (full) bytes.append(spare, static_cast<std::size_t>(got));
+    filled += static_cast<std::size_t>(got);
+  }
+  ::close(descriptor);
+  bytes.resize(filled);
   return bytes;
 }
 
@@ -182,24 +202,25 @@ std::string read_collection_file(const fs::path& path) {
   }
 }
 
-Deck read_deck(const SourceFile& source, const SourceText& text, const ImportOptions& options) {
+Deck read_deck(const SourceFile& source, std::string_view utf8, const ImportOptions& options) {
   Deck deck;
   // A separator given on the command line makes a file of rows of whatever name.
   FileKind kind = options.kind                  ? *options.kind
                   : options.delimited.separator ? FileKind::csv
-                                                : detect_file_kind(source.path, text);
+                                                : detect_file_kind(source.path, utf8);
   switch (kind) {
     case FileKind::marker:
-      return read_marker_file(text);  // MEMORA's own format: written for MEMORA already
+      return read_marker_file(decode_utf8(utf8));  // MEMORA's own format: written for it already
     case FileKind::markdown:
-      deck = read_markdown(text, options.delimited, options.furigana);
+      deck = read_markdown(decode_utf8(utf8), options.delimited, options.furigana);
       break;
     case FileKind::term_list:
-      deck = read_term_list(text, options.delimited, options.furigana);
+      deck = read_term_list(decode_utf8(utf8), options.delimited, options.furigana);
       break;
     case FileKind::tsv:
     case FileKind::csv:
-      deck = read_delimited_deck(text, preferred_separators(kind), options.delimited,
+      // Rows, most imports, are read from the bytes: the file is never held as characters.
+      deck = read_delimited_deck(utf8, preferred_separators(kind), options.delimited,
                                  options.furigana);
       break;
   }
@@ -247,6 +268,9 @@ struct PreparedFile {
 void refuse_overlong_lines(std::string_view bytes) {
   constexpr std::size_t kMostCharacters =
       static_cast<std::size_t>(kMostWorkFileLines) * kViewerLineBytes;
+  // A character takes at least a byte: a smaller file, every file but the largest, holds no such
+  // line.
+  if (bytes.size() <= kMostCharacters) return;
   std::size_t characters = 0;
   int line = 1;
   char before = 0;
@@ -268,10 +292,8 @@ void refuse_overlong_lines(std::string_view bytes) {
 PreparedFile prepare(const SourceFile& source, const ImportOptions& options) {
   std::string bytes = read_source(source.path);
   refuse_overlong_lines(bytes);
-  SourceText text = decode_utf8(bytes);
-  bytes = std::string();
-  Deck deck = read_deck(source, text, options);
-  text = SourceText();  // the deck holds what it needs of it
+  Deck deck = read_deck(source, bytes, options);
+  std::string().swap(bytes);  // the deck holds what it needs of it: its memory goes back
   TextEncoder encoder(!options.strict);
   PreparedFile prepared;
   prepared.path_text = source_path_text(source.path);
@@ -290,7 +312,13 @@ PreparedFile prepare(const SourceFile& source, const ImportOptions& options) {
 
 std::string data_bytes(const std::string& record, const DataFilePart& part) {
   std::string bytes = record + "\r\n" + kSourceAdvice + "\r\n";
-  for (const std::string& line : part.lines) bytes += line + "\r\n";
+  std::size_t size = bytes.size();
+  for (const std::string& line : part.lines) size += line.size() + 2;
+  bytes.reserve(size);
+  for (const std::string& line : part.lines) {
+    bytes += line;
+    bytes += "\r\n";
+  }
   return bytes;
 }
 

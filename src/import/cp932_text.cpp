@@ -27,10 +27,10 @@ std::string code_point_text(char32_t code) {
 }
 
 // Appends a CP932 form as holdable gives it.
-void append_form(std::uint16_t form, char32_t code, EncodedLine& line) {
-  if (form > 0xFF) line.bytes += static_cast<char>(form >> 8);
-  line.bytes += static_cast<char>(form & 0xFF);
-  line.codes += code;
+inline void append_form(std::uint16_t form, char32_t code, EncodedLine& line) {
+  if (form > 0xFF) line.bytes.push_back(static_cast<char>(form >> 8));
+  line.bytes.push_back(static_cast<char>(form & 0xFF));
+  line.codes.push_back(code);
 }
 
 // "U+0065 U+0301" for a character with its marks; the name and the character for one alone.
@@ -77,6 +77,15 @@ std::uint16_t TextEncoder::holdable(char32_t code) {
     }
   }
   return known;
+}
+
+bool TextEncoder::combines(char32_t code) {
+  // No combining mark lies below U+0300.
+  if (code < 0x300) return false;
+  if (code > 0xFFFF) return is_combining_mark(code);
+  std::uint8_t& known = combining_[code];
+  if (known == 0) known = is_combining_mark(code) ? 1 : 2;
+  return known == 1;
 }
 
 bool TextEncoder::append_if_holdable(std::u32string_view unit, EncodedLine& line) {
@@ -146,13 +155,44 @@ void TextEncoder::refuse(const SourceText& line, std::size_t begin, std::size_t 
 
 EncodedLine TextEncoder::encode(const SourceText& line) {
   EncodedLine encoded;
-  encoded.bytes.reserve(line.size());
-  encoded.codes.reserve(line.size());
+  encode_into(line, encoded);
+  return encoded;
+}
+
+std::size_t TextEncoder::encode_run(const SourceText& line, std::size_t i, EncodedLine& encoded) {
+  std::size_t count = line.size();
+  std::size_t bytes_before = encoded.bytes.size();
+  std::size_t codes_before = encoded.codes.size();
+  encoded.bytes.resize(bytes_before + 2 * (count - i));
+  encoded.codes.resize(codes_before + (count - i));
+  char* bytes = encoded.bytes.data() + bytes_before;
+  char32_t* codes = encoded.codes.data() + codes_before;
+  for (; i < count; ++i) {
+    char32_t code = line[i].code;
+    std::uint16_t form = 0;
+    if (code >= 0x20 && code < 0x7F) {
+      form = static_cast<std::uint16_t>(code);  // printable ASCII is itself in CP932
+    } else if (code < 0xA0 || (form = holdable(code)) == kNotHoldable) {
+      break;
+    }
+    if (i + 1 < count && combines(line[i + 1].code)) break;
+    if (form > 0xFF) *bytes++ = static_cast<char>(form >> 8);
+    *bytes++ = static_cast<char>(form & 0xFF);
+    *codes++ = code;
+  }
+  encoded.bytes.resize(static_cast<std::size_t>(bytes - encoded.bytes.data()));
+  encoded.codes.resize(static_cast<std::size_t>(codes - encoded.codes.data()));
+  return i;
+}
+
+void TextEncoder::encode_into(const SourceText& line, EncodedLine& encoded) {
+  encoded.bytes.clear();
+  encoded.codes.clear();
   std::size_t i = 0;
   while (i < line.size()) {
+    i = encode_run(line, i, encoded);
+    if (i == line.size()) break;
     char32_t code = line[i].code;
-    bool mark_follows =
-        i + 1 < line.size() && line[i + 1].code >= 0x300 && is_combining_mark(line[i + 1].code);
     if (code == U'\t') {
       std::size_t blanks = kTabStop - encoded.bytes.size() % kTabStop;
       encoded.bytes.append(blanks, ' ');
@@ -164,16 +204,8 @@ EncodedLine TextEncoder::encode(const SourceText& line) {
       ++i;
       continue;
     }
-    // A character alone, the most of most files: its form, looked up.
-    if (!mark_follows) {
-      std::uint16_t form = holdable(code);
-      if (form != kNotHoldable) {
-        append_form(form, code, encoded);
-        ++i;
-        continue;
-      }
-    }
-    // A character and the combining marks that follow it are one unit.
+    // A character without a form of its own, or with combining marks after it: the character
+    // and the marks are one unit.
     std::size_t end = i + 1;
     while (end < line.size() && is_combining_mark(line[end].code)) ++end;
     std::u32string unit;
@@ -187,7 +219,6 @@ EncodedLine TextEncoder::encode(const SourceText& line) {
     }
     i = end;
   }
-  return encoded;
 }
 
 std::vector<Finding> replacement_warnings(const TextEncoder& encoder) {

@@ -58,6 +58,8 @@ class TextEncoder {
   };
 
   EncodedLine encode(const SourceText& line);
+  // The same into line, whose memory is used again: one EncodedLine serves every line of a file.
+  void encode_into(const SourceText& text, EncodedLine& line);
 
   // Throws FileRefused with the findings so far, the first 20 of them and a count of the rest.
   void throw_if_refused() const;
@@ -71,6 +73,12 @@ class TextEncoder {
   // The CP932 form of a character MEMORA can show (one byte, or two as lead << 8 | trail), or
   // kNotHoldable.
   std::uint16_t holdable(char32_t code);
+  // Whether a character combines with the one before it: looked up once for each character of
+  // the Basic Multilingual Plane, as holdable is.
+  bool combines(char32_t code);
+  // Encodes the characters from line[i] that are each a CP932 character of their own (the most
+  // of most lines) into encoded, at once; returns where the first that is not stands.
+  std::size_t encode_run(const SourceText& line, std::size_t i, EncodedLine& encoded);
   bool append_if_holdable(std::u32string_view unit, EncodedLine& line);
   void append_approximated(std::u32string_view unit, SourcePosition at, EncodedLine& line);
   void record(std::u32string_view unit, const EncodedLine& line, std::size_t from,
@@ -85,6 +93,8 @@ class TextEncoder {
   // CP932 lies, filled as characters are met: a lookup, not a conversion, for every character
   // after the first of its kind.
   std::vector<std::uint16_t> known_ = std::vector<std::uint16_t>(0x10000, kNotLookedUp);
+  // For combines: 0 not looked up, 1 a combining mark, 2 not one.
+  std::vector<std::uint8_t> combining_ = std::vector<std::uint8_t>(0x10000, 0);
   std::vector<Finding> findings_;
   std::vector<Replacement> replacements_;
   std::unordered_map<std::u32string, std::size_t> replacement_of_;

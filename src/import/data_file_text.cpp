@@ -1,7 +1,5 @@
 #include "import/data_file_text.hpp"
 
-#include <cstdio>
-
 #include "data/work_file_limits.hpp"
 #include "import/findings.hpp"
 #include "import/line_wrap.hpp"
@@ -13,10 +11,12 @@ namespace {
 // Question numbers have four digits.
 constexpr int kMostQuestions = 9999;
 
-void append_wrapped(const std::vector<SourceText>& text, TextEncoder& encoder,
+// encoded holds one line's CP932 form at a time, its memory used again for each line.
+void append_wrapped(const std::vector<SourceText>& text, TextEncoder& encoder, EncodedLine& encoded,
                     std::vector<std::string>& lines) {
   for (const SourceText& line : text) {
-    for (std::string& piece : wrap_line(encoder.encode(line))) lines.push_back(std::move(piece));
+    encoder.encode_into(line, encoded);
+    append_wrapped_line(encoded, lines);
   }
 }
 
@@ -46,24 +46,30 @@ class WorkFileCount {
 }  // namespace
 
 std::string question_marker(int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "Q#%04d#", n);
-  return text;
+  // Written digit by digit: formatting it through printf was a twentieth of a large import.
+  std::string marker = "Q#0000#";
+  for (std::size_t digit = 5; digit >= 2 && n > 0; --digit, n /= 10) {
+    marker[digit] = static_cast<char>('0' + n % 10);
+  }
+  return marker;
 }
 
-std::vector<DataFilePart> data_file_parts(const Deck& deck, TextEncoder& encoder,
+std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,
                                           std::size_t header_lines) {
   if (deck.cards.empty()) throw FileRefused({0, 0}, "the file holds no question");
   std::vector<DataFilePart> parts(1);
-  append_wrapped(deck.preamble, encoder, parts.back().lines);
+  EncodedLine encoded;
+  append_wrapped(deck.preamble, encoder, encoded, parts.back().lines);
+  deck.preamble = {};
   WorkFileCount work_files(header_lines + parts.back().lines.size());
   std::vector<std::string> card_lines;
   for (std::size_t c = 0; c < deck.cards.size(); ++c) {
-    const Card& card = deck.cards[c];
+    Card& card = deck.cards[c];
     card_lines.assign(1, "");
-    append_wrapped(card.question, encoder, card_lines);
+    append_wrapped(card.question, encoder, encoded, card_lines);
     card_lines.push_back("A#");
-    append_wrapped(card.answer, encoder, card_lines);
+    append_wrapped(card.answer, encoder, encoded, card_lines);
+    card = Card{};  // its lines are written: their memory goes back at once
     if (card_lines.size() > static_cast<std::size_t>(kMostWorkFileLines)) {
       throw FileRefused({0, 0}, "question " + std::to_string(c + 1) + " takes " +
                                     std::to_string(card_lines.size()) +
@@ -79,6 +85,7 @@ std::vector<DataFilePart> data_file_parts(const Deck& deck, TextEncoder& encoder
     work_files.add(card_lines.size());
     for (std::string& line : card_lines) part.lines.push_back(std::move(line));
   }
+  deck.cards = {};
   encoder.throw_if_refused();
   return parts;
 }

@@ -8,7 +8,7 @@
 
 namespace memora::import {
 
-// The question marker line of question number n: "Q#0001#".
+// The question marker line of question number n, from 1 to 9999 (four digits): "Q#0001#".
 std::string question_marker(int n);
 
 // The CP932 lines of one DATA file, without line ends, and how many questions they hold.
@@ -23,8 +23,9 @@ struct DataFilePart {
 // each part), its question, "A#" and its answer, every text line wrapped by wrap_line;
 // header_lines is the number of lines that will stand before them in every DATA file. Throws
 // FileRefused for characters the encoder refuses, for a deck without cards, and for a question
-// of more lines than a work file can record (kMostWorkFileLines).
-std::vector<DataFilePart> data_file_parts(const Deck& deck, TextEncoder& encoder,
+// of more lines than a work file can record (kMostWorkFileLines). The memory of each card goes
+// back as soon as its lines are made: the deck is left without its cards and preamble.
+std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,
                                           std::size_t header_lines);
 
 }  // namespace memora::import

@@ -73,13 +73,14 @@ std::string separator_name(char32_t separator) {
 }
 
 // How often each candidate stands outside quotes in each of the first rows.
-char32_t sniff_separator(const SourceText& text, std::u32string_view preferred) {
+char32_t sniff_separator(Utf8Reader reader, std::u32string_view preferred) {
   constexpr std::size_t kRowsLookedAt = 10;
   std::vector<std::vector<std::size_t>> counts;  // by row, by candidate
   std::vector<std::size_t> row(preferred.size(), 0);
   bool quoted = false;
   bool empty = true;
-  for (const SourceChar& c : text) {
+  SourceChar c;
+  while (reader.next(c)) {
     if (c.code == U'"') quoted = !quoted;
     if (c.code == U'\n' && !quoted) {
       if (!empty) counts.push_back(row);
@@ -118,15 +119,6 @@ const char* role_name(ColumnRole role) {
       return "guid";
   }
   return "";
-}
-
-// The text after the first n lines.
-SourceText after_lines(const SourceText& text, std::size_t n) {
-  std::size_t i = 0;
-  for (; i < text.size() && n > 0; ++i) {
-    if (text[i].code == U'\n') --n;
-  }
-  return SourceText(text.begin() + static_cast<std::ptrdiff_t>(i), text.end());
 }
 
 bool holds_escaped_newline(const SourceText& field) {
@@ -176,13 +168,15 @@ struct FieldReader {
   FuriganaStyle furigana = FuriganaStyle::reading;
   std::vector<SourcePosition> pictures;
 
-  std::vector<SourceText> lines(const SourceText& field) {
-    if (escaped_newlines) return lines_of(with_newlines(field));
-    return lines_of(field);
+  // The field is taken: a field that is one line already becomes that line without a copy.
+  std::vector<SourceText> lines(SourceText field) {
+    if (escaped_newlines) field = with_newlines(field);
+    if (!html) return plain_lines(std::move(field));
+    return html_lines(field);
   }
 
  private:
-  std::vector<SourceText> lines_of(const SourceText& text) {
+  std::vector<SourceText> html_lines(const SourceText& text) {
     std::vector<SourceText> result =
         split_lines(html ? html_to_text(text, furigana, &pictures) : trimmed(text));
     for (SourceText& line : result) {
@@ -190,6 +184,36 @@ struct FieldReader {
       if (!html && is_blank_text(line)) line.clear();
     }
     trim_blank_lines(result);
+    return result;
+  }
+
+  // The lines of plain text without the blanks and line ends around it, each line without the
+  // blanks at its end: each line is copied once, from the field.
+  static std::vector<SourceText> plain_lines(SourceText text) {
+    auto is_blank_or_line_end = [&](std::size_t i) {
+      return is_blank(text[i].code) || text[i].code == U'\n';
+    };
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && is_blank_or_line_end(begin)) ++begin;
+    while (end > begin && is_blank_or_line_end(end - 1)) --end;
+    std::vector<SourceText> result;
+    bool one_line = std::none_of(text.begin() + static_cast<std::ptrdiff_t>(begin),
+                                 text.begin() + static_cast<std::ptrdiff_t>(end),
+                                 [](const SourceChar& c) { return c.code == U'\n'; });
+    if (one_line && begin == 0 && end == text.size()) {
+      if (!text.empty()) result.push_back(std::move(text));
+      return result;
+    }
+    while (begin < end) {
+      std::size_t line_end = begin;
+      while (line_end < end && text[line_end].code != U'\n') ++line_end;
+      std::size_t kept = line_end;
+      while (kept > begin && is_blank(text[kept - 1].code)) --kept;
+      result.emplace_back(text.begin() + static_cast<std::ptrdiff_t>(begin),
+                          text.begin() + static_cast<std::ptrdiff_t>(kept));
+      begin = line_end + 1;
+    }
     return result;
   }
 };
@@ -317,6 +341,8 @@ Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
     reader.escaped_newlines = rows_with_escapes >= 2;
   }
 
+  bool distinct_columns =
+      std::set<std::size_t>(card_columns.begin(), card_columns.end()).size() == card_columns.size();
   Deck deck;
   deck.cards.reserve(records.size());
   for (Record& record : records) {
@@ -327,12 +353,15 @@ Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
                         "two, separated by " +
                             setup.separator_name);
     }
+    // A field that only one card column reads is handed over, not copied.
+    auto taken = [&](std::size_t k) {
+      return distinct_columns ? std::move(record.fields[k]) : SourceText(record.fields[k]);
+    };
     Card card;
-    card.question = reader.lines(record.fields[card_columns[0]]);
+    card.question = reader.lines(taken(card_columns[0]));
     for (std::size_t c = 1; c < card_columns.size(); ++c) {
-      const SourceText* field = field_of(record, card_columns[c]);
-      if (!field) continue;
-      std::vector<SourceText> lines = reader.lines(*field);
+      if (!field_of(record, card_columns[c])) continue;
+      std::vector<SourceText> lines = reader.lines(taken(card_columns[c]));
       SourceText name = name_of(card_columns[c]);
       if (c > 1 && !name.empty() && !lines.empty()) {
         SourceText label = name;
@@ -371,16 +400,15 @@ Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
   return deck;
 }
 
-Deck read_delimited_deck(const SourceText& text, std::u32string_view preferred_separators,
+Deck read_delimited_deck(std::string_view utf8, std::u32string_view preferred_separators,
                          const DelimitedChoices& choices, FuriganaStyle furigana) {
-  ExportHeaders headers = read_export_headers(leading_lines(text, kMostExportHeaderLines));
-  // The rows after the header lines; a file without them, most files, is not copied.
-  SourceText after_headers;
-  if (headers.lines > 0) after_headers = after_lines(text, headers.lines);
-  const SourceText& rows_text = headers.lines > 0 ? after_headers : text;
+  ExportHeaders headers = read_export_headers(utf8);
+  // The rows after the header lines, read from the bytes as they are.
+  Utf8Reader rows(utf8);
+  rows.skip_lines(headers.lines);
   char32_t separator = choices.separator.value_or(
-      headers.separator.value_or(sniff_separator(rows_text, preferred_separators)));
-  std::vector<Record> records = read_delimited(rows_text, separator);
+      headers.separator.value_or(sniff_separator(rows, preferred_separators)));
+  std::vector<Record> records = read_delimited(rows, separator);
   if (separator == U'|') {
     // "| a | b |": the pipes at either end part no columns, and a row of dashes is a rule.
     std::erase_if(records, [](const Record& record) {

@@ -48,11 +48,11 @@ struct RowSetup {
 // the choices name that the file lacks.
 Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup);
 
-// Reads a file of rows: export headers (read_export_headers) may lead it; the separator is the
-// choices', else the headers', else the one of preferred_separators that every one of the first
+// Reads a file of rows, UTF-8: export headers (read_export_headers) may lead it; the separator is
+// the choices', else the headers', else the one of preferred_separators that every one of the first
 // rows holds the same number of times outside quotes (the first such in that order), else the
 // first of them the first row holds, else the first of them. Then deck_from_rows.
-Deck read_delimited_deck(const SourceText& text, std::u32string_view preferred_separators,
+Deck read_delimited_deck(std::string_view utf8, std::u32string_view preferred_separators,
                          const DelimitedChoices& choices,
                          FuriganaStyle furigana = FuriganaStyle::reading);
 

@@ -4,16 +4,39 @@
 
 namespace memora::import {
 
-std::vector<Record> read_delimited(const SourceText& text, char32_t separator) {
+namespace {
+
+// Characters of a text already decoded, one at a time.
+class TextSource {
+ public:
+  explicit TextSource(const SourceText& text) : text_(text) {}
+  bool next(SourceChar& c) {
+    if (i_ == text_.size()) return false;
+    c = text_[i_++];
+    return true;
+  }
+  SourcePosition position() const { return i_ < text_.size() ? text_[i_].at : SourcePosition{}; }
+  void append_run(SourceText&, char, char) {}  // a few names: one at a time will do
+
+ private:
+  const SourceText& text_;
+  std::size_t i_ = 0;
+};
+
+// The rows of the characters of source (a Utf8Reader or a TextSource).
+template <class Source>
+std::vector<Record> rows_of(Source& source, char32_t separator) {
   std::vector<Record> records;
   Record record;
+  // The field being read; each field is copied out at its own size, so that the rows of a
+  // whole file hold no spare capacity.
   SourceText field;
   bool in_record = false;
   bool quoted = false;
   SourcePosition opening_quote;
 
   auto end_field = [&] {
-    record.fields.push_back(std::move(field));
+    record.fields.emplace_back(field.begin(), field.end());
     field.clear();
   };
   auto end_record = [&] {
@@ -23,35 +46,44 @@ std::vector<Record> read_delimited(const SourceText& text, char32_t separator) {
     in_record = false;
   };
 
-  // The end of the run of characters from i that are text of the field whatever they are: up
-  // to a quote, and, outside quotes, a separator or a line end. Such a run is copied at once.
-  auto run_end = [&](std::size_t i) {
-    while (i < text.size() && text[i].code != U'"' &&
-           (quoted || (text[i].code != separator && text[i].code != U'\n')))
-      ++i;
-    return i;
+  SourceChar c;
+  SourceChar ahead;
+  bool has_ahead = false;
+  auto take = [&](SourceChar& into) {
+    if (!has_ahead) return source.next(into);
+    into = ahead;
+    has_ahead = false;
+    return true;
   };
-
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const SourceChar& c = text[i];
+  // What ends a run of text that is the field's whatever it holds: a quote, and outside quotes
+  // the separator (line ends end every run). A separator beyond ASCII is met one at a time.
+  auto ascii_separator = static_cast<char>(separator);
+  bool runs = separator < 0x80;
+  for (;;) {
+    if (!has_ahead && runs) {
+      std::size_t before = field.size();
+      SourcePosition at = source.position();
+      source.append_run(field, '"', quoted ? '"' : ascii_separator);
+      if (field.size() > before && !in_record) {
+        in_record = true;
+        record.at = at;
+      }
+    }
+    if (!take(c)) break;
     if (!in_record) {
       in_record = true;
       record.at = c.at;
     }
-    if (std::size_t end = run_end(i); end > i + 1) {
-      field.insert(field.end(), text.begin() + static_cast<std::ptrdiff_t>(i),
-                   text.begin() + static_cast<std::ptrdiff_t>(end));
-      i = end - 1;
-      continue;
-    }
     if (quoted) {
       if (c.code != U'"') {
         field.push_back(c);
-      } else if (i + 1 < text.size() && text[i + 1].code == U'"') {
+      } else if (!take(ahead)) {
+        quoted = false;
+      } else if (ahead.code == U'"') {
         field.push_back(c);
-        ++i;
       } else {
         quoted = false;
+        has_ahead = true;
       }
     } else if (c.code == separator) {
       end_field();
@@ -69,6 +101,17 @@ std::vector<Record> read_delimited(const SourceText& text, char32_t separator) {
   }
   if (in_record) end_record();
   return records;
+}
+
+}  // namespace
+
+std::vector<Record> read_delimited(const SourceText& text, char32_t separator) {
+  TextSource source(text);
+  return rows_of(source, separator);
+}
+
+std::vector<Record> read_delimited(Utf8Reader reader, char32_t separator) {
+  return rows_of(reader, separator);
 }
 
 }  // namespace memora::import

@@ -18,5 +18,8 @@ struct Record {
 // is a row of one empty field. Throws FileRefused, at the opening quote, for a quoted field that
 // is never closed.
 std::vector<Record> read_delimited(const SourceText& text, char32_t separator);
+// The same, read from UTF-8 bytes as the reader gives them: the file is never held as
+// characters whole.
+std::vector<Record> read_delimited(Utf8Reader reader, char32_t separator);
 
 }  // namespace memora::import

@@ -105,4 +105,13 @@ ExportHeaders read_export_headers(const std::vector<SourceText>& lines) {
   return headers;
 }
 
+ExportHeaders read_export_headers(std::string_view utf8) {
+  try {
+    return read_export_headers(leading_lines(utf8, kMostExportHeaderLines));
+  } catch (const FileRefused&) {
+    check_utf8(utf8);
+    throw;
+  }
+}
+
 }  // namespace memora::import

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "import/source_text.hpp"
@@ -30,6 +31,10 @@ inline constexpr std::size_t kMostExportHeaderLines = 100;
 // Reads the header lines that begin lines. Throws FileRefused for a header with a value it
 // cannot use (an unknown separator, a column that is not a number from 1).
 ExportHeaders read_export_headers(const std::vector<SourceText>& lines);
+// The export headers at the top of a UTF-8 file, read without decoding the rest of it. A file
+// whose headers are refused is refused first, as every file, for a byte that is not UTF-8
+// anywhere in it.
+ExportHeaders read_export_headers(std::string_view utf8);
 
 // The separator a header or the command line names: tab, comma, semicolon, space, pipe, colon
 // (any case), or the one character given.

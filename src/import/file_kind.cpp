@@ -31,14 +31,16 @@ std::optional<FileKind> file_kind_named(std::string_view name) {
   return std::nullopt;
 }
 
-FileKind detect_file_kind(const std::string& file_name, const SourceText& text) {
-  ExportHeaders headers = read_export_headers(leading_lines(text, kMostExportHeaderLines));
+FileKind detect_file_kind(const std::string& file_name, std::string_view utf8) {
+  ExportHeaders headers = read_export_headers(utf8);
   if (headers.lines > 0) return headers.separator == U',' ? FileKind::csv : FileKind::tsv;
   std::string extension = lower_extension(file_name);
   if (extension == ".md" || extension == ".markdown") return FileKind::markdown;
   if (extension == ".csv") return FileKind::csv;
   if (extension == ".tsv" || extension == ".tab") return FileKind::tsv;
 
+  // Only a file that neither its headers nor its name tell is read whole here.
+  SourceText text = decode_utf8(utf8);
   std::vector<SourceText> lines = split_lines(text);
 
   bool question = false;

@@ -44,12 +44,12 @@ class Wrapper {
  public:
   explicit Wrapper(const EncodedLine& line) : line_(line), starts_(character_starts(line)) {}
 
-  std::vector<std::string> pieces() {
-    std::vector<std::string> lines;
+  void append_pieces(std::vector<std::string>& lines) {
+    std::size_t first = lines.size();
     std::size_t count = line_.codes.size();
     std::size_t s = 0;
     do {
-      if (!lines.empty()) {
+      if (lines.size() > first) {
         while (s < count && is_blank(s)) ++s;
         if (s == count) break;
       }
@@ -67,7 +67,6 @@ class Wrapper {
       lines.push_back(text(s, b, escape));
       s = b;
     } while (s < count);
-    return lines;
   }
 
  private:
@@ -99,17 +98,23 @@ class Wrapper {
 
 }  // namespace
 
-std::vector<std::string> wrap_line(const EncodedLine& line) {
+void append_wrapped_line(const EncodedLine& line, std::vector<std::string>& lines) {
   bool escape = piece_begins_like_marker(line, 0);
   // A line that fits, most lines: itself, without the blanks at its end.
   if (line.bytes.size() + (escape ? 1 : 0) <= kViewerLineBytes) {
     std::size_t end = line.bytes.find_last_not_of(' ');
     end = end == std::string::npos ? 0 : end + 1;
-    std::string piece = escape ? "\\" : "";
+    std::string& piece = lines.emplace_back(escape ? "\\" : "");
     piece.append(line.bytes, 0, end);
-    return {std::move(piece)};
+    return;
   }
-  return Wrapper(line).pieces();
+  Wrapper(line).append_pieces(lines);
+}
+
+std::vector<std::string> wrap_line(const EncodedLine& line) {
+  std::vector<std::string> lines;
+  append_wrapped_line(line, lines);
+  return lines;
 }
 
 }  // namespace memora::import

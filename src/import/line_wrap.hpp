@@ -15,5 +15,7 @@ namespace memora::import {
 // at the end of a line are dropped, and so are those at the start of a continued line. A line
 // that could read as a marker line (begins_like_marker) gets a backslash in front: "\A# major".
 std::vector<std::string> wrap_line(const EncodedLine& line);
+// The same lines, added at the end of lines.
+void append_wrapped_line(const EncodedLine& line, std::vector<std::string>& lines);
 
 }  // namespace memora::import

@@ -20,33 +20,93 @@ std::string hex_byte(unsigned char byte) {
 
 }  // namespace
 
-SourceText decode_utf8(std::string_view bytes) {
-  SourceText text;
-  text.reserve(bytes.size());
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  auto length = static_cast<int32_t>(bytes.size());
-  int32_t i = 0;
-  SourcePosition at{1, 1};
+bool Utf8Reader::decode_next(SourceChar& c) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes_.data());
+  auto length = static_cast<int32_t>(bytes_.size());
+  auto i = static_cast<int32_t>(offset_);
   while (i < length) {
     int32_t start = i;
     UChar32 code;
     U8_NEXT(data, i, length, code);
     if (code < 0) {
-      throw FileRefused(at, "byte " + hex_byte(data[start]) +
-                                " is not UTF-8; memora-import reads UTF-8 text (a file already in "
-                                "Shift-JIS can be listed in index.dat as it is)");
+      throw FileRefused(at_, "byte " + hex_byte(data[start]) +
+                                 " is not UTF-8; memora-import reads UTF-8 text (a file already in "
+                                 "Shift-JIS can be listed in index.dat as it is)");
     }
     if (code == 0xFEFF && start == 0) continue;
     if (code == '\r' || code == '\n') {
-      text.push_back({U'\n', at});
+      c = {U'\n', at_};
       if (code == '\r' && i < length && data[i] == '\n') ++i;
-      at = {at.line + 1, 1};
+      at_ = {at_.line + 1, 1};
+    } else {
+      c = {static_cast<char32_t>(code), at_};
+      ++at_.column;
+    }
+    offset_ = static_cast<std::size_t>(i);
+    return true;
+  }
+  offset_ = static_cast<std::size_t>(i);
+  return false;
+}
+
+void Utf8Reader::append_run(SourceText& text, char stop, char other_stop) {
+  // The reader's state in locals, which the stores into text cannot touch.
+  std::string_view bytes = bytes_;
+  std::size_t offset = offset_;
+  SourcePosition at = at_;
+  char32_t code = 0;
+  while (std::size_t length = short_character(bytes, offset, code)) {
+    if (code == static_cast<unsigned char>(stop) || code == static_cast<unsigned char>(other_stop))
+      break;
+    text.push_back({code, at});
+    ++at.column;
+    offset += length;
+  }
+  offset_ = offset;
+  at_ = at;
+}
+
+void Utf8Reader::skip_lines(std::size_t count) {
+  SourceChar c;
+  while (count > 0 && next(c)) {
+    if (c.code == U'\n') --count;
+  }
+}
+
+SourceText decode_utf8(std::string_view bytes) {
+  SourceText text;
+  text.reserve(bytes.size());
+  Utf8Reader reader(bytes);
+  SourceChar c;
+  while (reader.next(c)) text.push_back(c);
+  return text;
+}
+
+void check_utf8(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  auto length = static_cast<int32_t>(bytes.size());
+  int32_t i = 0;
+  while (i < length) {
+    if (data[i] < 0x80) {
+      ++i;
       continue;
     }
-    text.push_back({static_cast<char32_t>(code), at});
-    ++at.column;
+    UChar32 code;
+    U8_NEXT(data, i, length, code);
+    if (code < 0) {
+      // Only a file that is refused is read again, for the position of its first wrong byte.
+      Utf8Reader reader(bytes);
+      SourceChar c;
+      while (reader.next(c)) {
+      }
+    }
   }
-  return text;
+}
+
+std::vector<SourceText> leading_lines(std::string_view bytes, std::size_t count) {
+  Utf8Reader reader(bytes);
+  reader.skip_lines(count);
+  return split_lines(decode_utf8(bytes.substr(0, bytes.size() - reader.rest().size())));
 }
 
 SourceText unpositioned(std::string_view utf8) {
@@ -87,14 +147,6 @@ std::vector<SourceText> split_lines(const SourceText& text) {
     begin = end + 1;
   }
   return lines;
-}
-
-std::vector<SourceText> leading_lines(const SourceText& text, std::size_t count) {
-  std::size_t end = 0;
-  for (std::size_t lines = 0; end < text.size() && lines < count; ++end) {
-    if (text[end].code == U'\n') ++lines;
-  }
-  return split_lines(SourceText(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end)));
 }
 
 SourceText join_lines(const std::vector<SourceText>& lines) {

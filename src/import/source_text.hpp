@@ -27,10 +27,79 @@ struct SourceChar {
 
 using SourceText = std::vector<SourceChar>;
 
-// The characters of a UTF-8 file. Line ends (CR LF, LF, CR) become one '\n' each, placed where
-// the line end stood; a byte order mark at the start is dropped. Throws FileRefused at the first
-// byte that is not UTF-8.
+// Reads the characters of a UTF-8 file one at a time, each with its position, straight from the
+// file's bytes: a reader that keeps what it reads needs no copy of the whole file in characters.
+// Line ends (CR LF, LF, CR) become one '\n' each, placed where the line end stood; a byte order
+// mark at the start of the file is dropped.
+class Utf8Reader {
+ public:
+  explicit Utf8Reader(std::string_view bytes) : bytes_(bytes) {}
+
+  // The next character into c, or false at the end. Throws FileRefused at a byte that is not
+  // UTF-8.
+  bool next(SourceChar& c) {
+    char32_t code = 0;
+    if (std::size_t length = short_character(bytes_, offset_, code)) {
+      c = {code, at_};
+      ++at_.column;
+      offset_ += length;
+      return true;
+    }
+    return decode_next(c);
+  }
+  // Appends to text the characters from here up to the first stop or other_stop (ASCII
+  // characters) or anything that next reads the long way (a line end, a tab, ...): the run of
+  // text that a reader takes as it is, read at once.
+  void append_run(SourceText& text, char stop, char other_stop);
+  // Skips the first count lines.
+  void skip_lines(std::size_t count);
+  // Where the next character stands.
+  SourcePosition position() const { return at_; }
+  // The bytes not read yet.
+  std::string_view rest() const { return bytes_.substr(offset_); }
+
+ private:
+  // The length of the character at offset in bytes into code when it is a printable ASCII character
+  // or a well-formed two- or three-byte one (all of Japanese), else 0: line ends, control
+  // characters, the byte order mark, four-byte characters and bytes that are not UTF-8 go the
+  // long way, decode_next.
+  static std::size_t short_character(std::string_view bytes, std::size_t offset, char32_t& code) {
+    if (offset >= bytes.size()) return 0;
+    const auto* byte = reinterpret_cast<const unsigned char*>(bytes.data()) + offset;
+    std::size_t left = bytes.size() - offset;
+    auto trail = [&](std::size_t k) { return (byte[k] & 0xC0) == 0x80; };
+    if (byte[0] >= 0x20 && byte[0] < 0x7F) {
+      code = byte[0];
+      return 1;
+    }
+    if (byte[0] >= 0xC2 && byte[0] <= 0xDF && left >= 2 && trail(1)) {
+      code = static_cast<char32_t>((byte[0] & 0x1F) << 6 | (byte[1] & 0x3F));
+      return 2;
+    }
+    if (((byte[0] >= 0xE1 && byte[0] <= 0xEC) || byte[0] == 0xEE ||
+         (byte[0] == 0xEF && offset > 0)) &&
+        left >= 3 && trail(1) && trail(2)) {
+      code =
+          static_cast<char32_t>((byte[0] & 0x0F) << 12 | (byte[1] & 0x3F) << 6 | (byte[2] & 0x3F));
+      return 3;
+    }
+    return 0;
+  }
+  bool decode_next(SourceChar& c);
+
+  std::string_view bytes_;
+  std::size_t offset_ = 0;
+  SourcePosition at_{1, 1};
+};
+
+// The characters of a UTF-8 file, as Utf8Reader reads them. Throws FileRefused at the first byte
+// that is not UTF-8.
 SourceText decode_utf8(std::string_view bytes);
+// Throws, as decode_utf8 would, when bytes are not all UTF-8; keeps nothing.
+void check_utf8(std::string_view bytes);
+// The first lines of a UTF-8 file, at most count of them, decoded without the rest of it: for
+// what only the top of a file tells.
+std::vector<SourceText> leading_lines(std::string_view bytes, std::size_t count);
 
 // Characters without positions, for texts that come from elsewhere than a file (a title given on
 // the command line); they all stand at line 0, column 0.
@@ -43,8 +112,6 @@ std::u32string code_points(const SourceText& text);
 
 // The text cut at each '\n'; a text that ends in '\n' gives no empty line after it.
 std::vector<SourceText> split_lines(const SourceText& text);
-// The first lines of the text, at most count of them: for what only the top of a file tells.
-std::vector<SourceText> leading_lines(const SourceText& text, std::size_t count);
 // The lines joined with '\n' between them.
 SourceText join_lines(const std::vector<SourceText>& lines);
 

@@ -14,7 +14,7 @@ Card card(const std::string& question, const std::string& answer) {
   return Card{split_lines(text(question)), split_lines(text(answer))};
 }
 
-std::vector<DataFilePart> parts_of(const Deck& deck) {
+std::vector<DataFilePart> parts_of(Deck deck) {
   TextEncoder encoder(false);
   return data_file_parts(deck, encoder, 2);
 }
@@ -49,10 +49,18 @@ TEST(DataFileLines, DeckWithoutCardsIsRefused) {
   EXPECT_THROW(lines_of(Deck{{text("only a preamble")}, {}, {}, {}, {}}), FileRefused);
 }
 
+TEST(DataFileLines, QuestionMarkersHaveFourDigits) {
+  EXPECT_EQ(question_marker(1), "Q#0001#");
+  EXPECT_EQ(question_marker(42), "Q#0042#");
+  EXPECT_EQ(question_marker(1000), "Q#1000#");
+  EXPECT_EQ(question_marker(9999), "Q#9999#");
+}
+
 TEST(DataFileLines, CharactersThatDoNotFitAreRefusedTogether) {
   TextEncoder encoder(false);
   try {
-    data_file_parts(Deck{{}, {card("😀", "ok"), card("ok", "x 😀")}, {}, {}, {}}, encoder, 2);
+    Deck deck{{}, {card("😀", "ok"), card("ok", "x 😀")}, {}, {}, {}};
+    data_file_parts(deck, encoder, 2);
     FAIL() << "accepted";
   } catch (const FileRefused& refused) {
     EXPECT_EQ(refused.findings().size(), 2u);

@@ -15,7 +15,7 @@ using Lines = std::vector<std::string>;
 
 Deck deck_of(const std::string& utf8, const DelimitedChoices& choices = {},
              FileKind kind = FileKind::tsv) {
-  return read_delimited_deck(text(utf8), preferred_separators(kind), choices);
+  return read_delimited_deck(utf8, preferred_separators(kind), choices);
 }
 
 DelimitedChoices with_header_row(bool header_row) {
@@ -116,6 +116,37 @@ TEST(DelimitedDeck, RowWithOneColumnIsRefusedAtItsLine) {
   } catch (const FileRefused& refused) {
     EXPECT_EQ(refused.findings().front().at, (SourcePosition{3, 1}));
     EXPECT_NE(refused.findings().front().message.find("separated by tabs"), std::string::npos);
+  }
+}
+
+// A field is handed to its card rather than copied, except where the columns chosen read it
+// more than once: each reading shows it whole.
+TEST(DelimitedDeck, ColumnChosenTwiceIsShownTwice) {
+  DelimitedChoices choices;
+  choices.columns = {"2", "1", "1"};
+  Deck deck = deck_of("東京 駅\tTokyo\n", choices);
+  ASSERT_EQ(deck.cards.size(), 1u);
+  EXPECT_EQ(utf8_lines(deck.cards[0].question), Lines{"Tokyo"});
+  EXPECT_EQ(utf8_lines(deck.cards[0].answer), (Lines{"東京 駅", "東京 駅"}));
+}
+
+// The file is read from its bytes as the rows need it; a byte that is not UTF-8 further down is
+// still what the file is refused for, before its headers or its rows are judged.
+TEST(DelimitedDeck, ByteThatIsNotUtf8IsRefusedFirst) {
+  std::string rows;
+  for (std::size_t n = 0; n < kMostExportHeaderLines; ++n) rows += "a/b\n";
+  rows += "c\xFF\n";
+  // A header refused, a row refused; each with the lines before the rows.
+  for (auto [before, lines] : {std::pair<std::string, int>{"#separator:nonsense\n", 1},
+                               std::pair<std::string, int>{"a\tb\n\nonly a question\n", 3}}) {
+    try {
+      deck_of(before + rows);
+      FAIL() << "accepted";
+    } catch (const FileRefused& refused) {
+      EXPECT_NE(refused.findings().front().message.find("is not UTF-8"), std::string::npos);
+      EXPECT_EQ(refused.findings().front().at.line,
+                lines + static_cast<int>(kMostExportHeaderLines) + 1);
+    }
   }
 }
 

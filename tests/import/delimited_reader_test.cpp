@@ -57,7 +57,50 @@ INSTANTIATE_TEST_SUITE_P(
                  U',',
                  {{"5\" disk", "x"}}},
         RowsCase{"text after a closing quote joins the field", "\"a\"b,c\n", U',', {{"ab", "c"}}},
-        RowsCase{"tabs separate, commas do not", "a,b\tc\n", U'\t', {{"a,b", "c"}}}));
+        RowsCase{"tabs separate, commas do not", "a,b\tc\n", U'\t', {{"a,b", "c"}}},
+        RowsCase{"a byte order mark before a quote", "\xEF\xBB\xBF\"a\",b\n", U',', {{"a", "b"}}},
+        RowsCase{"a separator beyond ASCII",
+                 "漢字、かな\r\né、\"x、y\"\r",
+                 U'、',
+                 {{"漢字", "かな"}, {"é", "x、y"}}},
+        RowsCase{"CR alone ends rows, also inside quotes",
+                 "a\tb\r\"c\rd\"\te\r",
+                 U'\t',
+                 {{"a", "b"}, {"c\nd", "e"}}}));
+
+// Rows read straight from the bytes of a file are the rows of its decoded characters: the same
+// fields, every character at the same position, each row beginning where it does.
+TEST_P(DelimitedRows, ReadFromBytesAsFromCharacters) {
+  std::vector<Record> decoded = read_delimited(text(GetParam().input), GetParam().separator);
+  std::vector<Record> from_bytes =
+      read_delimited(Utf8Reader(GetParam().input), GetParam().separator);
+  ASSERT_EQ(from_bytes.size(), decoded.size()) << GetParam().what;
+  for (std::size_t r = 0; r < decoded.size(); ++r) {
+    EXPECT_EQ(from_bytes[r].at, decoded[r].at) << GetParam().what;
+    EXPECT_EQ(from_bytes[r].fields, decoded[r].fields) << GetParam().what;
+  }
+}
+
+TEST(DelimitedRows, BytesThatAreNotUtf8AreRefusedWhereTheyStand) {
+  for (std::string input : {"a,b\nc,\"d\xE3\x81\",e\n",
+                            "\xEF\xBB\xBF"
+                            "a,b\nc\xC0\xAF\n"}) {
+    SourcePosition decoded;
+    SourcePosition from_bytes;
+    try {
+      text(input);
+    } catch (const FileRefused& refused) {
+      decoded = refused.findings().front().at;
+    }
+    try {
+      read_delimited(Utf8Reader(input), U',');
+    } catch (const FileRefused& refused) {
+      from_bytes = refused.findings().front().at;
+    }
+    EXPECT_EQ(decoded.line, 2);
+    EXPECT_EQ(from_bytes, decoded);
+  }
+}
 
 TEST(DelimitedRows, UnclosedQuoteIsRefusedWhereItOpens) {
   try {

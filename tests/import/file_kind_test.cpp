@@ -8,8 +8,6 @@
 namespace memora::import {
 namespace {
 
-using testing::text;
-
 struct KindCase {
   const char* file_name;
   const char* content;
@@ -19,7 +17,7 @@ struct KindCase {
 class FileKinds : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(FileKinds, ComeFromHeadersExtensionOrContent) {
-  EXPECT_EQ(detect_file_kind(GetParam().file_name, text(GetParam().content)), GetParam().expected)
+  EXPECT_EQ(detect_file_kind(GetParam().file_name, GetParam().content), GetParam().expected)
       << GetParam().file_name << ": " << GetParam().content;
 }
 
@@ -42,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"rows.txt", "q;a\n", FileKind::csv}));
 
 TEST(FileKinds, ContentThatTellsNothingIsRefused) {
-  EXPECT_THROW(detect_file_kind("notes.txt", text("one line\nanother\n")), FileRefused);
+  EXPECT_THROW(detect_file_kind("notes.txt", "one line\nanother\n"), FileRefused);
 }
 
 }  // namespace

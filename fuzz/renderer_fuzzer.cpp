@@ -120,7 +120,7 @@ void require_frame_shown(const Frame& frame, const TerminalEmulator& term, const
     for (int c = 0; c < columns; ++c) {
       static const std::optional<std::string> kNoPair;
       const std::optional<std::string>& pair =
-          c + 1 < ScreenModel::kColumns ? texts.pair(cells[c], cells[c + 1]) : kNoPair;
+          c + 1 < frame.columns ? texts.pair(cells[c], cells[c + 1]) : kNoPair;
       if (!pair) {
         require_cell_is(term, row, c, texts.single(cells[c]));
         continue;

@@ -86,7 +86,7 @@ void run_study(StudySession& session, StudyConsole& console, const StudyTexts& t
       view.finished_lines = finished_lines(session, texts, anything_studied);
     }
     int rows = console.rows();
-    int most_scroll = draw_study_screen(console.screen, view, rows, texts);
+    int most_scroll = draw_study_screen(console.screen, view, rows, console.columns(), texts);
     scroll = std::min(scroll, most_scroll);
     console.screen_drawn();
     message.clear();

@@ -11,9 +11,10 @@ namespace memora::study {
 
 // Where a session is shown and its keys come from.
 struct StudyConsole {
-  ByteSink& screen;  // an 80-column screen model
+  ByteSink& screen;  // a screen model as wide as `columns` gives
   Keyboard& keyboard;
   std::function<int()> rows;           // the rows the screen may fill now
+  std::function<int()> columns;        // the columns it may fill now, its model made that wide
   std::function<void()> screen_drawn;  // after each screen: plain output prints it
   bool line_feed_is_enter = false;     // keys from a stream: LF ends a line, not an arrow
 };

@@ -70,6 +70,12 @@ void TerminalSession::act_on_signals() {
   }
 }
 
+void TerminalSession::set_console_columns(int columns) {
+  if (columns == model_.columns()) return;
+  model_ = ScreenModel(columns);
+  repaint_ = true;
+}
+
 void TerminalSession::present() {
   if (!repaint_ && model_.generation() == presented_generation_) return;
   if (repaint_) renderer_.forget_screen();

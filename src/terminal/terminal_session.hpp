@@ -30,6 +30,9 @@ class TerminalSession : private KeyboardHost {
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   ByteSink& console() { return model_; }
+  // Makes the console a new, blank screen model this many columns wide (memora's is 80), for a
+  // program that lays its screen out to the window's width.
+  void set_console_columns(int columns);
   Keyboard& keyboard() { return *keyboard_; }
   // The window's size as last read (at start and after each SIGWINCH), for a program that lays
   // its screen out to the window.

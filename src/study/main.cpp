@@ -96,12 +96,14 @@ int study(const CommandLine& command, const Collection& collection, History hist
       terminal.set_console_columns(width);
       return width;
     };
-    StudyConsole console{terminal.console(),
-                         terminal.keyboard(),
-                         [&] { return screen_rows(terminal.window().rows); },
-                         columns,
-                         [] {},
-                         !isatty(STDIN_FILENO)};
+    StudyConsole console{
+        terminal.console(),
+        terminal.keyboard(),
+        [&] { return screen_rows(terminal.window().rows); },
+        columns,
+        [] {},
+        !isatty(STDIN_FILENO),
+        [&](std::function<void()> redraw) { terminal.set_resize_action(std::move(redraw)); }};
     run_study(session, console, texts);
   } else {
     ScreenModel model;

@@ -17,6 +17,9 @@ struct StudyConsole {
   std::function<int()> columns;        // the columns it may fill now, its model made that wide
   std::function<void()> screen_drawn;  // after each screen: plain output prints it
   bool line_feed_is_enter = false;     // keys from a stream: LF ends a line, not an arrow
+  // Given the action that draws the screen anew, to run when the window is resized; given an
+  // empty one when the session ends.
+  std::function<void(std::function<void()>)> on_resize = [](std::function<void()>) {};
 };
 
 // Shows cards and takes grades until the learner quits, the keys end or termination is asked

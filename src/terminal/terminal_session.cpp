@@ -67,6 +67,7 @@ void TerminalSession::act_on_signals() {
   if (TerminalSignals::take_resize()) {
     window_ = query_window_size();
     repaint_ = true;
+    if (resize_action_) resize_action_();
   }
 }
 

@@ -107,6 +107,15 @@ TEST(StudyTmux, ALargerWindowGivesTheCardEveryRow) {
   ASSERT_TRUE(window.wait_for_row(36, "line 31")) << window.row(36);
   window.keys("Down Down");
   ASSERT_TRUE(window.wait_for_row(36, "line 33")) << window.row(36);
+  // Resized, the screen takes the window's new width and wraps its lines to it.
+  window.keys("Up Up");
+  window.resize(150, 40);
+  ASSERT_TRUE(window.wait_for_row(1, std::string(150, '-'))) << window.row(1);
+  EXPECT_EQ(window.row(2),
+            std::string(70, 'a') + row_of_25 + row_of_25.substr(0, 15 * kanji.size()));
+  window.resize(100, 40);
+  ASSERT_TRUE(window.wait_for_row(1, std::string(100, '-'))) << window.row(1);
+  EXPECT_EQ(window.row(2), std::string(70, 'a') + row_of_25.substr(0, 15 * kanji.size()));
   window.keys("q");
   ASSERT_TRUE(window.wait_for_text("ended"));
 }

@@ -120,7 +120,7 @@ void require_frame_shown(const Frame& frame, const TerminalEmulator& term, const
     for (int c = 0; c < columns; ++c) {
       static const std::optional<std::string> kNoPair;
       const std::optional<std::string>& pair =
-          c + 1 < ScreenModel::kColumns ? texts.pair(cells[c], cells[c + 1]) : kNoPair;
+          c + 1 < frame.columns ? texts.pair(cells[c], cells[c + 1]) : kNoPair;
       if (!pair) {
         require_cell_is(term, row, c, texts.single(cells[c]));
         continue;
@@ -158,7 +158,8 @@ void require_frame_shown(const Frame& frame, const TerminalEmulator& term, const
 // Input: an options byte (charset, ambiguous width, one model or two, window, whether each
 // frame's bytes are the console stream or text, and whether the terminal has a scroll region that
 // the difference may shift rows with), a byte that says where the shown frame's bytes
-// end, then the console bytes. Text puts its control bytes into cells as placeholders.
+// end (and, when odd in a window wider than 80 columns, that the models are as wide as the
+// window), then the console bytes. Text puts its control bytes into cells as placeholders.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace memora;
   using fuzzing::require;
@@ -177,10 +178,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       model.write(part);
     }
   };
-  ScreenModel first;
+  const int model_columns = kind.window.columns > ScreenModel::kDefaultColumns && (data[1] & 1)
+                                ? kind.window.columns
+                                : ScreenModel::kDefaultColumns;
+  ScreenModel first(model_columns);
   feed(first, bytes.substr(0, split), (data[0] & 0x20) != 0);
   const Frame shown = frame_of(first, kind.window);
-  ScreenModel second;
+  ScreenModel second(model_columns);
   ScreenModel& later = one_model ? first : second;
   feed(later, bytes.substr(split), (data[0] & 0x40) != 0);
   const Frame next = frame_of(later, kind.window);

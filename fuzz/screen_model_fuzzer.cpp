@@ -28,7 +28,7 @@ void check_print(OutputLayer& out, const ScreenModel& screen, std::string_view t
     if (r != row) require(screen.row_bytes(r) == before[static_cast<std::size_t>(r)], "other row");
   }
   // Bytes past the last column all land on it: only the last of them stays there.
-  auto room = static_cast<std::size_t>(ScreenModel::kColumns - column);
+  auto room = static_cast<std::size_t>(screen.columns() - column);
   std::size_t exact = text.size() < room ? text.size() : room - 1;
   std::string_view cells = screen.row_bytes(row).substr(static_cast<std::size_t>(column));
   require(cells.substr(0, exact) == text.substr(0, exact), "the text's bytes in its cells");
@@ -67,10 +67,10 @@ void play_calls(OutputLayer& out, const ScreenModel& screen, const std::uint8_t*
 
 void check(const ScreenModel& screen) {
   require(screen.cursor_row() >= 0 && screen.cursor_row() < ScreenModel::kRows, "cursor row");
-  require(screen.cursor_column() >= 0 && screen.cursor_column() < ScreenModel::kColumns,
+  require(screen.cursor_column() >= 0 && screen.cursor_column() < screen.columns(),
           "cursor column");
   for (int r = 0; r < ScreenModel::kRows; ++r) {
-    require(screen.row_bytes(r).size() == ScreenModel::kColumns, "row width");
+    require(screen.row_bytes(r).size() == static_cast<std::size_t>(screen.columns()), "row width");
     screen.row_text(r);
   }
 }

@@ -90,16 +90,31 @@ int study(const CommandLine& command, const Collection& collection, History hist
   const StudyTexts& texts = texts_for_locale();
   if (isatty(STDOUT_FILENO)) {
     TerminalSession terminal;
-    StudyConsole console{terminal.console(), terminal.keyboard(),
-                         [&] { return screen_rows(terminal.window().rows); }, [] {},
-                         !isatty(STDIN_FILENO)};
+    // The screen model is as wide as the window, and made anew when the window's width changes.
+    auto columns = [&] {
+      int width = screen_columns(terminal.window().columns);
+      terminal.set_console_columns(width);
+      return width;
+    };
+    StudyConsole console{
+        terminal.console(),
+        terminal.keyboard(),
+        [&] { return screen_rows(terminal.window().rows); },
+        columns,
+        [] {},
+        !isatty(STDIN_FILENO),
+        [&](std::function<void()> redraw) { terminal.set_resize_action(std::move(redraw)); }};
     run_study(session, console, texts);
   } else {
     ScreenModel model;
     PlainHost host;
     StreamKeyboard keyboard(STDIN_FILENO, host);
-    StudyConsole console{model, keyboard, [] { return kPlainRows; },
-                         [&] { print_screen(model, kPlainRows); }, true};
+    StudyConsole console{model,
+                         keyboard,
+                         [] { return kPlainRows; },
+                         [&] { return model.columns(); },
+                         [&] { print_screen(model, kPlainRows); },
+                         true};
     run_study(session, console, texts);
   }
   return 0;

@@ -55,6 +55,20 @@ void run_study(StudySession& session, StudyConsole& console, const StudyTexts& t
   std::string message;
   bool anything_studied = false;
   Milliseconds shown_at = steady_now();
+  StudyView shown;  // the view on the screen, drawn anew to a resized window
+  int most_scroll = 0;
+  auto draw = [&] {
+    shown.scroll = scroll;
+    most_scroll =
+        draw_study_screen(console.screen, shown, console.rows(), console.columns(), texts);
+    scroll = std::min(scroll, most_scroll);
+    console.screen_drawn();
+  };
+  struct ResizeAction {
+    StudyConsole& console;
+    ~ResizeAction() { console.on_resize({}); }
+  } resize_action{console};
+  console.on_resize(draw);
 
   for (;;) {
     if (termination_requested()) return;
@@ -85,16 +99,14 @@ void run_study(StudySession& session, StudyConsole& console, const StudyTexts& t
       face = view.face = Face::finished;
       view.finished_lines = finished_lines(session, texts, anything_studied);
     }
-    int rows = console.rows();
-    int most_scroll = draw_study_screen(console.screen, view, rows, texts);
-    scroll = std::min(scroll, most_scroll);
-    console.screen_drawn();
+    shown = std::move(view);
+    draw();
     message.clear();
 
     if (!console.keyboard.wait_for_key()) return;
     std::optional<unsigned char> key = take_key(console.keyboard);
     if (!key) continue;
-    int page = std::max(rows - 5, 1);
+    int page = std::max(console.rows() - 5, 1);
 
     if (face == Face::help) {
       face = before_help;

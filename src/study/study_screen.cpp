@@ -10,18 +10,19 @@ namespace memora::study {
 
 namespace {
 
-constexpr int kWidth = ScreenModel::kColumns;
 constexpr int kMinimumRows = 10;
+constexpr int kMinimumColumns = 80;
 
-void put_row(ByteSink& console, int row, std::string_view cp932_text) {
+// A row's text, cut to the screen's width.
+void put_row(ByteSink& console, int row, std::string_view cp932_text, int width) {
   std::string locate = "\x1b[" + std::to_string(row + 1) + ";1H";
   console.write(locate);
-  std::vector<std::string> fitted = wrap_cp932(cp932_text, kWidth);
+  std::vector<std::string> fitted = wrap_cp932(cp932_text, width);
   if (!fitted.empty()) console.write_text(fitted.front());
 }
 
-std::string rule() {
-  return std::string(kWidth, '-');
+std::string rule(int width) {
+  return std::string(static_cast<std::size_t>(width), '-');
 }
 
 std::string keys_line(const StudyView& view, const StudyTexts& texts) {
@@ -48,10 +49,11 @@ std::string keys_line(const StudyView& view, const StudyTexts& texts) {
 // The body's lines, CP932.
 std::string screen_text(std::string_view utf8);
 
-std::vector<std::string> body_lines(const StudyView& view, const StudyTexts& texts) {
+// The body's lines, each wrapped to the screen's width.
+std::vector<std::string> body_lines(const StudyView& view, const StudyTexts& texts, int width) {
   std::vector<std::string> lines;
   auto add = [&](std::string_view cp932) {
-    std::vector<std::string> rows = wrap_cp932(cp932, kWidth);
+    std::vector<std::string> rows = wrap_cp932(cp932, width);
     if (rows.empty()) rows.emplace_back();
     lines.insert(lines.end(), rows.begin(), rows.end());
   };
@@ -110,6 +112,10 @@ int screen_rows(int window_rows) {
   return std::min(std::max(window_rows, kMinimumRows), ScreenModel::kRows);
 }
 
+int screen_columns(int window_columns) {
+  return std::max(window_columns, kMinimumColumns);
+}
+
 std::vector<std::string> wrap_cp932(std::string_view line, int width) {
   std::vector<std::string> rows;
   std::size_t start = 0;
@@ -138,7 +144,8 @@ std::string interval_text(int days) {
   return text;
 }
 
-int draw_study_screen(ByteSink& console, const StudyView& view, int rows, const StudyTexts& texts) {
+int draw_study_screen(ByteSink& console, const StudyView& view, int rows, int columns,
+                      const StudyTexts& texts) {
   console.write("\x1b[2J");
   int status_row = rows - 1;
   int keys_row = rows - 2;
@@ -146,31 +153,31 @@ int draw_study_screen(ByteSink& console, const StudyView& view, int rows, const 
   int body_top = 2;
   int body_rows = lower_rule - body_top;
 
-  put_row(console, 0, view.heading);
-  put_row(console, 1, rule());
-  std::vector<std::string> body = body_lines(view, texts);
+  put_row(console, 0, view.heading, columns);
+  put_row(console, 1, rule(columns), columns);
+  std::vector<std::string> body = body_lines(view, texts, columns);
   int most_scroll = std::max(0, static_cast<int>(body.size()) - body_rows);
   int scroll = std::clamp(view.scroll, 0, most_scroll);
   for (int row = 0; row < body_rows && scroll + row < static_cast<int>(body.size()); ++row) {
-    put_row(console, body_top + row, body[static_cast<std::size_t>(scroll + row)]);
+    put_row(console, body_top + row, body[static_cast<std::size_t>(scroll + row)], columns);
   }
-  std::string below = view.message.empty() ? rule() : screen_text(view.message);
+  std::string below = view.message.empty() ? rule(columns) : screen_text(view.message);
   if (view.message.empty() && most_scroll > 0) {
     // How far down the card the body shows.
     below = "-- " + std::to_string(scroll + std::min(body_rows, static_cast<int>(body.size()))) +
-            "/" + std::to_string(body.size()) + " " + rule();
+            "/" + std::to_string(body.size()) + " " + rule(columns);
   }
-  put_row(console, lower_rule, below);
+  put_row(console, lower_rule, below, columns);
   std::string keys = screen_text(keys_line(view, texts));
-  put_row(console, keys_row, keys);
+  put_row(console, keys_row, keys, columns);
   std::string status =
       view.deck +
       screen_text(std::string("   ") + texts.due + " " + std::to_string(view.counts.due) + "  " +
                   texts.fresh + " " + std::to_string(view.counts.fresh) + "  " + texts.again + " " +
                   std::to_string(view.counts.again));
-  put_row(console, status_row, status);
-  console.write("\x1b[" + std::to_string(keys_row + 1) + ";" +
-                std::to_string(std::min<std::size_t>(keys.size(), kWidth - 1) + 1) + "H");
+  put_row(console, status_row, status, columns);
+  int keys_end = std::min(static_cast<int>(keys.size()), columns - 1);
+  console.write("\x1b[" + std::to_string(keys_row + 1) + ";" + std::to_string(keys_end + 1) + "H");
   return most_scroll;
 }
 

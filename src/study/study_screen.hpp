@@ -27,6 +27,8 @@ struct StudyView {
 
 // The rows a window gives the screen: all of them, at least 10.
 int screen_rows(int window_rows);
+// The columns a window gives the screen: all of them, at least 80.
+int screen_columns(int window_columns);
 
 // A line broken into rows of at most `width` display columns, never inside a double-byte
 // character (a CP932 lead and trail byte take two columns, any other byte one).
@@ -35,8 +37,9 @@ std::vector<std::string> wrap_cp932(std::string_view line, int width);
 // "<1d" for Again; "4d", "3.5mo", "1.2y" for the others.
 std::string interval_text(int days);
 
-// Draws the screen into the console (an 80-column screen model) and returns the largest scroll
-// the body allows.
-int draw_study_screen(ByteSink& console, const StudyView& view, int rows, const StudyTexts& texts);
+// Draws the screen into the console (a screen model `columns` wide), each line wrapped to that
+// width, and returns the largest scroll the body allows.
+int draw_study_screen(ByteSink& console, const StudyView& view, int rows, int columns,
+                      const StudyTexts& texts);
 
 }  // namespace memora::study

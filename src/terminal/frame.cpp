@@ -18,11 +18,12 @@ int rows_in_use(const ScreenModel& model) {
 Frame frame_of(const ScreenModel& model, WindowSize window) {
   Frame frame;
   frame.window = window;
+  frame.columns = model.columns();
   int needed_rows = rows_in_use(model);
   int shown_rows = std::min(window.rows, ScreenModel::kRows);
-  if (window.columns < ScreenModel::kColumns || window.rows < needed_rows) {
+  if (window.columns < model.columns() || window.rows < needed_rows) {
     frame.notice = " window " + std::to_string(window.columns) + "x" + std::to_string(window.rows) +
-                   ", needs " + std::to_string(ScreenModel::kColumns) + "x" +
+                   ", needs " + std::to_string(model.columns()) + "x" +
                    std::to_string(needed_rows) + " ";
     shown_rows = std::max(window.rows - 1, 0);
   }

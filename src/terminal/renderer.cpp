@@ -56,15 +56,17 @@ class FrameWriter {
   int column_ = -1;
 };
 
-std::vector<Glyph> blank_row_glyphs(TerminalCharset charset) {
-  return row_glyphs(std::string(ScreenModel::kColumns, ' '), charset);
+std::vector<Glyph> blank_row_glyphs(int columns, TerminalCharset charset) {
+  return row_glyphs(std::string(static_cast<std::size_t>(columns), ' '), charset);
 }
 
 void draw_row(FrameWriter& writer, int row, const std::vector<Glyph>& before,
               const std::vector<Glyph>& after, int columns) {
   // The glyph that started at each column in the shown row.
-  std::vector<const Glyph*> shown_at(ScreenModel::kColumns, nullptr);
-  for (const Glyph& glyph : before) shown_at[static_cast<std::size_t>(glyph.column)] = &glyph;
+  std::vector<const Glyph*> shown_at(static_cast<std::size_t>(columns), nullptr);
+  for (const Glyph& glyph : before) {
+    if (glyph.column < columns) shown_at[static_cast<std::size_t>(glyph.column)] = &glyph;
+  }
   for (const Glyph& glyph : after) {
     if (glyph.column >= columns) break;
     const Glyph* old = shown_at[static_cast<std::size_t>(glyph.column)];
@@ -80,7 +82,7 @@ void draw_row(FrameWriter& writer, int row, const std::vector<Glyph>& before,
 // Draws the rows of next that differ from rows (the terminal's rows; blank when there are none).
 void draw_changed_rows(FrameWriter& writer, const std::vector<std::string>* rows, const Frame& next,
                        TerminalCharset charset) {
-  const std::vector<Glyph> blank = blank_row_glyphs(charset);
+  const std::vector<Glyph> blank = blank_row_glyphs(next.columns, charset);
   const int columns = next.visible_columns();
   for (std::size_t row = 0; row < next.rows.size(); ++row) {
     if (rows && (*rows)[row] == next.rows[row]) continue;
@@ -133,8 +135,9 @@ std::optional<RowShift> best_row_shift(const std::vector<std::string>& shown,
 }
 
 // The terminal's rows after the shift.
-std::vector<std::string> shifted_rows(const std::vector<std::string>& rows, const RowShift& shift) {
-  const std::string blank(ScreenModel::kColumns, ' ');
+std::vector<std::string> shifted_rows(const std::vector<std::string>& rows, const RowShift& shift,
+                                      int columns) {
+  const std::string blank(static_cast<std::size_t>(columns), ' ');
   std::vector<std::string> shifted = rows;
   for (int row = shift.top; row <= shift.bottom; ++row) {
     const int from = row + shift.by;
@@ -166,7 +169,7 @@ std::string changed_rows_body(const Frame& shown, const Frame& next, TerminalCha
   std::string scrolled = shift_commands(*shift);
   // The cursor is taken as unknown after the shift: the first glyph drawn places it.
   FrameWriter after_shift(scrolled);
-  const std::vector<std::string> rows = shifted_rows(shown.rows, *shift);
+  const std::vector<std::string> rows = shifted_rows(shown.rows, *shift, next.columns);
   draw_changed_rows(after_shift, &rows, next, charset);
   return scrolled.size() < body.size() ? scrolled : body;
 }
@@ -176,8 +179,8 @@ std::string changed_rows_body(const Frame& shown, const Frame& next, TerminalCha
 std::string frame_difference(const std::optional<Frame>& shown_frame, const Frame& next,
                              TerminalCharset charset, ScrollRegion scroll_region) {
   std::optional<Frame> shown = shown_frame;
-  if (shown && (shown->window != next.window || shown->notice != next.notice ||
-                shown->rows.size() != next.rows.size())) {
+  if (shown && (shown->window != next.window || shown->columns != next.columns ||
+                shown->notice != next.notice || shown->rows.size() != next.rows.size())) {
     shown.reset();
   }
   std::string body;

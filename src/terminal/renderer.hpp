@@ -13,11 +13,11 @@ namespace memora {
 enum class ScrollRegion { none, available };
 
 // The bytes that turn a terminal showing `shown` into one showing `next`; with no shown frame (the
-// terminal's content is unknown, or the window or the notice changed) the screen is cleared and
-// painted whole. Only glyphs that differ are sent, each placed by absolute cursor positioning
-// where it does not follow on from the glyph before; a glyph of uncertain width has its two cells
-// blanked first and the cursor placed explicitly after it, so the next glyph lands in its own
-// column whether the terminal drew it one cell wide or two. Content changes are wrapped in
+// terminal's content is unknown, or the window, the width or the notice changed) the screen is
+// cleared and painted whole. Only glyphs that differ are sent, each placed by absolute cursor
+// positioning where it does not follow on from the glyph before; a glyph of uncertain width has its
+// two cells blanked first and the cursor placed explicitly after it, so the next glyph lands in its
+// own column whether the terminal drew it one cell wide or two. Content changes are wrapped in
 // synchronized output (DEC mode 2026), with the cursor hidden while they are drawn. Nothing
 // changed gives nothing; a moved cursor gives one cursor positioning. Where the terminal has a
 // scroll region and next holds a band of shown's rows shifted up or down (a list scrolled by a

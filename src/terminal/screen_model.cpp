@@ -7,10 +7,12 @@
 
 namespace memora {
 
-ScreenModel::ScreenModel() : cells_(kRows, std::string(kColumns, ' ')) {}
+ScreenModel::ScreenModel(int columns)
+    : columns_(std::max(columns, 1)),
+      cells_(kRows, std::string(static_cast<std::size_t>(columns_), ' ')) {}
 
 void ScreenModel::clear() {
-  for (std::string& row : cells_) row.assign(kColumns, ' ');
+  for (std::string& row : cells_) row.assign(static_cast<std::size_t>(columns_), ' ');
   cursor_row_ = cursor_column_ = 0;
 }
 
@@ -69,7 +71,7 @@ void ScreenModel::put_text_byte(char byte) {
 
 void ScreenModel::put_cell(char byte) {
   cells_[static_cast<std::size_t>(cursor_row_)][static_cast<std::size_t>(cursor_column_)] = byte;
-  cursor_column_ = std::min(cursor_column_ + 1, kColumns - 1);
+  cursor_column_ = std::min(cursor_column_ + 1, columns_ - 1);
 }
 
 void ScreenModel::write_text(std::string_view text) {
@@ -94,7 +96,7 @@ void ScreenModel::control_sequence(char final_byte) {
   int row = number(all.substr(0, separator));
   int column = separator == std::string::npos ? 1 : number(all.substr(separator + 1));
   cursor_row_ = std::min(row, kRows) - 1;
-  cursor_column_ = std::min(column, kColumns) - 1;
+  cursor_column_ = std::min(column, columns_) - 1;
 }
 
 std::string_view ScreenModel::row_bytes(int row) const {

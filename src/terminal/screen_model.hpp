@@ -8,27 +8,29 @@
 
 namespace memora {
 
-// An 80-column console that interprets the byte stream the program sends (ESC [2J, ESC [r;cH,
-// CR, LF, BS and text bytes) into a grid of byte cells. Each byte takes one cell; a Shift-JIS
-// lead and trail byte in adjacent cells show one character over both. The console never wraps
-// and never scrolls: a cursor request beyond the last column or row lands on it, a byte written
-// at the last column stays there, and a line feed on the last row stays on it. It is what the
-// tests read screens from and what the renderer draws.
+// A console of a given width (memora's is 80 columns) that interprets the byte stream the program
+// sends (ESC [2J, ESC [r;cH, CR, LF, BS and text bytes) into a grid of byte cells. Each byte takes
+// one cell; a Shift-JIS lead and trail byte in adjacent cells show one character over both. The
+// console never wraps and never scrolls: a cursor request beyond the last column or row lands on
+// it, a byte written at the last column stays there, and a line feed on the last row stays on it.
+// It is what the tests read screens from and what the renderer draws.
 //
 // Text (write_text) is only characters: each of its bytes takes one cell, a control byte (below
 // 0x20) too, which then stays in its cell as a placeholder. Only text can put a control byte in
 // a cell, so a cell tells a placeholder from a character by its byte alone.
 class ScreenModel : public ByteSink {
  public:
-  static constexpr int kColumns = 80;
+  static constexpr int kDefaultColumns = 80;
   static constexpr int kRows = 100;
 
-  ScreenModel();
+  // A console `columns` cells wide (at least one).
+  explicit ScreenModel(int columns = kDefaultColumns);
 
   void write(std::string_view bytes) override;
   void write_text(std::string_view text) override;
 
-  // The bytes of row r, 80 of them.
+  int columns() const { return columns_; }
+  // The bytes of row r, one for each column.
   std::string_view row_bytes(int row) const;
   // Row r decoded into UTF-8, trailing blanks removed: what a reader of the screen sees. A
   // placeholder reads as its control picture (ESC as U+241B "␛", DEL as U+2421 "␡").
@@ -46,6 +48,7 @@ class ScreenModel : public ByteSink {
   void control_sequence(char final_byte);
   void clear();
 
+  int columns_;
   std::vector<std::string> cells_;
   int cursor_row_ = 0;
   int cursor_column_ = 0;

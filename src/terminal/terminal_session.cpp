@@ -67,7 +67,14 @@ void TerminalSession::act_on_signals() {
   if (TerminalSignals::take_resize()) {
     window_ = query_window_size();
     repaint_ = true;
+    if (resize_action_) resize_action_();
   }
+}
+
+void TerminalSession::set_console_columns(int columns) {
+  if (columns == model_.columns()) return;
+  model_ = ScreenModel(columns);
+  repaint_ = true;
 }
 
 void TerminalSession::present() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "terminal/byte_sink.hpp"
@@ -30,6 +31,12 @@ class TerminalSession : private KeyboardHost {
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   ByteSink& console() { return model_; }
+  // Makes the console a new, blank screen model this many columns wide (memora's is 80), for a
+  // program that lays its screen out to the window's width.
+  void set_console_columns(int columns);
+  // Runs when the window's size has changed, before the frame is presented: a program that lays
+  // its screen out to the window draws it anew there, without waiting for a key. Empty: none.
+  void set_resize_action(std::function<void()> action) { resize_action_ = std::move(action); }
   Keyboard& keyboard() { return *keyboard_; }
   // The window's size as last read (at start and after each SIGWINCH), for a program that lays
   // its screen out to the window.
@@ -49,6 +56,7 @@ class TerminalSession : private KeyboardHost {
   TerminalModes modes_;
   std::unique_ptr<Keyboard> keyboard_;
   WindowSize window_;
+  std::function<void()> resize_action_;
   bool repaint_ = true;
   unsigned long presented_generation_ = 0;
   std::chrono::steady_clock::time_point last_frame_{};

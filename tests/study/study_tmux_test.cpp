@@ -87,16 +87,35 @@ TEST(StudyTmux, ALargerWindowGivesTheCardEveryRow) {
   folder.write_index({"deck.dat"});
   std::string answer;
   for (int i = 1; i <= 60; ++i) answer += "line " + std::to_string(i) + "\r\n";
-  folder.write("deck.dat", "Q#0001#\r\nthe question\r\nA#\r\n" + answer);
+  // A question line of 150 columns: 70 letters, then 40 double-byte characters that meet the
+  // window's right edge at column 120 (the 25th of them), never cut in half.
+  std::string long_line = std::string(70, 'a');
+  for (int i = 0; i < 40; ++i) long_line += "\x8a\xbf";  // 漢
+  folder.write("deck.dat", "Q#0001#\r\n" + long_line + "\r\nA#\r\n" + answer);
   memora::testing::Collection unused(24);
   std::string study = MEMORA_STUDY_BINARY;
   TmuxWindow window(unused, 120, 40,
                     "cd '" + folder.path().string() + "' && " + study + "; echo ended");
   ASSERT_TRUE(window.wait_for_row(39, "deck.dat   due 0  new 1  again 0")) << window.row(39);
+  std::string kanji = "漢";
+  std::string row_of_25;
+  for (int i = 0; i < 25; ++i) row_of_25 += kanji;
+  EXPECT_EQ(window.row(2), std::string(70, 'a') + row_of_25);
+  EXPECT_EQ(window.row(3), row_of_25.substr(0, 15 * kanji.size()));
+  EXPECT_EQ(window.row(1), std::string(120, '-'));
   window.keys("Enter");
-  ASSERT_TRUE(window.wait_for_row(36, "line 32")) << window.row(36);
+  ASSERT_TRUE(window.wait_for_row(36, "line 31")) << window.row(36);
   window.keys("Down Down");
-  ASSERT_TRUE(window.wait_for_row(36, "line 34")) << window.row(36);
+  ASSERT_TRUE(window.wait_for_row(36, "line 33")) << window.row(36);
+  // Resized, the screen takes the window's new width and wraps its lines to it.
+  window.keys("Up Up");
+  window.resize(150, 40);
+  ASSERT_TRUE(window.wait_for_row(1, std::string(150, '-'))) << window.row(1);
+  EXPECT_EQ(window.row(2),
+            std::string(70, 'a') + row_of_25 + row_of_25.substr(0, 15 * kanji.size()));
+  window.resize(100, 40);
+  ASSERT_TRUE(window.wait_for_row(1, std::string(100, '-'))) << window.row(1);
+  EXPECT_EQ(window.row(2), std::string(70, 'a') + row_of_25.substr(0, 15 * kanji.size()));
   window.keys("q");
   ASSERT_TRUE(window.wait_for_text("ended"));
 }

@@ -163,6 +163,77 @@ TEST(Renderer, ChangesSentOneAfterAnotherShowWhatAFullPaintShows) {
   }
 }
 
+// A model wider than 80 columns is drawn to its last column: whole, then changed row by row or
+// shifted by the terminal's scroll region, always showing what a full paint shows; a window
+// narrower than the model says how wide it needs to be, and a model of another width repaints.
+TEST(Renderer, DrawsAModelWiderThan80ColumnsToItsLastColumn) {
+  constexpr int kWide = 120;
+  constexpr WindowSize kWideWindow{40, kWide};
+  const std::vector<std::string> pieces = {"plain text",
+                                           utf8_to_cp932("日本語の文"),
+                                           utf8_to_cp932("←↑↓→★"),
+                                           utf8_to_cp932("ｶﾀｶﾅ"),
+                                           "\x83",
+                                           "  "};
+  auto put = [](ScreenModel& model, int row, int column, std::string_view text) {
+    model.write("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H");
+    model.write_text(text);
+  };
+  for (ScrollRegion scroll_region : {ScrollRegion::none, ScrollRegion::available}) {
+    for (int ambiguous_width : {1, 2}) {
+      SCOPED_TRACE(ambiguous_width);
+      ScreenModel model(kWide);
+      put(model, 0, 0, "left");
+      put(model, 0, 79, utf8_to_cp932("漢字 over column 80"));
+      put(model, 0, 118, utf8_to_cp932("端"));
+      Renderer renderer(TerminalCharset::utf8, scroll_region);
+      TerminalEmulator incremental(40, kWide, ambiguous_width);
+      incremental.feed(renderer.draw(model, kWideWindow));
+      EXPECT_EQ(incremental.cell(0, 118), "端");
+      EXPECT_EQ(incremental.row_text(0), model.row_text(0));
+      std::mt19937 random(20261221);
+      for (int step = 0; step < 300; ++step) {
+        if (random() % 3 == 0) {
+          // A band of rows that reach past column 80, shown from another first row.
+          const int top = static_cast<int>(random() % 20);
+          const int first = static_cast<int>(random() % 20);
+          for (int row = top; row < top + 12; ++row) {
+            put(model, row, 0, std::string(kWide, ' '));
+            put(model, row, 0, std::string(static_cast<std::size_t>(first + row), '.'));
+            put(model, row, 90 + (first + row) % 20, pieces[(first + row) % pieces.size()]);
+          }
+        }
+        put(model, static_cast<int>(random() % 40), static_cast<int>(random() % kWide),
+            pieces[random() % pieces.size()]);
+        incremental.feed(renderer.draw(model, kWideWindow));
+        TerminalEmulator full(40, kWide, ambiguous_width);
+        full.feed(
+            frame_difference(std::nullopt, frame_of(model, kWideWindow), TerminalCharset::utf8));
+        ASSERT_TRUE(incremental == full) << "step " << step;
+      }
+      expect_characters_in_their_columns(model, incremental, 40);
+      EXPECT_EQ(incremental.stray_controls(), 0);
+    }
+  }
+
+  ScreenModel wide(kWide);
+  put(wide, 0, 100, "past the narrow window");
+  Renderer renderer(TerminalCharset::utf8);
+  TerminalEmulator narrow(30, 100, 1);
+  narrow.feed(renderer.draw(wide, {30, 100}));
+  EXPECT_EQ(narrow.row_text(0), "");
+  EXPECT_NE(narrow.row_text(29).find("needs 120x1"), std::string::npos) << narrow.row_text(29);
+
+  // The same window, the model 80 columns again: the wide rows are cleared away.
+  TerminalEmulator term(40, kWide, 1);
+  term.feed(renderer.draw(wide, kWideWindow));
+  EXPECT_EQ(term.cell(0, 100), "p");
+  ScreenModel standard;
+  put(standard, 0, 0, "eighty");
+  term.feed(renderer.draw(standard, kWideWindow));
+  EXPECT_EQ(term.row_text(0), "eighty");
+}
+
 // A list of 20 rows between a header and a status row, its first row at question `top`, with
 // the current question marked.
 void draw_list(ScreenModel& model, int top, int current) {

@@ -40,6 +40,22 @@ TEST(ScreenModel, InterpretsTheConsoleStream) {
   }
 }
 
+// A wider model has its right edge at its own last column, and its rows are that many cells.
+TEST(ScreenModel, AWiderModelEndsAtItsOwnLastColumn) {
+  ScreenModel model(120);
+  EXPECT_EQ(model.columns(), 120);
+  model.write("\x1b[1;81Hpast 80\x1b[2;200H|");
+  model.write("\x1b[3;119H");
+  model.write_text("abc");
+  EXPECT_EQ(model.row_bytes(0).size(), 120u);
+  EXPECT_EQ(model.row_text(0), std::string(80, ' ') + "past 80");
+  EXPECT_EQ(model.row_text(1), std::string(119, ' ') + "|");
+  EXPECT_EQ(model.row_text(2), std::string(118, ' ') + "ac");
+  EXPECT_EQ(model.cursor_column(), 119);
+  model.write("\x1b[2J");
+  EXPECT_EQ(model.row_bytes(0), std::string(120, ' '));
+}
+
 // Text is characters only: every byte of it takes a cell, a control byte as its placeholder, and
 // nothing in it moves the cursor but by its one cell or clears anything.
 TEST(ScreenModel, TextTakesOneCellPerByteAndCommandsNothing) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "encoding/cp932.hpp"
+#include "encoding/utf8.hpp"
 #include "terminal/screen_model.hpp"
 
 namespace memora::study {
@@ -85,23 +86,11 @@ std::vector<std::string> body_lines(const StudyView& view, const StudyTexts& tex
 std::string screen_text(std::string_view utf8) {
   std::string cp932;
   for (std::size_t i = 0; i < utf8.size();) {
-    auto lead = static_cast<unsigned char>(utf8[i]);
-    std::size_t length = lead < 0x80    ? 1
-                         : lead >= 0xF0 ? 4
-                         : lead >= 0xE0 ? 3
-                         : lead >= 0xC0 ? 2
-                                        : 1;
-    char32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    bool valid = (lead < 0x80 || length > 1) && i + length <= utf8.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      auto next = static_cast<unsigned char>(utf8[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      code = code << 6 | (next & 0x3F);
-    }
+    const std::optional<Utf8Character> character = decode_utf8_character(utf8.substr(i));
     std::optional<std::string> bytes;
-    if (valid) bytes = encode_cp932_character(code);
+    if (character) bytes = encode_cp932_character(character->code_point);
     cp932 += bytes ? *bytes : "?";
-    i += valid ? length : 1;
+    i += character ? character->length : 1;
   }
   return cp932;
 }

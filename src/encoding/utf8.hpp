@@ -32,8 +32,27 @@ struct Utf8Character {
 
 // The character text starts with, when its first bytes are well-formed UTF-8: a lead byte, all
 // the continuation bytes it announces, no overlong form, no surrogate (U+D800 to U+DFFF), nothing
-// beyond U+10FFFF. Nothing for an empty text or any other start.
-std::optional<Utf8Character> decode_utf8_character(std::string_view text);
+// beyond U+10FFFF. Nothing for an empty text or any other start. Inline: the importer decodes
+// every character of its input through it.
+inline std::optional<Utf8Character> decode_utf8_character(std::string_view text) {
+  // The smallest code point each length may carry (anything below is an overlong form), and the
+  // bits of the lead byte that belong to the code point, by length.
+  constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  constexpr unsigned char kLeadBits[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  if (text.empty()) return std::nullopt;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const std::size_t length = utf8_sequence_length(lead);
+  if (length == 0 || length > text.size()) return std::nullopt;
+  char32_t code_point = lead & kLeadBits[length];
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (!is_utf8_continuation(byte)) return std::nullopt;
+    code_point = (code_point << 6) | (byte & 0x3F);
+  }
+  const bool surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
+  if (code_point < kSmallest[length] || surrogate || code_point > 0x10FFFF) return std::nullopt;
+  return Utf8Character{length, code_point};
+}
 
 // The code point a text known to be UTF-8 (such as a converter's output) starts with; U+FFFD
 // when it starts with no well-formed character after all.

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "encoding/utf8.hpp"
+
 namespace memora::import {
 
 // Where a character stands in the file it came from: line and column from 1, the column counting
@@ -60,30 +62,21 @@ class Utf8Reader {
 
  private:
   // The length of the character at offset in bytes into code when it is a printable ASCII character
-  // or a well-formed two- or three-byte one (all of Japanese), else 0: line ends, control
-  // characters, the byte order mark, four-byte characters and bytes that are not UTF-8 go the
-  // long way, decode_next.
+  // or a well-formed one of two or three bytes (all of Japanese), else 0: line ends, control
+  // characters, the byte order mark at the file's start, four-byte characters and bytes that are
+  // not UTF-8 go the long way, decode_next.
   static std::size_t short_character(std::string_view bytes, std::size_t offset, char32_t& code) {
     if (offset >= bytes.size()) return 0;
-    const auto* byte = reinterpret_cast<const unsigned char*>(bytes.data()) + offset;
-    std::size_t left = bytes.size() - offset;
-    auto trail = [&](std::size_t k) { return (byte[k] & 0xC0) == 0x80; };
-    if (byte[0] >= 0x20 && byte[0] < 0x7F) {
-      code = byte[0];
+    const auto lead = static_cast<unsigned char>(bytes[offset]);
+    if (lead >= 0x20 && lead < 0x7F) {
+      code = lead;
       return 1;
     }
-    if (byte[0] >= 0xC2 && byte[0] <= 0xDF && left >= 2 && trail(1)) {
-      code = static_cast<char32_t>((byte[0] & 0x1F) << 6 | (byte[1] & 0x3F));
-      return 2;
-    }
-    if (((byte[0] >= 0xE1 && byte[0] <= 0xEC) || byte[0] == 0xEE ||
-         (byte[0] == 0xEF && offset > 0)) &&
-        left >= 3 && trail(1) && trail(2)) {
-      code =
-          static_cast<char32_t>((byte[0] & 0x0F) << 12 | (byte[1] & 0x3F) << 6 | (byte[2] & 0x3F));
-      return 3;
-    }
-    return 0;
+    if (lead < 0xC2 || lead >= 0xF0 || (lead == 0xEF && offset == 0)) return 0;
+    const std::optional<Utf8Character> character = decode_utf8_character(bytes.substr(offset));
+    if (!character) return 0;
+    code = character->code_point;
+    return character->length;
   }
   bool decode_next(SourceChar& c);
 

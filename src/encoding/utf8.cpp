@@ -4,7 +4,6 @@
 
 namespace memora {
 
-
 void Utf8Line::begin() {
   well_formed_ = true;
   beyond_ascii_ = false;

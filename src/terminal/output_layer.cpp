@@ -33,7 +33,7 @@ void OutputLayer::locate(int row, int column) {
 
 int OutputLayer::print(std::string_view text) {
   // Nearly every text ends before the width and holds no control byte: it goes out whole.
-  if (std::ssize(text) < kConsoleWidth - column_ && only_column_bytes(text)) {
+  if (std::ssize(text) < kConsoleColumns - column_ && only_column_bytes(text)) {
     console_.write_text(text);
     column_ += static_cast<int>(text.size());
     return 0;
@@ -45,7 +45,7 @@ int OutputLayer::print(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     auto byte = static_cast<unsigned char>(text[i]);
     if (byte >= 0x20) {
-      if (++column_ >= kConsoleWidth) {
+      if (++column_ >= kConsoleColumns) {
         console_.write_text(text.substr(run_start, i + 1 - run_start));
         console_.write(kLineEnd);
         column_ = 0;

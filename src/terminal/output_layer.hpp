@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "terminal/byte_sink.hpp"
+#include "terminal/console_width.hpp"
 
 namespace memora {
 
@@ -12,8 +13,6 @@ namespace memora {
 // themselves: textfile/work_file_width.hpp.)
 class OutputLayer {
  public:
-  static constexpr int kConsoleWidth = 80;
-
   explicit OutputLayer(ByteSink& console) : console_(console) {}
 
   int column() const { return column_; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "terminal/byte_sink.hpp"
+#include "terminal/console_width.hpp"
 
 namespace memora {
 
@@ -20,7 +21,7 @@ namespace memora {
 // a cell, so a cell tells a placeholder from a character by its byte alone.
 class ScreenModel : public ByteSink {
  public:
-  static constexpr int kDefaultColumns = 80;
+  static constexpr int kDefaultColumns = kConsoleColumns;
   static constexpr int kRows = 100;
 
   // A console `columns` cells wide (at least one).

@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "terminal/console_width.hpp"
 #include "terminal/locale_charset.hpp"
 #include "terminal/stream_keyboard.hpp"
 #include "terminal/terminal_keyboard.hpp"
@@ -13,7 +14,7 @@ namespace memora {
 namespace {
 
 constexpr std::chrono::microseconds kFrameInterval{16667};  // 60 frames a second
-constexpr WindowSize kDefaultWindow{25, 80};
+constexpr WindowSize kDefaultWindow{25, kConsoleColumns};
 
 bool keys_from_terminal() {
   return isatty(STDIN_FILENO);

@@ -103,6 +103,7 @@ void QuestionTable::empty() {
   entry_count_ = 0;
   arena_.clear();
   large_.clear();
+  adopted_.clear();
   arena_used_ = kArenaBlockBytes;
   line_counts_.clear();
   question_count = 0;

@@ -8,7 +8,7 @@
 namespace memora {
 
 // Where one question lies in its work file, and what the question list shows of it. The texts are
-// views of the question table's own storage (QuestionTable::keep), so a question is a record of
+// views of the question table's own storage (QuestionTable::keep or adopt), so a question is a record of
 // fixed size that allocates nothing.
 struct Question {
   int work_file = 0;
@@ -40,6 +40,9 @@ class QuestionTable {
   const Question& entry(int q) const;
   // A copy of text in the table's storage, which lives until the table is emptied.
   std::string_view keep(std::string_view text);
+  // Bytes the table holds on to until it is emptied, so that views of them can stand in entries
+  // without a copy (a list file's lines, mapped whole).
+  void adopt(std::shared_ptr<const char> storage) { adopted_.push_back(std::move(storage)); }
   // The line count of work file k, from 1; 0 for one never recorded.
   int work_file_line_count(int k) const;
   void set_work_file_line_count(int k, int count);
@@ -75,6 +78,7 @@ class QuestionTable {
   std::vector<Block> arena_;
   std::size_t arena_used_ = kArenaBlockBytes;  // bytes taken of the last arena block
   std::vector<std::unique_ptr<char[]>> large_;
+  std::vector<std::shared_ptr<const char>> adopted_;
   std::vector<int> line_counts_;
 };
 

@@ -8,8 +8,8 @@
 namespace memora {
 
 // Where one question lies in its work file, and what the question list shows of it. The texts are
-// views of the question table's own storage (QuestionTable::keep or adopt), so a question is a record of
-// fixed size that allocates nothing.
+// views of the question table's own storage (QuestionTable::keep or adopt), so a question is a
+// record of fixed size that allocates nothing.
 struct Question {
   int work_file = 0;
   int question_start = 0;    // the line after the question marker line

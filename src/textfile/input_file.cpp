@@ -227,10 +227,9 @@ MappedLines InputFile::map_rest() {
   const int error = errno;
   close();
   if (start == MAP_FAILED) throw Failure('E', "cannot read", name_, std::strerror(error), error);
-  std::shared_ptr<const char> storage(static_cast<const char*>(start),
-                                      [bytes](const char* mapped) {
-                                        ::munmap(const_cast<char*>(mapped), bytes);
-                                      });
+  std::shared_ptr<const char> storage(static_cast<const char*>(start), [bytes](const char* mapped) {
+    ::munmap(const_cast<char*>(mapped), bytes);
+  });
   const std::string_view all(storage.get(), bytes);
   return MappedLines(std::move(storage), all.substr(static_cast<std::size_t>(offset)));
 }

@@ -65,16 +65,22 @@ class QuestionTable {
   };
   using Block = std::unique_ptr<void, Unmap>;
   static Block mapped_block(std::size_t bytes);
-  Question* questions_of(std::size_t block) const {
-    return static_cast<Question*>(blocks_[block].get());
-  }
+  Question* questions_of(std::size_t block) const { return blocks_[block]; }
+  // Memory for the next block of questions: a mapping of its own for the first few, so that a
+  // small table stays small, then a part of a 2 MiB mapping in a huge page where the system has
+  // them: a table of tens of thousands of questions then takes a few page allocations instead of
+  // one per 4 KiB, which on a virtual machine cost more than the reading that fills them.
+  Question* block_memory();
+  static Block huge_page_chunk();
 
   // entry() for a question not yet in the table: it grows to hold it.
   Question& new_entry(int q);
   static constexpr std::size_t kArenaBlockBytes = 256 * 1024;
 
-  std::vector<Block> blocks_;
-  std::size_t entry_count_ = 0;  // entries made so far, in order
+  std::vector<Question*> blocks_;
+  std::vector<Block> block_memory_;
+  std::size_t chunk_bytes_used_ = 0;  // of the last block_memory_, when it is a 2 MiB chunk
+  std::size_t entry_count_ = 0;       // entries made so far, in order
   std::vector<Block> arena_;
   std::size_t arena_used_ = kArenaBlockBytes;  // bytes taken of the last arena block
   std::vector<std::unique_ptr<char[]>> large_;

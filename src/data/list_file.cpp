@@ -1,6 +1,8 @@
 #include "data/list_file.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "textfile/numbers.hpp"
@@ -101,19 +103,37 @@ std::string list_file_line_count_line(int work_file, int line_count) {
 }
 
 std::optional<Question> parse_list_file_question_line(std::string_view line) {
-  const std::string_view head = line.substr(0, kCommaSearchBytes);
-  std::array<std::size_t, 4> commas{};
-  for (std::size_t found = 0, from = 0; found < 4; from = commas[found++] + 1) {
-    commas[found] = head.find(',', from);
-    if (commas[found] == std::string_view::npos) return std::nullopt;
+  const std::size_t head = std::min(line.size(), kCommaSearchBytes);
+  const char* bytes = line.data();
+  // The three number fields, read as the commas ending them are found: in the form a conversion
+  // writes them (blanks, at most four digits, the comma) inline, in any other by text_to_number.
+  std::array<int, 3> values{};
+  std::size_t from = 0;
+  for (int& value : values) {
+    std::size_t at = from;
+    while (at < head && bytes[at] == ' ') ++at;
+    const std::size_t digits = at;
+    int read = 0;
+    for (; at < head && at - digits < 4 && bytes[at] >= '0' && bytes[at] <= '9'; ++at) {
+      read = read * 10 + (bytes[at] - '0');
+    }
+    if (at == head || bytes[at] != ',') {
+      const void* comma = std::memchr(bytes + at, ',', head - at);
+      if (comma == nullptr) return std::nullopt;
+      at = static_cast<std::size_t>(static_cast<const char*>(comma) - bytes);
+      read = text_to_number(line.substr(from, at - from));
+    }
+    value = read;
+    from = at + 1;
   }
-  auto field = [&](std::size_t from, std::size_t to) { return line.substr(from, to - from); };
+  const void* fourth = from < head ? std::memchr(bytes + from, ',', head - from) : nullptr;
+  if (fourth == nullptr) return std::nullopt;
   Question question;
-  question.work_file = text_to_number(field(0, commas[0]));
-  question.question_start = text_to_number(field(commas[0] + 1, commas[1]));
-  question.answer_start = text_to_number(field(commas[1] + 1, commas[2]));
-  const auto [number, summary] =
-      number_and_summary(line.substr(commas[2] + 1), commas[3] - commas[2] - 1);
+  question.work_file = values[0];
+  question.question_start = values[1];
+  question.answer_start = values[2];
+  const auto [number, summary] = number_and_summary(
+      line.substr(from), static_cast<std::size_t>(static_cast<const char*>(fourth) - bytes) - from);
   question.number = number;
   question.summary = summary;
   return question;

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 #include <type_traits>
@@ -51,13 +52,58 @@ Question& QuestionTable::new_entry(int q) {
   if (q < 1) throw std::out_of_range("question entries are numbered from 1");
   const auto index = static_cast<std::size_t>(q - 1);
   while (index >= blocks_.size() * kQuestionsPerBlock) {
-    Block block = mapped_block(kQuestionsPerBlock * sizeof(Question));
-    auto* questions = static_cast<Question*>(block.get());
+    Question* questions = block_memory();
     for (std::size_t i = 0; i < kQuestionsPerBlock; ++i) new (questions + i) Question{};
-    blocks_.push_back(std::move(block));
+    blocks_.push_back(questions);
   }
   entry_count_ = std::max(entry_count_, index + 1);
   return questions_of(index / kQuestionsPerBlock)[index % kQuestionsPerBlock];
+}
+
+namespace {
+
+constexpr std::size_t kBlockBytes = 1024 * sizeof(Question);
+constexpr std::size_t kSmallBlocks = 4;
+constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
+}  // namespace
+
+QuestionTable::Block QuestionTable::huge_page_chunk() {
+  // Mapped twice the size and trimmed to a 2 MiB boundary, which a huge page needs.
+  void* start = ::mmap(nullptr, 2 * kHugePageBytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (start == MAP_FAILED) throw std::bad_alloc();
+  const auto address = reinterpret_cast<std::uintptr_t>(start);
+  const std::uintptr_t aligned = (address + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+  if (aligned > address) ::munmap(start, aligned - address);
+  const std::uintptr_t end = aligned + kHugePageBytes;
+  if (address + 2 * kHugePageBytes > end)
+    ::munmap(reinterpret_cast<void*>(end), address + 2 * kHugePageBytes - end);
+  void* chunk = reinterpret_cast<void*>(aligned);
+#if defined(MADV_HUGEPAGE)
+  // Only a hint: where the system has no huge pages the chunk is made of ordinary ones.
+  ::madvise(chunk, kHugePageBytes, MADV_HUGEPAGE);
+#endif
+#if defined(MADV_POPULATE_WRITE)
+  ::madvise(chunk, kHugePageBytes, MADV_POPULATE_WRITE);
+#endif
+  return Block(chunk, Unmap{kHugePageBytes});
+}
+
+Question* QuestionTable::block_memory() {
+  static_assert(kBlockBytes == kQuestionsPerBlock * sizeof(Question));
+  if (blocks_.size() < kSmallBlocks) {
+    block_memory_.push_back(mapped_block(kBlockBytes));
+    return static_cast<Question*>(block_memory_.back().get());
+  }
+  if (blocks_.size() == kSmallBlocks || chunk_bytes_used_ + kBlockBytes > kHugePageBytes) {
+    block_memory_.push_back(huge_page_chunk());
+    chunk_bytes_used_ = 0;
+  }
+  auto* questions = reinterpret_cast<Question*>(static_cast<char*>(block_memory_.back().get()) +
+                                                chunk_bytes_used_);
+  chunk_bytes_used_ += kBlockBytes;
+  return questions;
 }
 
 const Question& QuestionTable::entry(int q) const {
@@ -100,9 +146,12 @@ void QuestionTable::set_work_file_line_count(int k, int count) {
 
 void QuestionTable::empty() {
   blocks_.clear();
+  block_memory_.clear();
+  chunk_bytes_used_ = 0;
   entry_count_ = 0;
   arena_.clear();
   large_.clear();
+  adopted_.clear();
   arena_used_ = kArenaBlockBytes;
   line_counts_.clear();
   question_count = 0;

@@ -8,8 +8,8 @@
 namespace memora {
 
 // Where one question lies in its work file, and what the question list shows of it. The texts are
-// views of the question table's own storage (QuestionTable::keep), so a question is a record of
-// fixed size that allocates nothing.
+// views of the question table's own storage (QuestionTable::keep or adopt), so a question is a
+// record of fixed size that allocates nothing.
 struct Question {
   int work_file = 0;
   int question_start = 0;    // the line after the question marker line
@@ -40,6 +40,9 @@ class QuestionTable {
   const Question& entry(int q) const;
   // A copy of text in the table's storage, which lives until the table is emptied.
   std::string_view keep(std::string_view text);
+  // Bytes the table holds on to until it is emptied, so that views of them can stand in entries
+  // without a copy (a list file's lines, mapped whole).
+  void adopt(std::shared_ptr<const char> storage) { adopted_.push_back(std::move(storage)); }
   // The line count of work file k, from 1; 0 for one never recorded.
   int work_file_line_count(int k) const;
   void set_work_file_line_count(int k, int count);
@@ -62,19 +65,26 @@ class QuestionTable {
   };
   using Block = std::unique_ptr<void, Unmap>;
   static Block mapped_block(std::size_t bytes);
-  Question* questions_of(std::size_t block) const {
-    return static_cast<Question*>(blocks_[block].get());
-  }
+  Question* questions_of(std::size_t block) const { return blocks_[block]; }
+  // Memory for the next block of questions: a mapping of its own for the first few, so that a
+  // small table stays small, then a part of a 2 MiB mapping in a huge page where the system has
+  // them: a table of tens of thousands of questions then takes a few page allocations instead of
+  // one per 4 KiB, which on a virtual machine cost more than the reading that fills them.
+  Question* block_memory();
+  static Block huge_page_chunk();
 
   // entry() for a question not yet in the table: it grows to hold it.
   Question& new_entry(int q);
   static constexpr std::size_t kArenaBlockBytes = 256 * 1024;
 
-  std::vector<Block> blocks_;
-  std::size_t entry_count_ = 0;  // entries made so far, in order
+  std::vector<Question*> blocks_;
+  std::vector<Block> block_memory_;
+  std::size_t chunk_bytes_used_ = 0;  // of the last block_memory_, when it is a 2 MiB chunk
+  std::size_t entry_count_ = 0;       // entries made so far, in order
   std::vector<Block> arena_;
   std::size_t arena_used_ = kArenaBlockBytes;  // bytes taken of the last arena block
   std::vector<std::unique_ptr<char[]>> large_;
+  std::vector<std::shared_ptr<const char>> adopted_;
   std::vector<int> line_counts_;
 };
 

@@ -3,6 +3,7 @@
 #include "data/list_file.hpp"
 #include "screens/steps.hpp"
 #include "textfile/failure.hpp"
+#include "textfile/input_file.hpp"
 #include "textfile/texts.hpp"
 
 namespace memora {
@@ -20,8 +21,11 @@ Step read_list_file(Program& p) {
   // The work files the question lines name: each must have a line-count line.
   int lowest_work_file = 1;
   int highest_work_file = 0;
-  std::string storage;
-  while (const std::optional<std::string_view> line = p.input.read_line(storage)) {
+  // The rest is read whole and mapped: the table keeps the mapping, and each question's number
+  // and summary are views of the list file's own bytes, nothing copied per question.
+  MappedLines lines = p.input.map_rest();
+  p.table.adopt(lines.storage());
+  while (const std::optional<std::string_view> line = lines.next_line()) {
     if (is_line_count_line(*line)) {
       p.table.set_work_file_line_count(++line_count_lines, parse_line_count(*line));
       continue;
@@ -30,12 +34,7 @@ Step read_list_file(Program& p) {
     if (!read) return Step::reject_list_file;
     lowest_work_file = std::min(lowest_work_file, read->work_file);
     highest_work_file = std::max(highest_work_file, read->work_file);
-    Question& question = p.table.entry(++question_lines);
-    question.work_file = read->work_file;
-    question.question_start = read->question_start;
-    question.answer_start = read->answer_start;
-    question.number = p.table.keep(read->number);
-    question.summary = p.table.keep(read->summary);
+    p.table.entry(++question_lines) = *read;
   }
   // A question in a work file without a line count (none, or a list file cut short) would show
   // an answer cut off: such a list file is malformed.

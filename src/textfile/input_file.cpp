@@ -1,6 +1,7 @@
 #include "textfile/input_file.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,6 +181,57 @@ std::optional<std::string_view> InputFile::next_plain_line(std::size_t most_byte
   block_used_ += taken;
   position_ += taken;
   return std::string_view(start, size);
+}
+
+std::optional<std::string_view> MappedLines::next_line() {
+  for (std::size_t size = 0; size < rest_.size();) {
+    size += first_control_byte(rest_.data() + size, rest_.size() - size);
+    if (size == rest_.size()) break;
+    const char end = rest_[size];
+    if (end == '\0') break;
+    if (end != '\r' && end != '\n') {
+      ++size;  // a control byte inside the line
+      continue;
+    }
+    const std::string_view line = rest_.substr(0, size);
+    std::size_t taken = size + 1;
+    if (end == '\r' && taken < rest_.size() && rest_[taken] == '\n') ++taken;
+    rest_.remove_prefix(taken);
+    return line;
+  }
+  rest_ = {};
+  return std::nullopt;
+}
+
+MappedLines InputFile::map_rest() {
+  if (!is_open()) return {};
+  struct stat status {};
+  if (::fstat(descriptor_, &status) != 0) {
+    const int error = errno;
+    throw Failure('E', "cannot read", name_, std::strerror(error), error);
+  }
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  const std::uint64_t offset = position_;
+  if (size <= offset) {
+    close();
+    return {};
+  }
+  const auto bytes = static_cast<std::size_t>(size);
+#if defined(MAP_POPULATE)
+  // All pages mapped in one call rather than a page fault each.
+  constexpr int kPopulate = MAP_POPULATE;
+#else
+  constexpr int kPopulate = 0;
+#endif
+  void* start = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | kPopulate, descriptor_, 0);
+  const int error = errno;
+  close();
+  if (start == MAP_FAILED) throw Failure('E', "cannot read", name_, std::strerror(error), error);
+  std::shared_ptr<const char> storage(static_cast<const char*>(start), [bytes](const char* mapped) {
+    ::munmap(const_cast<char*>(mapped), bytes);
+  });
+  const std::string_view all(storage.get(), bytes);
+  return MappedLines(std::move(storage), all.substr(static_cast<std::size_t>(offset)));
 }
 
 void InputFile::seek(std::uint64_t offset) {

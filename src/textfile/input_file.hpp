@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,23 @@
 #include "textfile/file_identity.hpp"
 
 namespace memora {
+
+// The bytes of a file read whole, mapped rather than copied, delivered as lines by InputFile's
+// rule: views of the file's own bytes, which stay mapped while storage() is held.
+class MappedLines {
+ public:
+  MappedLines() = default;
+  MappedLines(std::shared_ptr<const char> storage, std::string_view bytes)
+      : storage_(std::move(storage)), rest_(bytes) {}
+  // The next line without its line end, or nothing at the end of the bytes or at a NUL byte;
+  // an unfinished line in front of either is never delivered.
+  std::optional<std::string_view> next_line();
+  const std::shared_ptr<const char>& storage() const { return storage_; }
+
+ private:
+  std::shared_ptr<const char> storage_;
+  std::string_view rest_;
+};
 
 // The program's single input file, read line by line from the start. CR, LF and CR LF each end a
 // line (an LF right after a CR belongs to it, LF CR is two line ends); a NUL byte, in the file or
@@ -32,6 +50,12 @@ class InputFile {
   // storage otherwise, valid until the next read either way. A reader of many lines allocates
   // nothing for them.
   std::optional<std::string_view> read_line(std::string& storage);
+
+  // The rest of the file, from position(), as lines of its bytes mapped at once; the file is then
+  // closed. A reader that keeps most of a file's bytes keeps them this way without copying them:
+  // the list file is written under a new name and renamed, never changed in place, so the bytes
+  // mapped stay as they are. Failure 'E' when the file cannot be mapped.
+  MappedLines map_rest();
 
   // What read_piece delivered.
   enum class Piece {

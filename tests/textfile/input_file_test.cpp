@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,16 @@ std::vector<std::string> read_all(const std::string& bytes) {
   std::vector<std::string> lines;
   while (std::optional<std::string> line = input.read_line()) lines.push_back(*line);
   EXPECT_FALSE(input.is_open());
+  // The rest of the file mapped whole gives the same lines, after any number read first.
+  for (std::size_t first = 0; first <= std::min<std::size_t>(lines.size(), 2); ++first) {
+    input.open("in.dat");
+    std::vector<std::string> mapped;
+    for (std::size_t i = 0; i < first; ++i) mapped.push_back(*input.read_line());
+    MappedLines rest = input.map_rest();
+    EXPECT_FALSE(input.is_open());
+    while (std::optional<std::string_view> line = rest.next_line()) mapped.emplace_back(*line);
+    EXPECT_EQ(mapped, lines) << "mapped after " << first << " lines read";
+  }
   return lines;
 }
 

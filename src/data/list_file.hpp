@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,5 +52,34 @@ std::string listed_question_number(std::string_view question_number);
 // all the digits after the "F", however many the count needs. Failure 'I' above 65535.
 bool is_line_count_line(std::string_view line);
 int parse_line_count(std::string_view line);
+
+// Fills table with the lines of a list file after its header, as a reuse reads them: each
+// question line an entry (its texts views of the line, whose bytes the caller keeps alive), each
+// line-count line the count of the next work file. next_line gives a line as a string_view, or
+// nothing at the end. False when the list file is malformed: a question line without its four
+// commas, or a question in a work file that has no line-count line (none, or a list file cut
+// short), whose answer would show cut off. A number above 65535 raises Failure 'I'.
+template <typename NextLine>
+bool read_list_file_lines(NextLine next_line, QuestionTable& table) {
+  int question_lines = 0;
+  int line_count_lines = 0;
+  int lowest_work_file = 1;
+  int highest_work_file = 0;
+  while (const std::optional<std::string_view> line = next_line()) {
+    if (is_line_count_line(*line)) {
+      table.set_work_file_line_count(++line_count_lines, parse_line_count(*line));
+      continue;
+    }
+    const std::optional<Question> read = parse_list_file_question_line(*line);
+    if (!read) return false;
+    lowest_work_file = std::min(lowest_work_file, read->work_file);
+    highest_work_file = std::max(highest_work_file, read->work_file);
+    table.entry(++question_lines) = *read;
+  }
+  if (lowest_work_file < 1 || highest_work_file > line_count_lines) return false;
+  table.question_count = question_lines;
+  table.work_file_count = line_count_lines;
+  return true;
+}
 
 }  // namespace memora

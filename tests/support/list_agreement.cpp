@@ -44,33 +44,23 @@ std::map<std::string, fs::path> entries_ignoring_case(const fs::path& temp) {
 
 struct ListFile {
   std::vector<std::string> lines;  // what the questions' texts are views of
-  std::vector<Question> questions;
-  std::vector<int> line_counts;
+  QuestionTable table;
 };
 
 // The list file as a reuse reads it, or nothing when a reuse rejects it.
 std::optional<ListFile> read_as_reused(const std::string& bytes) {
   ListFile list;
   list.lines = delivered_lines(bytes);
-  const std::vector<std::string>& lines = list.lines;
-  if (lines.empty()) return std::nullopt;
+  if (list.lines.empty()) return std::nullopt;
+  std::size_t next = 1;  // after the header
+  auto next_line = [&]() -> std::optional<std::string_view> {
+    if (next >= list.lines.size()) return std::nullopt;
+    return std::string_view(list.lines[next++]);
+  };
   try {
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-      if (is_line_count_line(lines[i])) {
-        list.line_counts.push_back(parse_line_count(lines[i]));
-        continue;
-      }
-      std::optional<Question> question = parse_list_file_question_line(lines[i]);
-      if (!question) return std::nullopt;
-      list.questions.push_back(*question);
-    }
+    if (!read_list_file_lines(next_line, list.table)) return std::nullopt;
   } catch (const Failure&) {
     return std::nullopt;
-  }
-  for (const Question& question : list.questions) {
-    if (question.work_file < 1 || question.work_file > static_cast<int>(list.line_counts.size())) {
-      return std::nullopt;
-    }
   }
   return list;
 }
@@ -85,18 +75,18 @@ std::string disagreement(const ListFile& list, const std::string& base,
     if (entry == entries.end()) return nullptr;
     return &(work_files[k] = delivered_lines(read_file(entry->second)));
   };
-  for (std::size_t k = 1; k <= list.line_counts.size(); ++k) {
-    const std::vector<std::string>* lines = work_file(static_cast<int>(k));
-    int count = list.line_counts[k - 1];
+  for (int k = 1; k <= list.table.work_file_count; ++k) {
+    const std::vector<std::string>* lines = work_file(k);
+    int count = list.table.work_file_line_count(k);
     if (lines && static_cast<int>(lines->size()) != count) {
       return "work file " + std::to_string(k) + " has " + std::to_string(lines->size()) +
              " lines, its line-count line says " + std::to_string(count);
     }
   }
-  for (std::size_t q = 0; q < list.questions.size(); ++q) {
-    const Question& question = list.questions[q];
+  for (int q = 1; q <= list.table.question_count; ++q) {
+    const Question& question = list.table.entry(q);
     std::string where =
-        "question line " + std::to_string(q + 1) + " (" + std::string(question.number) + ")";
+        "question line " + std::to_string(q) + " (" + std::string(question.number) + ")";
     const std::vector<std::string>* lines = work_file(question.work_file);
     if (!lines) return where + ": work file " + std::to_string(question.work_file) + " missing";
     // The DATA line whose last work-file line is n: the broken-off pieces right before n are

@@ -1,7 +1,5 @@
 #include "check/collection_check.hpp"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -13,6 +11,7 @@
 #include "check/text_check.hpp"
 #include "data/data_line.hpp"
 #include "textfile/failure.hpp"
+#include "textfile/file_identity.hpp"
 #include "textfile/file_name.hpp"
 
 namespace memora::check {
@@ -111,11 +110,10 @@ void report_shared_work_files(const ListedDataFile& earlier, const ListedDataFil
 
 // The file a DATA file name opens, as the system knows it; nothing when it opens none.
 std::optional<std::pair<dev_t, ino_t>> file_identity(const ChosenDataFile& chosen) {
-  struct stat status {};
-  if (::stat(host_path(normalise_file_name(chosen.data_file_name)).c_str(), &status) != 0) {
-    return std::nullopt;
-  }
-  return std::make_pair(status.st_dev, status.st_ino);
+  const std::optional<FileIdentity> identity =
+      identity_of(host_path(normalise_file_name(chosen.data_file_name)));
+  if (!identity) return std::nullopt;
+  return std::make_pair(identity->device, identity->inode);
 }
 
 // An entry that names a DATA file an earlier entry names already: by a name that differs only

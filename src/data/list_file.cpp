@@ -102,11 +102,28 @@ std::string list_file_line_count_line(int work_file, int line_count) {
          texts().line_count_after_number;
 }
 
+namespace {
+
+// A number field as a conversion writes it: line counts and line numbers without a sign. A work
+// file holding one long question can pass 32,767 lines; read as a 16-bit number such a count or
+// line number comes back negative, and the question would open at no line of its work file, or
+// its answer be cut. Without a sign it is taken as the unsigned number it was written as; a sign
+// keeps the 16-bit reading.
+int unsigned_field(std::string_view text) {
+  const int value = text_to_number(text);
+  const std::size_t first = text.find_first_not_of(' ');
+  const bool signed_text =
+      first != std::string_view::npos && (text[first] == '-' || text[first] == '+');
+  return value < 0 && !signed_text ? value + 65536 : value;
+}
+
+}  // namespace
+
 std::optional<Question> parse_list_file_question_line(std::string_view line) {
   const std::size_t head = std::min(line.size(), kCommaSearchBytes);
   const char* bytes = line.data();
   // The three number fields, read as the commas ending them are found: in the form a conversion
-  // writes them (blanks, at most four digits, the comma) inline, in any other by text_to_number.
+  // writes them (blanks, at most four digits, the comma) inline, in any other by unsigned_field.
   std::array<int, 3> values{};
   std::size_t from = 0;
   for (int& value : values) {
@@ -121,7 +138,7 @@ std::optional<Question> parse_list_file_question_line(std::string_view line) {
       const void* comma = std::memchr(bytes + at, ',', head - at);
       if (comma == nullptr) return std::nullopt;
       at = static_cast<std::size_t>(static_cast<const char*>(comma) - bytes);
-      read = text_to_number(line.substr(from, at - from));
+      read = unsigned_field(line.substr(from, at - from));
     }
     value = read;
     from = at + 1;
@@ -149,15 +166,7 @@ bool is_line_count_line(std::string_view line) {
 }
 
 int parse_line_count(std::string_view line) {
-  const std::string_view count = line.substr(1);
-  const int value = text_to_number(count);
-  // Counts are written without a sign, and a work file holding one long question can pass 32,767
-  // lines; read as a 16-bit number such a count comes back negative, and the question's answer
-  // would be cut. Without a sign it is taken as the unsigned count it was written as.
-  const std::size_t first = count.find_first_not_of(' ');
-  const bool signed_text =
-      first != std::string_view::npos && (count[first] == '-' || count[first] == '+');
-  return value < 0 && !signed_text ? value + 65536 : value;
+  return unsigned_field(line.substr(1));
 }
 
 }  // namespace memora

@@ -38,9 +38,10 @@ std::string_view list_file_question_line(const Question& question, std::string& 
 std::string list_file_line_count_line(int work_file, int line_count);
 
 // A question line read back: its fields (the texts are views of line), or nothing when its fourth
-// comma is not among its first 60 bytes. A number above 65535 raises Failure 'I'. The question
-// number ends at the fourth comma, unless that makes a number and a summary no conversion writes
-// and the question line was written for a number of four bytes holding a comma
+// comma is not among its first 60 bytes. A number above 65535 raises Failure 'I'; one written
+// without a sign reads as the unsigned number it is, up to 65535, as a line count does. The
+// question number ends at the fourth comma, unless that makes a number and a summary no conversion
+// writes and the question line was written for a number of four bytes holding a comma
 // (docs/list_file_reuse.md).
 std::optional<Question> parse_list_file_question_line(std::string_view line);
 
@@ -49,7 +50,8 @@ std::optional<Question> parse_list_file_question_line(std::string_view line);
 std::string listed_question_number(std::string_view question_number);
 
 // Whether a line of the list file after its header is a line-count line ("F" first), and its count:
-// all the digits after the "F", however many the count needs. Failure 'I' above 65535.
+// all the digits after the "F", however many the count needs, unsigned unless a sign is written.
+// Failure 'I' above 65535.
 bool is_line_count_line(std::string_view line);
 int parse_line_count(std::string_view line);
 

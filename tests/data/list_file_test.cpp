@@ -56,6 +56,22 @@ TEST(ListFileQuestionLine, NumbersAboveSixteenBitsAreFailures) {
   EXPECT_EQ(failure_code("001, 2, 65535,0001, s"), 0);
 }
 
+// A line number a conversion writes reads back as written, also past 32,767 (an answer marker
+// deep in one long question); a sign keeps the 16-bit reading.
+TEST(ListFileQuestionLine, LineNumbersReadBackUnsigned) {
+  for (int line : {1, 9999, 10'000, 32'767, 32'768, 34'045, 65'535}) {
+    std::optional<Question> q =
+        parse_list_file_question_line(list_file_question_line(1, line, line, "0001", " s"));
+    ASSERT_TRUE(q) << line;
+    EXPECT_EQ(q->question_start, line);
+    EXPECT_EQ(q->answer_start, line);
+  }
+  std::optional<Question> q = parse_list_file_question_line("001,-5, -32768,0001, s");
+  ASSERT_TRUE(q);
+  EXPECT_EQ(q->question_start, -5);
+  EXPECT_EQ(q->answer_start, -32768);
+}
+
 TEST(ListFileQuestionLine, ReadsBackWhatTheConversionWrites) {
   const std::string summary = " 甲, 乙" + std::string(100, 's');
   const std::string line = list_file_question_line(12, 401, 65, "0042", summary);

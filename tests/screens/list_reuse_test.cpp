@@ -139,6 +139,23 @@ TEST(ListReuse, ListFileOfAQuestionWithoutAnswerMarker) {
   EXPECT_EQ(s.program().table.entry(2).answer_start, 0);
 }
 
+// A question of more than 32,767 lines puts its answer marker past line 32,767 of its work file.
+// The list file gives that line without a sign, and a reuse reads it back as written, not as the
+// negative 16-bit number of the same bits, so that the answer opens.
+TEST(ListReuse, AnAnswerBeyondLine32767OpensFromTheListFile) {
+  Scenario s;
+  write_deck(s, 25, deck_lines({{33'000, 2}, {1, 1}}));
+  type_at_waits(s.keys(), {"1", "N", "F", "1", "Y", "\r", "\r"});
+  s.run();
+  EXPECT_TRUE(s.program().reuse);
+  EXPECT_EQ(s.program().table.entry(1).answer_start, 33'003);
+  EXPECT_EQ(s.program().table.work_file_line_count(1), 33'004);
+  EXPECT_EQ(s.program().screen, Screen::viewer);
+  ASSERT_EQ(s.program().viewer.answer_lines.size(), 2u);
+  EXPECT_EQ(s.row(9), "解答 1-1");
+  EXPECT_EQ(s.row(10), "解答 1-2");
+}
+
 std::string list_file(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "textfile/numbers.hpp"
 #include "textfile/texts.hpp"
@@ -46,6 +49,35 @@ std::pair<std::string_view, std::string_view> number_and_summary(std::string_vie
   if (!written_by_a_conversion(whole_number, its_summary)) return {number, summary};
   return {whole_number, its_summary};
 }
+
+// The questions of a list file whose lines have all been read once: a block's records are made
+// from its lines again, from the line of the block's first question on.
+class ListFileQuestions : public QuestionSource {
+ public:
+  ListFileQuestions(MappedLines lines, std::vector<const char*> block_starts)
+      : lines_(std::move(lines)), block_starts_(std::move(block_starts)) {}
+
+  void make(int first, std::size_t count, Question* records) const override {
+    const char* start = block_starts_[static_cast<std::size_t>(first - 1) / kBlockQuestions];
+    const std::string_view rest = lines_.bytes();
+    MappedLines lines(lines_.storage(), rest.substr(static_cast<std::size_t>(start - rest.data())));
+    for (std::size_t made = 0; made < count;) {
+      const std::optional<std::string_view> line = lines.next_line();
+      if (!line) throw std::logic_error("a list file's question line is gone");
+      if (is_line_count_line(*line)) continue;
+      const std::optional<Question> question = parse_list_file_question_line(*line);
+      if (!question) throw std::logic_error("a list file's question line no longer reads");
+      records[made++] = *question;
+    }
+  }
+
+  // Questions a block holds: the table's own blocks.
+  static constexpr std::size_t kBlockQuestions = 1024;
+
+ private:
+  MappedLines lines_;                      // all the lines after the header
+  std::vector<const char*> block_starts_;  // the line of questions 1, 1025, 2049, ...
+};
 
 }  // namespace
 
@@ -158,6 +190,26 @@ int parse_line_count(std::string_view line) {
   const bool signed_text =
       first != std::string_view::npos && (count[first] == '-' || count[first] == '+');
   return value < 0 && !signed_text ? value + 65536 : value;
+}
+
+bool read_list_file_lines(const MappedLines& lines, QuestionTable& table) {
+  MappedLines rest = lines;
+  ListFileTally tally;
+  std::vector<const char*> block_starts;
+  const bool whole = take_list_file_lines(
+      [&] { return rest.next_line(); }, tally,
+      [&](int q, const Question&, std::string_view line) {
+        if (static_cast<std::size_t>(q - 1) % ListFileQuestions::kBlockQuestions == 0) {
+          block_starts.push_back(line.data());
+        }
+      },
+      [&](int k, int count) { table.set_work_file_line_count(k, count); });
+  if (!whole || !tally.work_files_counted()) return false;
+  table.defer(std::make_unique<ListFileQuestions>(lines, std::move(block_starts)),
+              static_cast<std::size_t>(tally.question_lines));
+  table.question_count = tally.question_lines;
+  table.work_file_count = tally.line_count_lines;
+  return true;
 }
 
 }  // namespace memora

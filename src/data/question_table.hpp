@@ -19,6 +19,15 @@ struct Question {
                              // conversion keeps 91 bytes); the list file gives the same
 };
 
+// What makes the records of a table's questions when they are first needed, from bytes that
+// have all been checked already (a list file's lines): make(first, count, records) writes
+// questions first to first + count - 1 (from 1) to records.
+class QuestionSource {
+ public:
+  virtual ~QuestionSource() = default;
+  virtual void make(int first, std::size_t count, Question* records) const = 0;
+};
+
 // Every question of the current DATA file, and the line count of each work file. Both grow as a
 // conversion or a list file needs; questions are kept in blocks that never move, and their texts
 // in one arena, so tens of thousands of questions take a few allocations.
@@ -37,6 +46,10 @@ class QuestionTable {
     if (q < 1 || index >= entry_count_) return new_entry(q);
     return questions_of(index / kQuestionsPerBlock)[index % kQuestionsPerBlock];
   }
+  // The table's first count entries, made by source a block of 1,024 at a time when one of them is
+  // first asked for; the table must have no entries before. A question list shows a screenful of
+  // a large list file without a record made for every question.
+  void defer(std::unique_ptr<const QuestionSource> source, std::size_t count);
   const Question& entry(int q) const;
   // A copy of text in the table's storage, which lives until the table is emptied.
   std::string_view keep(std::string_view text);
@@ -65,22 +78,30 @@ class QuestionTable {
   };
   using Block = std::unique_ptr<void, Unmap>;
   static Block mapped_block(std::size_t bytes);
-  Question* questions_of(std::size_t block) const { return blocks_[block]; }
+  Question* questions_of(std::size_t block) const {
+    Question* questions = blocks_[block];
+    return questions != nullptr ? questions : made_block(block);
+  }
+  // Block block of the deferred entries, made now.
+  Question* made_block(std::size_t block) const;
   // Memory for the next block of questions: a mapping of its own for the first few, so that a
   // small table stays small, then a part of a 2 MiB mapping in a huge page where the system has
   // them: a table of tens of thousands of questions then takes a few page allocations instead of
   // one per 4 KiB, which on a virtual machine cost more than the reading that fills them.
-  Question* block_memory();
+  Question* block_memory() const;
   static Block huge_page_chunk();
 
   // entry() for a question not yet in the table: it grows to hold it.
   Question& new_entry(int q);
   static constexpr std::size_t kArenaBlockBytes = 256 * 1024;
 
-  std::vector<Question*> blocks_;
-  std::vector<Block> block_memory_;
-  std::size_t chunk_bytes_used_ = 0;  // of the last block_memory_, when it is a 2 MiB chunk
-  std::size_t entry_count_ = 0;       // entries made so far, in order
+  // A deferred block is null until it is made, which a const table does too.
+  mutable std::vector<Question*> blocks_;
+  mutable std::vector<Block> block_memory_;
+  mutable std::size_t chunk_bytes_used_ = 0;  // of the last block_memory_, when a 2 MiB chunk
+  std::unique_ptr<const QuestionSource> source_;
+  std::size_t deferred_count_ = 0;
+  std::size_t entry_count_ = 0;  // entries made so far, in order
   std::vector<Block> arena_;
   std::size_t arena_used_ = kArenaBlockBytes;  // bytes taken of the last arena block
   std::vector<std::unique_ptr<char[]>> large_;

@@ -158,14 +158,15 @@ std::optional<Question> parse_list_file_question_line(std::string_view line) {
     value = read;
     from = at + 1;
   }
-  const void* fourth = from < head ? std::memchr(bytes + from, ',', head - from) : nullptr;
-  if (fourth == nullptr) return std::nullopt;
+  // The question number is a few bytes: a loop finds its comma sooner than a call would.
+  std::size_t fourth = from;
+  while (fourth < head && bytes[fourth] != ',') ++fourth;
+  if (fourth >= head) return std::nullopt;
   Question question;
   question.work_file = values[0];
   question.question_start = values[1];
   question.answer_start = values[2];
-  const auto [number, summary] = number_and_summary(
-      line.substr(from), static_cast<std::size_t>(static_cast<const char*>(fourth) - bytes) - from);
+  const auto [number, summary] = number_and_summary(line.substr(from), fourth - from);
   question.number = number;
   question.summary = summary;
   return question;

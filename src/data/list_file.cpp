@@ -58,7 +58,8 @@ class ListFileQuestions : public QuestionSource {
       : lines_(std::move(lines)), block_starts_(std::move(block_starts)) {}
 
   void make(int first, std::size_t count, Question* records) const override {
-    const char* start = block_starts_[static_cast<std::size_t>(first - 1) / kBlockQuestions];
+    const char* start =
+        block_starts_[static_cast<std::size_t>(first - 1) / QuestionTable::kQuestionsPerBlock];
     const std::string_view rest = lines_.bytes();
     MappedLines lines(lines_.storage(), rest.substr(static_cast<std::size_t>(start - rest.data())));
     for (std::size_t made = 0; made < count;) {
@@ -70,9 +71,6 @@ class ListFileQuestions : public QuestionSource {
       records[made++] = *question;
     }
   }
-
-  // Questions a block holds: the table's own blocks.
-  static constexpr std::size_t kBlockQuestions = 1024;
 
  private:
   MappedLines lines_;                      // all the lines after the header
@@ -200,7 +198,7 @@ bool read_list_file_lines(const MappedLines& lines, QuestionTable& table) {
   const bool whole = take_list_file_lines(
       [&] { return rest.next_line(); }, tally,
       [&](int q, const Question&, std::string_view line) {
-        if (static_cast<std::size_t>(q - 1) % ListFileQuestions::kBlockQuestions == 0) {
+        if (static_cast<std::size_t>(q - 1) % QuestionTable::kQuestionsPerBlock == 0) {
           block_starts.push_back(line.data());
         }
       },

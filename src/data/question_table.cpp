@@ -170,7 +170,6 @@ void QuestionTable::empty() {
   entry_count_ = 0;
   arena_.clear();
   large_.clear();
-  adopted_.clear();
   source_.reset();
   deferred_count_ = 0;
   arena_used_ = kArenaBlockBytes;

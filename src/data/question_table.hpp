@@ -8,8 +8,8 @@
 namespace memora {
 
 // Where one question lies in its work file, and what the question list shows of it. The texts are
-// views of the question table's own storage (QuestionTable::keep or adopt), so a question is a
-// record of fixed size that allocates nothing.
+// views of the question table's own storage (QuestionTable::keep, or the bytes its QuestionSource
+// keeps), so a question is a record of fixed size that allocates nothing.
 struct Question {
   int work_file = 0;
   int question_start = 0;    // the line after the question marker line
@@ -20,8 +20,9 @@ struct Question {
 };
 
 // What makes the records of a table's questions when they are first needed, from bytes that
-// have all been checked already (a list file's lines): make(first, count, records) writes
-// questions first to first + count - 1 (from 1) to records.
+// have all been checked already (a list file's lines, which it keeps alive as long as the table
+// keeps it): make(first, count, records) writes questions first to first + count - 1 (from 1) to
+// records.
 class QuestionSource {
  public:
   virtual ~QuestionSource() = default;
@@ -40,6 +41,10 @@ class QuestionTable {
   QuestionTable(QuestionTable&&) = default;
   QuestionTable& operator=(QuestionTable&&) = default;
 
+  // Questions are kept, and deferred ones made, in blocks of this many: questions 1 to 1,024,
+  // 1,025 to 2,048, ...
+  static constexpr std::size_t kQuestionsPerBlock = 1024;
+
   // Entry q, from 1; the table grows to hold it.
   Question& entry(int q) {
     const auto index = static_cast<std::size_t>(q - 1);
@@ -53,9 +58,6 @@ class QuestionTable {
   const Question& entry(int q) const;
   // A copy of text in the table's storage, which lives until the table is emptied.
   std::string_view keep(std::string_view text);
-  // Bytes the table holds on to until it is emptied, so that views of them can stand in entries
-  // without a copy (a list file's lines, mapped whole).
-  void adopt(std::shared_ptr<const char> storage) { adopted_.push_back(std::move(storage)); }
   // The line count of work file k, from 1; 0 for one never recorded.
   int work_file_line_count(int k) const;
   void set_work_file_line_count(int k, int count);
@@ -68,8 +70,6 @@ class QuestionTable {
   void empty();
 
  private:
-  static constexpr std::size_t kQuestionsPerBlock = 1024;
-
   // Memory whose pages are all mapped when it is made: a conversion fills its tables at once, and
   // one system call then takes the place of a page fault per 4 KiB first written.
   struct Unmap {
@@ -105,7 +105,6 @@ class QuestionTable {
   std::vector<Block> arena_;
   std::size_t arena_used_ = kArenaBlockBytes;  // bytes taken of the last arena block
   std::vector<std::unique_ptr<char[]>> large_;
-  std::vector<std::shared_ptr<const char>> adopted_;
   std::vector<int> line_counts_;
 };
 

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -62,13 +61,17 @@ class ListFileQuestions : public QuestionSource {
         block_starts_[static_cast<std::size_t>(first - 1) / QuestionTable::kQuestionsPerBlock];
     const std::string_view rest = lines_.bytes();
     MappedLines lines(lines_.storage(), rest.substr(static_cast<std::size_t>(start - rest.data())));
+    // The lines read as they did when they were checked, unless the file was written over in
+    // place since (by hand: a conversion writes a new file and renames it). Then a line that no
+    // longer reads leaves its record empty, and opening that question rejects the list file.
     for (std::size_t made = 0; made < count;) {
       const std::optional<std::string_view> line = lines.next_line();
-      if (!line) throw std::logic_error("a list file's question line is gone");
+      if (!line) break;
       if (is_line_count_line(*line)) continue;
-      const std::optional<Question> question = parse_list_file_question_line(*line);
-      if (!question) throw std::logic_error("a list file's question line no longer reads");
-      records[made++] = *question;
+      if (const std::optional<Question> question = parse_list_file_question_line(*line)) {
+        records[made] = *question;
+      }
+      ++made;
     }
   }
 

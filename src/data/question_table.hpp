@@ -22,7 +22,7 @@ struct Question {
 // What makes the records of a table's questions when they are first needed, from bytes that
 // have all been checked already (a list file's lines, which it keeps alive as long as the table
 // keeps it): make(first, count, records) writes questions first to first + count - 1 (from 1) to
-// records.
+// records, which are empty records before; first is the first question of a block.
 class QuestionSource {
  public:
   virtual ~QuestionSource() = default;

@@ -203,5 +203,28 @@ TEST(DeferredListFileReading, TheTableGrowsOnAfterTheDeferredEntries) {
   EXPECT_EQ(table.entry(1).summary, " question 1");
 }
 
+// A list file written over in place after it was read (by hand: a conversion renames a new one
+// over it) cannot make the table fail: a question line that no longer reads, or that is gone,
+// gives an empty record, and opening that question rejects the list file.
+TEST(DeferredListFileReading, ALineWrittenOverSinceItWasReadGivesAnEmptyRecord) {
+  const auto bytes = std::make_shared<std::string>(list_file_lines(3000, 100));
+  QuestionTable table;
+  ASSERT_TRUE(read_list_file_lines(mapped(bytes), table));
+  const auto line_of = [&](int q) {
+    const std::size_t summary = bytes->find(" question " + std::to_string(q));  // four digits
+    return bytes->find_last_of("\r\n", summary) + 1;
+  };
+  // Its work-file field and comma gone; a NUL that ends the file from a line on.
+  bytes->replace(line_of(2500), 4, "xxxx");
+  (*bytes)[line_of(2990)] = '\0';
+  EXPECT_EQ(table.entry(2499).question_start, 2499 % 300 + 2);
+  EXPECT_EQ(table.entry(2500).work_file, 0);
+  EXPECT_EQ(table.entry(2500).question_start, 0);
+  EXPECT_EQ(table.entry(2501).question_start, 2501 % 300 + 2);
+  EXPECT_EQ(table.entry(2989).question_start, 2989 % 300 + 2);
+  EXPECT_EQ(table.entry(2990).work_file, 0);
+  EXPECT_EQ(table.entry(3000).work_file, 0);
+}
+
 }  // namespace
 }  // namespace memora

@@ -72,9 +72,8 @@ struct ListFileTally {
 // Reads lines until the end (true) or a question line without its four commas (false), counting
 // them in tally: on_question(q, question, line) for the q-th question line, its texts views of
 // the line (whose bytes the caller keeps alive), on_line_count(k, count) for the k-th line-count
-// line.
-// next_line gives a line as a string_view, or nothing at the end. A number above 65535 raises
-// Failure 'I'.
+// line. next_line gives a line as a string_view, or nothing at the end. A number above 65535
+// raises Failure 'I'. The one home of the rules a reuse reads a list file's lines by.
 template <typename NextLine, typename OnQuestion, typename OnLineCount>
 bool take_list_file_lines(NextLine next_line, ListFileTally& tally, OnQuestion on_question,
                           OnLineCount on_line_count) {

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -69,6 +70,39 @@ void BM_ParseListFileQuestionLines(benchmark::State& state) {
       benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ParseListFileQuestionLines)->Unit(benchmark::kMicrosecond);
+
+// The lines after the header of a list file as large as the 350,000-line conversion's: 50,000
+// question lines of 95 bytes, a line-count line after every 58.
+MappedLines large_list_file_lines() {
+  static const std::shared_ptr<const std::string> bytes = [] {
+    auto text = std::make_shared<std::string>();
+    const std::string summary(90, 'x');
+    int work_file = 1;
+    for (int q = 1; q <= 50'000; ++q) {
+      *text += list_file_question_line(work_file, 2 + q % 58 * 7, 5 + q % 58 * 7, "0001",
+                                       " " + summary) +
+               "\r\n";
+      if (q % 58 == 0 || q == 50'000) *text += list_file_line_count_line(work_file++, 410) + "\r\n";
+    }
+    return text;
+  }();
+  return MappedLines(std::shared_ptr<const char>(bytes, bytes->data()), *bytes);
+}
+
+// The reading of a reuse on that list file: every line checked, the records deferred.
+void BM_ReadLargeListFileLines(benchmark::State& state) {
+  const MappedLines lines = large_list_file_lines();
+  QuestionTable table;
+  for (auto _ : state) {
+    table.empty();
+    if (!read_list_file_lines(lines, table)) throw std::logic_error("rejected");
+  }
+  state.counters["lines_per_second"] =
+      benchmark::Counter(static_cast<double>(table.question_count + table.work_file_count) *
+                             static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReadLargeListFileLines)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,7 +1,10 @@
 // Fuzzes the reuse of an earlier conversion: the list file's lines through the question-line and
 // line-count parsers, and the whole program reading the list file (or rejecting it and converting
 // the DATA file instead) and then browsing the questions it gives with fuzzed keys, so that the
-// viewer meets whatever numbers a damaged list file holds.
+// viewer meets whatever numbers a damaged list file holds; and the reading that defers the
+// questions' records against the line-by-line one.
+
+#include <memory>
 
 #include "data/list_file.hpp"
 #include "fuzz_support.hpp"
@@ -42,6 +45,38 @@ void check_lines(const std::string& file) {
   }
 }
 
+// The reading that defers the questions' records gives the table the line-by-line one gives.
+void check_deferred_reading(const std::string& file) {
+  const auto bytes = std::make_shared<const std::string>(file);
+  MappedLines after_header(std::shared_ptr<const char>(bytes, bytes->data()), *bytes);
+  if (!after_header.next_line()) return;
+  auto outcome = [](auto read) -> int {
+    try {
+      return read() ? 1 : 0;
+    } catch (const memora::Failure& failure) {
+      return failure.code();
+    }
+  };
+  QuestionTable one_by_one;
+  MappedLines lines = after_header;
+  const int expected =
+      outcome([&] { return read_list_file_lines([&] { return lines.next_line(); }, one_by_one); });
+  QuestionTable deferred;
+  require(outcome([&] { return read_list_file_lines(after_header, deferred); }) == expected,
+          "the deferred reading ends otherwise");
+  if (expected != 1) return;
+  require(deferred.question_count == one_by_one.question_count &&
+              deferred.work_file_count == one_by_one.work_file_count,
+          "the deferred reading counts otherwise");
+  for (int q = deferred.question_count; q >= 1; --q) {
+    const Question& a = deferred.entry(q);
+    const Question& b = one_by_one.entry(q);
+    require(a.work_file == b.work_file && a.question_start == b.question_start &&
+                a.answer_start == b.answer_start && a.number == b.number && a.summary == b.summary,
+            "a deferred entry differs");
+  }
+}
+
 }  // namespace
 }  // namespace memora::fuzzing
 
@@ -49,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace memora::fuzzing;
   KeysAndFile input = split_keys_and_file(data, size);
   check_lines(input.file);
+  check_deferred_reading(input.file);
   memora::testing::Scenario s;
   s.keys().keep_screens_at_waits(false);
   s.write_bytes("index.dat", kIndex);

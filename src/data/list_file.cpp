@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "textfile/numbers.hpp"
 #include "textfile/texts.hpp"
@@ -46,6 +48,37 @@ std::pair<std::string_view, std::string_view> number_and_summary(std::string_vie
   if (!written_by_a_conversion(whole_number, its_summary)) return {number, summary};
   return {whole_number, its_summary};
 }
+
+// The questions of a list file whose lines have all been read once: a block's records are made
+// from its lines again, from the line of the block's first question on.
+class ListFileQuestions : public QuestionSource {
+ public:
+  ListFileQuestions(MappedLines lines, std::vector<const char*> block_starts)
+      : lines_(std::move(lines)), block_starts_(std::move(block_starts)) {}
+
+  void make(int first, std::size_t count, Question* records) const override {
+    const char* start =
+        block_starts_[static_cast<std::size_t>(first - 1) / QuestionTable::kQuestionsPerBlock];
+    const std::string_view rest = lines_.bytes();
+    MappedLines lines(lines_.storage(), rest.substr(static_cast<std::size_t>(start - rest.data())));
+    // The lines read as they did when they were checked, unless the file was written over in
+    // place since (by hand: a conversion writes a new file and renames it). Then a line that no
+    // longer reads leaves its record empty, and opening that question rejects the list file.
+    for (std::size_t made = 0; made < count;) {
+      const std::optional<std::string_view> line = lines.next_line();
+      if (!line) break;
+      if (is_line_count_line(*line)) continue;
+      if (const std::optional<Question> question = parse_list_file_question_line(*line)) {
+        records[made] = *question;
+      }
+      ++made;
+    }
+  }
+
+ private:
+  MappedLines lines_;                      // all the lines after the header
+  std::vector<const char*> block_starts_;  // the line of questions 1, 1025, 2049, ...
+};
 
 }  // namespace
 
@@ -143,14 +176,15 @@ std::optional<Question> parse_list_file_question_line(std::string_view line) {
     value = read;
     from = at + 1;
   }
-  const void* fourth = from < head ? std::memchr(bytes + from, ',', head - from) : nullptr;
-  if (fourth == nullptr) return std::nullopt;
+  // The question number is a few bytes: a loop finds its comma sooner than a call would.
+  std::size_t fourth = from;
+  while (fourth < head && bytes[fourth] != ',') ++fourth;
+  if (fourth >= head) return std::nullopt;
   Question question;
   question.work_file = values[0];
   question.question_start = values[1];
   question.answer_start = values[2];
-  const auto [number, summary] = number_and_summary(
-      line.substr(from), static_cast<std::size_t>(static_cast<const char*>(fourth) - bytes) - from);
+  const auto [number, summary] = number_and_summary(line.substr(from), fourth - from);
   question.number = number;
   question.summary = summary;
   return question;
@@ -167,6 +201,26 @@ bool is_line_count_line(std::string_view line) {
 
 int parse_line_count(std::string_view line) {
   return unsigned_field(line.substr(1));
+}
+
+bool read_list_file_lines(const MappedLines& lines, QuestionTable& table) {
+  MappedLines rest = lines;
+  ListFileTally tally;
+  std::vector<const char*> block_starts;
+  const bool whole = take_list_file_lines(
+      [&] { return rest.next_line(); }, tally,
+      [&](int q, const Question&, std::string_view line) {
+        if (static_cast<std::size_t>(q - 1) % QuestionTable::kQuestionsPerBlock == 0) {
+          block_starts.push_back(line.data());
+        }
+      },
+      [&](int k, int count) { table.set_work_file_line_count(k, count); });
+  if (!whole || !tally.work_files_counted()) return false;
+  table.defer(std::make_unique<ListFileQuestions>(lines, std::move(block_starts)),
+              static_cast<std::size_t>(tally.question_lines));
+  table.question_count = tally.question_lines;
+  table.work_file_count = tally.line_count_lines;
+  return true;
 }
 
 }  // namespace memora

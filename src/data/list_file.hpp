@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "data/question_table.hpp"
+#include "textfile/input_file.hpp"
 
 namespace memora {
 
@@ -55,33 +56,63 @@ std::string listed_question_number(std::string_view question_number);
 bool is_line_count_line(std::string_view line);
 int parse_line_count(std::string_view line);
 
-// Fills table with the lines of a list file after its header, as a reuse reads them: each
-// question line an entry (its texts views of the line, whose bytes the caller keeps alive), each
-// line-count line the count of the next work file. next_line gives a line as a string_view, or
-// nothing at the end. False when the list file is malformed: a question line without its four
-// commas, or a question in a work file that has no line-count line (none, or a list file cut
-// short), whose answer would show cut off. A number above 65535 raises Failure 'I'.
-template <typename NextLine>
-bool read_list_file_lines(NextLine next_line, QuestionTable& table) {
+// How far the lines of a list file after its header have been read: each kind of line is
+// numbered in its own order, and the questions' work-file numbers must all have a line count.
+struct ListFileTally {
   int question_lines = 0;
   int line_count_lines = 0;
   int lowest_work_file = 1;
   int highest_work_file = 0;
+
+  // False for a question in a work file that has no line-count line (none, or a list file cut
+  // short), whose answer would show cut off.
+  bool work_files_counted() const {
+    return lowest_work_file >= 1 && highest_work_file <= line_count_lines;
+  }
+};
+
+// Reads lines until the end (true) or a question line without its four commas (false), counting
+// them in tally: on_question(q, question, line) for the q-th question line, its texts views of
+// the line (whose bytes the caller keeps alive), on_line_count(k, count) for the k-th line-count
+// line. next_line gives a line as a string_view, or nothing at the end. A number above 65535
+// raises Failure 'I'. The one home of the rules a reuse reads a list file's lines by.
+template <typename NextLine, typename OnQuestion, typename OnLineCount>
+bool take_list_file_lines(NextLine next_line, ListFileTally& tally, OnQuestion on_question,
+                          OnLineCount on_line_count) {
   while (const std::optional<std::string_view> line = next_line()) {
     if (is_line_count_line(*line)) {
-      table.set_work_file_line_count(++line_count_lines, parse_line_count(*line));
+      on_line_count(++tally.line_count_lines, parse_line_count(*line));
       continue;
     }
     const std::optional<Question> read = parse_list_file_question_line(*line);
     if (!read) return false;
-    lowest_work_file = std::min(lowest_work_file, read->work_file);
-    highest_work_file = std::max(highest_work_file, read->work_file);
-    table.entry(++question_lines) = *read;
+    tally.lowest_work_file = std::min(tally.lowest_work_file, read->work_file);
+    tally.highest_work_file = std::max(tally.highest_work_file, read->work_file);
+    on_question(++tally.question_lines, *read, *line);
   }
-  if (lowest_work_file < 1 || highest_work_file > line_count_lines) return false;
-  table.question_count = question_lines;
-  table.work_file_count = line_count_lines;
   return true;
 }
+
+// Fills table with the lines of a list file after its header, as a reuse reads them: each
+// question line an entry, each line-count line the count of the next work file. False when the
+// list file is malformed: a question line without its four commas, or a question in a work file
+// that has no line-count line. A number above 65535 raises Failure 'I'.
+template <typename NextLine>
+bool read_list_file_lines(NextLine next_line, QuestionTable& table) {
+  ListFileTally tally;
+  const bool whole = take_list_file_lines(
+      next_line, tally,
+      [&](int q, const Question& question, std::string_view) { table.entry(q) = question; },
+      [&](int k, int count) { table.set_work_file_line_count(k, count); });
+  if (!whole || !tally.work_files_counted()) return false;
+  table.question_count = tally.question_lines;
+  table.work_file_count = tally.line_count_lines;
+  return true;
+}
+
+// The same reading of a mapped list file's lines: every line is read and checked now, but a
+// question's record is made only when the table is first asked for it (QuestionTable::defer),
+// from the line again. The table, which must have no entries, keeps the mapping.
+bool read_list_file_lines(const MappedLines& lines, QuestionTable& table);
 
 }  // namespace memora

@@ -90,19 +90,38 @@ QuestionTable::Block QuestionTable::huge_page_chunk() {
   return Block(chunk, Unmap{kHugePageBytes});
 }
 
-Question* QuestionTable::block_memory() {
+Question* QuestionTable::block_memory() const {
   static_assert(kBlockBytes == kQuestionsPerBlock * sizeof(Question));
-  if (blocks_.size() < kSmallBlocks) {
+  const std::size_t made = block_memory_.size();
+  if (made < kSmallBlocks) {
     block_memory_.push_back(mapped_block(kBlockBytes));
     return static_cast<Question*>(block_memory_.back().get());
   }
-  if (blocks_.size() == kSmallBlocks || chunk_bytes_used_ + kBlockBytes > kHugePageBytes) {
+  if (made == kSmallBlocks || chunk_bytes_used_ + kBlockBytes > kHugePageBytes) {
     block_memory_.push_back(huge_page_chunk());
     chunk_bytes_used_ = 0;
   }
   auto* questions = reinterpret_cast<Question*>(static_cast<char*>(block_memory_.back().get()) +
                                                 chunk_bytes_used_);
   chunk_bytes_used_ += kBlockBytes;
+  return questions;
+}
+
+void QuestionTable::defer(std::unique_ptr<const QuestionSource> source, std::size_t count) {
+  if (entry_count_ != 0) throw std::logic_error("entries deferred after entries made");
+  source_ = std::move(source);
+  deferred_count_ = count;
+  entry_count_ = count;
+  blocks_.assign((count + kQuestionsPerBlock - 1) / kQuestionsPerBlock, nullptr);
+}
+
+Question* QuestionTable::made_block(std::size_t block) const {
+  Question* questions = block_memory();
+  const std::size_t first = block * kQuestionsPerBlock;
+  for (std::size_t i = 0; i < kQuestionsPerBlock; ++i) new (questions + i) Question{};
+  source_->make(static_cast<int>(first + 1), std::min(kQuestionsPerBlock, deferred_count_ - first),
+                questions);
+  blocks_[block] = questions;
   return questions;
 }
 
@@ -151,7 +170,8 @@ void QuestionTable::empty() {
   entry_count_ = 0;
   arena_.clear();
   large_.clear();
-  adopted_.clear();
+  source_.reset();
+  deferred_count_ = 0;
   arena_used_ = kArenaBlockBytes;
   line_counts_.clear();
   question_count = 0;

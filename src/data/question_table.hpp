@@ -8,8 +8,8 @@
 namespace memora {
 
 // Where one question lies in its work file, and what the question list shows of it. The texts are
-// views of the question table's own storage (QuestionTable::keep or adopt), so a question is a
-// record of fixed size that allocates nothing.
+// views of the question table's own storage (QuestionTable::keep, or the bytes its QuestionSource
+// keeps), so a question is a record of fixed size that allocates nothing.
 struct Question {
   int work_file = 0;
   int question_start = 0;    // the line after the question marker line
@@ -17,6 +17,16 @@ struct Question {
   std::string_view number;   // from the question marker line, shown in the list
   std::string_view summary;  // the first question text lines, each after one blank (a
                              // conversion keeps 91 bytes); the list file gives the same
+};
+
+// What makes the records of a table's questions when they are first needed, from bytes that
+// have all been checked already (a list file's lines, which it keeps alive as long as the table
+// keeps it): make(first, count, records) writes questions first to first + count - 1 (from 1) to
+// records, which are empty records before; first is the first question of a block.
+class QuestionSource {
+ public:
+  virtual ~QuestionSource() = default;
+  virtual void make(int first, std::size_t count, Question* records) const = 0;
 };
 
 // Every question of the current DATA file, and the line count of each work file. Both grow as a
@@ -31,18 +41,23 @@ class QuestionTable {
   QuestionTable(QuestionTable&&) = default;
   QuestionTable& operator=(QuestionTable&&) = default;
 
+  // Questions are kept, and deferred ones made, in blocks of this many: questions 1 to 1,024,
+  // 1,025 to 2,048, ...
+  static constexpr std::size_t kQuestionsPerBlock = 1024;
+
   // Entry q, from 1; the table grows to hold it.
   Question& entry(int q) {
     const auto index = static_cast<std::size_t>(q - 1);
     if (q < 1 || index >= entry_count_) return new_entry(q);
     return questions_of(index / kQuestionsPerBlock)[index % kQuestionsPerBlock];
   }
+  // The table's first count entries, made by source a block of 1,024 at a time when one of them is
+  // first asked for; the table must have no entries before. A question list shows a screenful of
+  // a large list file without a record made for every question.
+  void defer(std::unique_ptr<const QuestionSource> source, std::size_t count);
   const Question& entry(int q) const;
   // A copy of text in the table's storage, which lives until the table is emptied.
   std::string_view keep(std::string_view text);
-  // Bytes the table holds on to until it is emptied, so that views of them can stand in entries
-  // without a copy (a list file's lines, mapped whole).
-  void adopt(std::shared_ptr<const char> storage) { adopted_.push_back(std::move(storage)); }
   // The line count of work file k, from 1; 0 for one never recorded.
   int work_file_line_count(int k) const;
   void set_work_file_line_count(int k, int count);
@@ -55,8 +70,6 @@ class QuestionTable {
   void empty();
 
  private:
-  static constexpr std::size_t kQuestionsPerBlock = 1024;
-
   // Memory whose pages are all mapped when it is made: a conversion fills its tables at once, and
   // one system call then takes the place of a page fault per 4 KiB first written.
   struct Unmap {
@@ -65,26 +78,33 @@ class QuestionTable {
   };
   using Block = std::unique_ptr<void, Unmap>;
   static Block mapped_block(std::size_t bytes);
-  Question* questions_of(std::size_t block) const { return blocks_[block]; }
+  Question* questions_of(std::size_t block) const {
+    Question* questions = blocks_[block];
+    return questions != nullptr ? questions : made_block(block);
+  }
+  // Block block of the deferred entries, made now.
+  Question* made_block(std::size_t block) const;
   // Memory for the next block of questions: a mapping of its own for the first few, so that a
   // small table stays small, then a part of a 2 MiB mapping in a huge page where the system has
   // them: a table of tens of thousands of questions then takes a few page allocations instead of
   // one per 4 KiB, which on a virtual machine cost more than the reading that fills them.
-  Question* block_memory();
+  Question* block_memory() const;
   static Block huge_page_chunk();
 
   // entry() for a question not yet in the table: it grows to hold it.
   Question& new_entry(int q);
   static constexpr std::size_t kArenaBlockBytes = 256 * 1024;
 
-  std::vector<Question*> blocks_;
-  std::vector<Block> block_memory_;
-  std::size_t chunk_bytes_used_ = 0;  // of the last block_memory_, when it is a 2 MiB chunk
-  std::size_t entry_count_ = 0;       // entries made so far, in order
+  // A deferred block is null until it is made, which a const table does too.
+  mutable std::vector<Question*> blocks_;
+  mutable std::vector<Block> block_memory_;
+  mutable std::size_t chunk_bytes_used_ = 0;  // of the last block_memory_, when a 2 MiB chunk
+  std::unique_ptr<const QuestionSource> source_;
+  std::size_t deferred_count_ = 0;
+  std::size_t entry_count_ = 0;  // entries made so far, in order
   std::vector<Block> arena_;
   std::size_t arena_used_ = kArenaBlockBytes;  // bytes taken of the last arena block
   std::vector<std::unique_ptr<char[]>> large_;
-  std::vector<std::shared_ptr<const char>> adopted_;
   std::vector<int> line_counts_;
 };
 

@@ -15,10 +15,10 @@ Step read_list_file(Program& p) {
   // The header is dropped unexamined; an empty file is no list file at all.
   if (!p.input.read_line()) throw Failure('D', p.input.name() + " is empty");
   // The rest is read whole and mapped: the table keeps the mapping, and each question's number
-  // and summary are views of the list file's own bytes, nothing copied per question.
-  MappedLines lines = p.input.map_rest();
-  p.table.adopt(lines.storage());
-  if (!read_list_file_lines([&] { return lines.next_line(); }, p.table)) {
+  // and summary are views of the list file's own bytes, nothing copied per question. Every line
+  // is checked now; a question's record is made when a screen first shows it.
+  p.table.empty();
+  if (!read_list_file_lines(p.input.map_rest(), p.table)) {
     return Step::reject_list_file;
   }
   p.failure_handler = FailureHandler::error_screen;

@@ -21,6 +21,9 @@ class MappedLines {
   // The next line without its line end, or nothing at the end of the bytes or at a NUL byte;
   // an unfinished line in front of either is never delivered.
   std::optional<std::string_view> next_line();
+  // The bytes not yet delivered: a MappedLines of storage() and a part of them that starts at a
+  // line's start delivers the same lines from there.
+  std::string_view bytes() const { return rest_; }
   const std::shared_ptr<const char>& storage() const { return storage_; }
 
  private:

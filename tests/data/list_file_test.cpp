@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+#include <random>
+#include <string>
+
 #include "textfile/failure.hpp"
+#include "textfile/numbers.hpp"
 #include "textfile/texts.hpp"
 
 namespace memora {
@@ -70,6 +76,58 @@ TEST(ListFileQuestionLine, LineNumbersReadBackUnsigned) {
   ASSERT_TRUE(q);
   EXPECT_EQ(q->question_start, -5);
   EXPECT_EQ(q->answer_start, -32768);
+}
+
+// The three number fields read as text_to_number reads each field before its comma, unsigned
+// where no sign is written, for lines of every form: a conversion's (blanks, digits, commas), and
+// others with signs, letters, control bytes, five digits or more, long runs of blanks, and fields
+// too short or past byte 60.
+TEST(ListFileQuestionLine, NumberFieldsReadAsTextToNumberReadsThem) {
+  constexpr std::size_t kCommaSearch = 60;
+  std::mt19937 random(22);
+  const std::string conversion_bytes = "    0123456789,,,";
+  const std::string other_bytes = "  0123456789,,-+x\t#9";
+  int accepted = 0;
+  for (int round = 0; round < 200'000; ++round) {
+    const std::string& alphabet = round % 2 == 0 ? conversion_bytes : other_bytes;
+    std::string line(random() % 40, ' ');
+    for (char& byte : line) byte = alphabet[random() % alphabet.size()];
+    if (round % 3 == 0) line = std::string(random() % 60, ' ') + line;
+    // What the line gives read field by field: a field that fails fails the line at once.
+    const std::string_view head = std::string_view(line).substr(0, kCommaSearch);
+    std::array<int, 3> expected{};
+    char expected_failure = 0;
+    bool fields = true;
+    std::size_t from = 0;
+    for (int& value : expected) {
+      const std::size_t comma = head.find(',', from);
+      fields = comma != std::string_view::npos;
+      if (!fields) break;
+      try {
+        const std::string_view field = head.substr(from, comma - from);
+        value = text_to_number(field);
+        const std::size_t first = field.find_first_not_of(' ');
+        if (value < 0 && field[first] != '-' && field[first] != '+') value += 65536;
+      } catch (const Failure& failure) {
+        expected_failure = failure.code();
+        break;
+      }
+      from = comma + 1;
+    }
+    if (expected_failure != 0) {
+      EXPECT_EQ(failure_code(line), expected_failure) << line;
+      continue;
+    }
+    fields = fields && head.find(',', from) != std::string_view::npos;
+    const std::optional<Question> read = parse_list_file_question_line(line);
+    ASSERT_EQ(read.has_value(), fields) << line;
+    if (!read) continue;
+    ++accepted;
+    EXPECT_EQ(read->work_file, expected[0]) << line;
+    EXPECT_EQ(read->question_start, expected[1]) << line;
+    EXPECT_EQ(read->answer_start, expected[2]) << line;
+  }
+  EXPECT_GT(accepted, 10'000);
 }
 
 TEST(ListFileQuestionLine, ReadsBackWhatTheConversionWrites) {

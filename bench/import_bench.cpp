@@ -79,7 +79,8 @@ void BM_ImportRows(benchmark::State& state) {
   }
   std::size_t cards = 0;
   for (auto _ : state) {
-    cards += read_delimited_deck(tsv, U"\t,;|", {}).cards.size();
+    Deck deck = read_delimited_deck(tsv, U"\t,;|", {});
+    cards += deck.cards.size() + deck.plain_cards.size();
     benchmark::DoNotOptimize(cards);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(tsv.size()) *

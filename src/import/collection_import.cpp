@@ -293,7 +293,9 @@ PreparedFile prepare(const SourceFile& source, const ImportOptions& options) {
   std::string bytes = read_source(source.path);
   refuse_overlong_lines(bytes);
   Deck deck = read_deck(source, bytes, options);
-  std::string().swap(bytes);  // the deck holds what it needs of it: its memory goes back
+  // A deck of characters holds what it needs of the bytes: their memory goes back. Plain cards
+  // are views of them.
+  if (deck.plain_cards.empty()) std::string().swap(bytes);
   TextEncoder encoder(!options.strict);
   PreparedFile prepared;
   prepared.path_text = source_path_text(source.path);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "encoding/cp932.hpp"
+#include "encoding/utf8.hpp"
 #include "import/unicode_forms.hpp"
 
 namespace memora::import {
@@ -185,9 +186,78 @@ std::size_t TextEncoder::encode_run(const SourceText& line, std::size_t i, Encod
   return i;
 }
 
+std::size_t TextEncoder::encode_run(std::string_view text, EncodedLine& encoded) {
+  std::size_t size = text.size();
+  std::size_t bytes_before = encoded.bytes.size();
+  std::size_t codes_before = encoded.codes.size();
+  // No character takes more bytes in CP932 than in UTF-8.
+  encoded.bytes.resize(bytes_before + size);
+  encoded.codes.resize(codes_before + size);
+  char* bytes = encoded.bytes.data() + bytes_before;
+  char32_t* codes = encoded.codes.data() + codes_before;
+  // The character at offset i into code, and its length; 0 for one that run does not take.
+  auto character_at = [&](std::size_t i, char32_t& code) -> std::size_t {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      code = lead;
+      return 1;
+    }
+    std::optional<Utf8Character> character = decode_utf8_character(text.substr(i));
+    if (!character) return 0;
+    code = character->code_point;
+    return character->length;
+  };
+  std::size_t i = 0;
+  while (i < size) {
+    char32_t code = 0;
+    std::size_t length = character_at(i, code);
+    std::uint16_t form = 0;
+    if (length == 0) break;
+    if (code >= 0x20 && code < 0x7F) {
+      form = static_cast<std::uint16_t>(code);  // printable ASCII is itself in CP932
+    } else if (code < 0xA0 || (form = holdable(code)) == kNotHoldable) {
+      break;
+    }
+    // No combining mark lies below U+0300, whose UTF-8 begins with 0xCC.
+    if (i + length < size && static_cast<unsigned char>(text[i + length]) >= 0xCC) {
+      char32_t next = 0;
+      if (character_at(i + length, next) == 0 || combines(next)) break;
+    }
+    if (form > 0xFF) *bytes++ = static_cast<char>(form >> 8);
+    *bytes++ = static_cast<char>(form & 0xFF);
+    *codes++ = code;
+    i += length;
+  }
+  encoded.bytes.resize(static_cast<std::size_t>(bytes - encoded.bytes.data()));
+  encoded.codes.resize(static_cast<std::size_t>(codes - encoded.codes.data()));
+  return i;
+}
+
+void TextEncoder::encode_into(const PlainLine& text, const SourceText* label,
+                              EncodedLine& encoded) {
+  if (label) {
+    SourceText labelled = *label;
+    SourceText line = decode_plain_line(text.bytes, text.at);
+    labelled.insert(labelled.end(), line.begin(), line.end());
+    encode_into(labelled, encoded);
+    return;
+  }
+  encoded.bytes.clear();
+  encoded.codes.clear();
+  std::size_t offset = encode_run(text.bytes, encoded);
+  if (offset == text.bytes.size()) return;
+  // Each character the run took is one code, in one column.
+  SourcePosition at{text.at.line, text.at.column + static_cast<int>(encoded.codes.size())};
+  append_encoded(decode_plain_line(text.bytes.substr(offset), at), encoded);
+}
+
 void TextEncoder::encode_into(const SourceText& line, EncodedLine& encoded) {
   encoded.bytes.clear();
   encoded.codes.clear();
+  append_encoded(line, encoded);
+}
+
+void TextEncoder::append_encoded(const SourceText& line, EncodedLine& encoded) {
   std::size_t i = 0;
   while (i < line.size()) {
     i = encode_run(line, i, encoded);

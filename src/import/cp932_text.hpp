@@ -60,6 +60,10 @@ class TextEncoder {
   EncodedLine encode(const SourceText& line);
   // The same into line, whose memory is used again: one EncodedLine serves every line of a file.
   void encode_into(const SourceText& text, EncodedLine& line);
+  // The same for a line read in place, after the label that stands before it (none when null):
+  // its bytes are encoded as they stand, and only from a character that is no CP932 character of
+  // its own (or one with combining marks after it) are the rest decoded.
+  void encode_into(const PlainLine& text, const SourceText* label, EncodedLine& line);
 
   // Throws FileRefused with the findings so far, the first 20 of them and a count of the rest.
   void throw_if_refused() const;
@@ -79,6 +83,10 @@ class TextEncoder {
   // Encodes the characters from line[i] that are each a CP932 character of their own (the most
   // of most lines) into encoded, at once; returns where the first that is not stands.
   std::size_t encode_run(const SourceText& line, std::size_t i, EncodedLine& encoded);
+  // The same for UTF-8 bytes; returns the offset of the first character not encoded.
+  std::size_t encode_run(std::string_view bytes, EncodedLine& encoded);
+  // Encodes text after what encoded holds.
+  void append_encoded(const SourceText& text, EncodedLine& encoded);
   bool append_if_holdable(std::u32string_view unit, EncodedLine& line);
   void append_approximated(std::u32string_view unit, SourcePosition at, EncodedLine& line);
   void record(std::u32string_view unit, const EncodedLine& line, std::size_t from,

@@ -20,6 +20,15 @@ void append_wrapped(const std::vector<SourceText>& text, TextEncoder& encoder, E
   }
 }
 
+void append_wrapped(const std::vector<PlainLine>& text, const std::vector<SourceText>& labels,
+                    TextEncoder& encoder, EncodedLine& encoded, std::vector<std::string>& lines) {
+  for (const PlainLine& line : text) {
+    encoder.encode_into(line, line.label < 0 ? nullptr : &labels[static_cast<std::size_t>(line.label)],
+                        encoded);
+    append_wrapped_line(encoded, lines);
+  }
+}
+
 // The work files a conversion makes of a DATA file, counted as its lines are added: it closes
 // one at the first question marker line once kWorkFileSplitLines are written.
 class WorkFileCount {
@@ -56,20 +65,21 @@ std::string question_marker(int n) {
 
 std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,
                                           std::size_t header_lines) {
-  if (deck.cards.empty()) throw FileRefused({0, 0}, "the file holds no question");
+  if (deck.cards.empty() && deck.plain_cards.empty()) {
+    throw FileRefused({0, 0}, "the file holds no question");
+  }
   std::vector<DataFilePart> parts(1);
   EncodedLine encoded;
   append_wrapped(deck.preamble, encoder, encoded, parts.back().lines);
   deck.preamble = {};
   WorkFileCount work_files(header_lines + parts.back().lines.size());
   std::vector<std::string> card_lines;
-  for (std::size_t c = 0; c < deck.cards.size(); ++c) {
-    Card& card = deck.cards[c];
+  auto add_card = [&](std::size_t c, auto& card, auto&& wrapped) {
     card_lines.assign(1, "");
-    append_wrapped(card.question, encoder, encoded, card_lines);
+    wrapped(card.question);
     card_lines.push_back("A#");
-    append_wrapped(card.answer, encoder, encoded, card_lines);
-    card = Card{};  // its lines are written: their memory goes back at once
+    wrapped(card.answer);
+    card = {};  // its lines are written: their memory goes back at once
     if (card_lines.size() > static_cast<std::size_t>(kMostWorkFileLines)) {
       throw FileRefused({0, 0}, "question " + std::to_string(c + 1) + " takes " +
                                     std::to_string(card_lines.size()) +
@@ -84,8 +94,19 @@ std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,
     card_lines[0] = question_marker(++part.questions);
     work_files.add(card_lines.size());
     for (std::string& line : card_lines) part.lines.push_back(std::move(line));
+  };
+  for (std::size_t c = 0; c < deck.cards.size(); ++c) {
+    add_card(c, deck.cards[c], [&](const std::vector<SourceText>& text) {
+      append_wrapped(text, encoder, encoded, card_lines);
+    });
+  }
+  for (std::size_t c = 0; c < deck.plain_cards.size(); ++c) {
+    add_card(c, deck.plain_cards[c], [&](const std::vector<PlainLine>& text) {
+      append_wrapped(text, deck.labels, encoder, encoded, card_lines);
+    });
   }
   deck.cards = {};
+  deck.plain_cards = {};
   encoder.throw_if_refused();
   return parts;
 }

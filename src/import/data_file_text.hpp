@@ -24,7 +24,8 @@ struct DataFilePart {
 // header_lines is the number of lines that will stand before them in every DATA file. Throws
 // FileRefused for characters the encoder refuses, for a deck without cards, and for a question
 // of more lines than a work file can record (kMostWorkFileLines). The memory of each card goes
-// back as soon as its lines are made: the deck is left without its cards and preamble.
+// back as soon as its lines are made: the deck is left without its cards and preamble. The bytes
+// that its plain cards view must live until then.
 std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,
                                           std::size_t header_lines);
 

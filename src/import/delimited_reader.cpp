@@ -1,5 +1,7 @@
 #include "import/delimited_reader.hpp"
 
+#include <unicode/utf8.h>
+
 #include "import/findings.hpp"
 
 namespace memora::import {
@@ -112,6 +114,57 @@ std::vector<Record> read_delimited(const SourceText& text, char32_t separator) {
 
 std::vector<Record> read_delimited(Utf8Reader reader, char32_t separator) {
   return rows_of(reader, separator);
+}
+
+std::optional<std::vector<PlainRecord>> read_plain_rows(std::string_view bytes, SourcePosition at,
+                                                        char separator) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  auto size = static_cast<int32_t>(bytes.size());
+  std::vector<PlainRecord> records;
+  PlainRecord record{{}, at};
+  int32_t field_begin = 0;
+  SourcePosition field_at = at;
+  bool in_record = false;
+  auto end_field = [&](int32_t end) {
+    record.fields.push_back({bytes.substr(static_cast<std::size_t>(field_begin),
+                                          static_cast<std::size_t>(end - field_begin)),
+                             field_at});
+  };
+  int32_t i = 0;
+  while (i < size) {
+    const uint8_t byte = data[i];
+    if (byte == '\n' || byte == '\r') {
+      end_field(i);
+      records.push_back(std::move(record));
+      i += byte == '\r' && i + 1 < size && data[i + 1] == '\n' ? 2 : 1;
+      at = {at.line + 1, 1};
+      record = PlainRecord{{}, at};
+      field_begin = i;
+      field_at = at;
+      in_record = false;
+      continue;
+    }
+    in_record = true;
+    if (byte < 0x80) {
+      ++i;
+      ++at.column;
+      if (byte == static_cast<uint8_t>(separator)) {
+        end_field(i - 1);
+        field_begin = i;
+        field_at = at;
+      }
+      continue;
+    }
+    UChar32 code;
+    U8_NEXT(data, i, size, code);
+    if (code < 0) return std::nullopt;
+    ++at.column;
+  }
+  if (in_record) {
+    end_field(size);
+    records.push_back(std::move(record));
+  }
+  return records;
 }
 
 }  // namespace memora::import

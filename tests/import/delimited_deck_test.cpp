@@ -13,9 +13,30 @@ using testing::text;
 using testing::utf8_lines;
 using Lines = std::vector<std::string>;
 
+// The lines of a card read in place as characters, each after its label.
+std::vector<SourceText> characters_of(const std::vector<PlainLine>& lines,
+                                      const std::vector<SourceText>& labels) {
+  std::vector<SourceText> result;
+  for (const PlainLine& line : lines) {
+    SourceText text;
+    if (line.label >= 0) text = labels[static_cast<std::size_t>(line.label)];
+    SourceText characters = decode_plain_line(line.bytes, line.at);
+    text.insert(text.end(), characters.begin(), characters.end());
+    result.push_back(std::move(text));
+  }
+  return result;
+}
+
+// The deck of a file of rows, its cards as characters also where they were read in place.
 Deck deck_of(const std::string& utf8, const DelimitedChoices& choices = {},
              FileKind kind = FileKind::tsv) {
-  return read_delimited_deck(utf8, preferred_separators(kind), choices);
+  Deck deck = read_delimited_deck(utf8, preferred_separators(kind), choices);
+  for (const PlainCard& card : deck.plain_cards) {
+    deck.cards.push_back(
+        {characters_of(card.question, deck.labels), characters_of(card.answer, deck.labels)});
+  }
+  deck.plain_cards.clear();
+  return deck;
 }
 
 DelimitedChoices with_header_row(bool header_row) {

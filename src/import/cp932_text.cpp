@@ -207,26 +207,28 @@ std::size_t TextEncoder::encode_run(std::string_view text, EncodedLine& encoded)
     code = character->code_point;
     return character->length;
   };
+  // Each character is decoded once: as the one after, to see whether it combines, then as the
+  // one encoded.
   std::size_t i = 0;
-  while (i < size) {
-    char32_t code = 0;
-    std::size_t length = character_at(i, code);
+  char32_t code = 0;
+  std::size_t length = size > 0 ? character_at(0, code) : 0;
+  while (length > 0) {
     std::uint16_t form = 0;
-    if (length == 0) break;
     if (code >= 0x20 && code < 0x7F) {
       form = static_cast<std::uint16_t>(code);  // printable ASCII is itself in CP932
     } else if (code < 0xA0 || (form = holdable(code)) == kNotHoldable) {
       break;
     }
-    // No combining mark lies below U+0300, whose UTF-8 begins with 0xCC.
-    if (i + length < size && static_cast<unsigned char>(text[i + length]) >= 0xCC) {
-      char32_t next = 0;
-      if (character_at(i + length, next) == 0 || combines(next)) break;
-    }
+    std::size_t next_at = i + length;
+    char32_t next = 0;
+    std::size_t next_length = next_at < size ? character_at(next_at, next) : 0;
+    if (next_at < size && (next_length == 0 || combines(next))) break;
     if (form > 0xFF) *bytes++ = static_cast<char>(form >> 8);
     *bytes++ = static_cast<char>(form & 0xFF);
     *codes++ = code;
-    i += length;
+    i = next_at;
+    code = next;
+    length = next_length;
   }
   encoded.bytes.resize(static_cast<std::size_t>(bytes - encoded.bytes.data()));
   encoded.codes.resize(static_cast<std::size_t>(codes - encoded.codes.data()));

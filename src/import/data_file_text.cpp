@@ -1,5 +1,7 @@
 #include "import/data_file_text.hpp"
 
+#include <span>
+
 #include "data/work_file_limits.hpp"
 #include "import/findings.hpp"
 #include "import/line_wrap.hpp"
@@ -20,7 +22,7 @@ void append_wrapped(const std::vector<SourceText>& text, TextEncoder& encoder, E
   }
 }
 
-void append_wrapped(const std::vector<PlainLine>& text, const std::vector<SourceText>& labels,
+void append_wrapped(std::span<const PlainLine> text, const std::vector<SourceText>& labels,
                     TextEncoder& encoder, EncodedLine& encoded, std::vector<std::string>& lines) {
   for (const PlainLine& line : text) {
     encoder.encode_into(line, line.label < 0 ? nullptr : &labels[static_cast<std::size_t>(line.label)],
@@ -74,12 +76,13 @@ std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,
   deck.preamble = {};
   WorkFileCount work_files(header_lines + parts.back().lines.size());
   std::vector<std::string> card_lines;
-  auto add_card = [&](std::size_t c, auto& card, auto&& wrapped) {
+  // The lines of card number c, made by wrapped(true) for the question and wrapped(false) for
+  // the answer.
+  auto add_card = [&](std::size_t c, auto&& wrapped) {
     card_lines.assign(1, "");
-    wrapped(card.question);
+    wrapped(true);
     card_lines.push_back("A#");
-    wrapped(card.answer);
-    card = {};  // its lines are written: their memory goes back at once
+    wrapped(false);
     if (card_lines.size() > static_cast<std::size_t>(kMostWorkFileLines)) {
       throw FileRefused({0, 0}, "question " + std::to_string(c + 1) + " takes " +
                                     std::to_string(card_lines.size()) +
@@ -96,17 +99,25 @@ std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,
     for (std::string& line : card_lines) part.lines.push_back(std::move(line));
   };
   for (std::size_t c = 0; c < deck.cards.size(); ++c) {
-    add_card(c, deck.cards[c], [&](const std::vector<SourceText>& text) {
-      append_wrapped(text, encoder, encoded, card_lines);
+    Card& card = deck.cards[c];
+    add_card(c, [&](bool question) {
+      append_wrapped(question ? card.question : card.answer, encoder, encoded, card_lines);
     });
+    card = Card{};  // its lines are written: their memory goes back at once
   }
+  std::span<const PlainLine> plain_lines(deck.plain_lines);
   for (std::size_t c = 0; c < deck.plain_cards.size(); ++c) {
-    add_card(c, deck.plain_cards[c], [&](const std::vector<PlainLine>& text) {
-      append_wrapped(text, deck.labels, encoder, encoded, card_lines);
+    const PlainCard& card = deck.plain_cards[c];
+    add_card(c, [&](bool question) {
+      std::span<const PlainLine> lines =
+          question ? plain_lines.subspan(card.first, card.question_lines)
+                   : plain_lines.subspan(card.first + card.question_lines, card.answer_lines);
+      append_wrapped(lines, deck.labels, encoder, encoded, card_lines);
     });
   }
   deck.cards = {};
   deck.plain_cards = {};
+  deck.plain_lines = {};
   encoder.throw_if_refused();
   return parts;
 }

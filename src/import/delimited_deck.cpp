@@ -223,16 +223,16 @@ struct FieldReader {
   }
   // A field read in place, in a deck of neither HTML nor escaped line ends: one line, without
   // the blanks around it, or none.
-  static std::vector<PlainLine> lines(PlainLine field) {
+  static std::optional<PlainLine> line(PlainLine field) {
     int skipped = 0;
     while (std::size_t length = blank_length(field.bytes)) {
       field.bytes.remove_prefix(length);
       ++skipped;
     }
     while (std::size_t length = blank_length_before(field.bytes)) field.bytes.remove_suffix(length);
-    if (field.bytes.empty()) return {};
+    if (field.bytes.empty()) return std::nullopt;
     field.at.column += skipped;
-    return {field};
+    return field;
   }
 
  private:
@@ -457,17 +457,19 @@ Deck cards_of_rows(std::vector<Row<Field>> records, const RowSetup& setup) {
       deck.labels.push_back(std::move(name));
     }
     deck.plain_cards.reserve(records.size());
+    deck.plain_lines.reserve(records.size() * card_columns.size());
     for (const PlainRecord& record : records) {
       refuse_if_one_column(record);
-      PlainCard card;
-      card.question = FieldReader::lines(record.fields[card_columns[0]]);
-      for (std::size_t c = 1; c < card_columns.size(); ++c) {
+      PlainCard card{deck.plain_lines.size(), 0, 0};
+      for (std::size_t c = 0; c < card_columns.size(); ++c) {
         if (!field_of(record, card_columns[c])) continue;
-        std::vector<PlainLine> lines = FieldReader::lines(record.fields[card_columns[c]]);
-        if (!lines.empty()) lines.front().label = label_of[c];
-        card.answer.insert(card.answer.end(), lines.begin(), lines.end());
+        std::optional<PlainLine> line = FieldReader::line(record.fields[card_columns[c]]);
+        if (!line) continue;
+        line->label = label_of[c];
+        deck.plain_lines.push_back(*line);
+        ++(c == 0 ? card.question_lines : card.answer_lines);
       }
-      deck.plain_cards.push_back(std::move(card));
+      deck.plain_cards.push_back(card);
     }
   } else {
     deck.cards.reserve(records.size());
@@ -561,7 +563,8 @@ Deck read_delimited_deck(std::string_view utf8, std::u32string_view preferred_se
   if ((separator == U'\t' || (separator >= U' ' && separator < 0x7F)) && separator != U'"' &&
       separator != U'|' &&
       rest.find('"') == std::string_view::npos &&
-      utf8.find_first_of("<[{") == std::string_view::npos) {
+      utf8.find('<') == std::string_view::npos && utf8.find('[') == std::string_view::npos &&
+      utf8.find('{') == std::string_view::npos) {
     if (auto plain = read_plain_rows(rest, rows.position(), static_cast<char>(separator))) {
       return titled(cards_of_rows(std::move(*plain), row_setup()));
     }

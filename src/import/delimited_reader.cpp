@@ -135,10 +135,12 @@ std::optional<std::vector<PlainRecord>> read_plain_rows(std::string_view bytes, 
     const uint8_t byte = data[i];
     if (byte == '\n' || byte == '\r') {
       end_field(i);
+      std::size_t width = record.fields.size();
       records.push_back(std::move(record));
       i += byte == '\r' && i + 1 < size && data[i + 1] == '\n' ? 2 : 1;
       at = {at.line + 1, 1};
       record = PlainRecord{{}, at};
+      record.fields.reserve(width);  // as many fields as the row before, most likely
       field_begin = i;
       field_at = at;
       in_record = false;
@@ -155,9 +157,17 @@ std::optional<std::vector<PlainRecord>> read_plain_rows(std::string_view bytes, 
       }
       continue;
     }
-    UChar32 code;
-    U8_NEXT(data, i, size, code);
-    if (code < 0) return std::nullopt;
+    // Accepted as the reader of characters accepts it (Utf8Reader).
+    if (byte < 0xF0) {
+      std::optional<Utf8Character> character =
+          decode_utf8_character(bytes.substr(static_cast<std::size_t>(i)));
+      if (!character) return std::nullopt;
+      i += static_cast<int32_t>(character->length);
+    } else {
+      UChar32 code;
+      U8_NEXT(data, i, size, code);
+      if (code < 0) return std::nullopt;
+    }
     ++at.column;
   }
   if (in_record) {

@@ -116,9 +116,16 @@ SourceText decode_plain_line(std::string_view bytes, SourcePosition at) {
   auto length = static_cast<int32_t>(bytes.size());
   int32_t i = 0;
   while (i < length) {
-    UChar32 code;
-    U8_NEXT(data, i, length, code);
-    text.push_back({static_cast<char32_t>(code), at});
+    // Decoded as Utf8Reader decodes it.
+    char32_t code = 0;
+    if (std::size_t short_length = Utf8Reader::short_character(bytes, static_cast<std::size_t>(i), code)) {
+      i += static_cast<int32_t>(short_length);
+    } else {
+      UChar32 long_code;
+      U8_NEXT(data, i, length, long_code);
+      code = static_cast<char32_t>(long_code);
+    }
+    text.push_back({code, at});
     ++at.column;
   }
   return text;

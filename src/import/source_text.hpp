@@ -72,7 +72,6 @@ class Utf8Reader {
   // The bytes not read yet.
   std::string_view rest() const { return bytes_.substr(offset_); }
 
- private:
   // The length of the character at offset in bytes into code when it is a printable ASCII character
   // or a well-formed one of two or three bytes (all of Japanese), else 0: line ends, control
   // characters, the byte order mark at the file's start, four-byte characters and bytes that are
@@ -90,6 +89,7 @@ class Utf8Reader {
     code = character->code_point;
     return character->length;
   }
+ private:
   bool decode_next(SourceChar& c);
 
   std::string_view bytes_;

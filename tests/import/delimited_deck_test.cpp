@@ -13,13 +13,13 @@ using testing::text;
 using testing::utf8_lines;
 using Lines = std::vector<std::string>;
 
-// The lines of a card read in place as characters, each after its label.
-std::vector<SourceText> characters_of(const std::vector<PlainLine>& lines,
-                                      const std::vector<SourceText>& labels) {
+// Lines read in place as characters, each after its label.
+std::vector<SourceText> characters_of(const Deck& deck, std::size_t first, std::size_t count) {
   std::vector<SourceText> result;
-  for (const PlainLine& line : lines) {
+  for (std::size_t i = first; i < first + count; ++i) {
+    const PlainLine& line = deck.plain_lines[i];
     SourceText text;
-    if (line.label >= 0) text = labels[static_cast<std::size_t>(line.label)];
+    if (line.label >= 0) text = deck.labels[static_cast<std::size_t>(line.label)];
     SourceText characters = decode_plain_line(line.bytes, line.at);
     text.insert(text.end(), characters.begin(), characters.end());
     result.push_back(std::move(text));
@@ -32,8 +32,8 @@ Deck deck_of(const std::string& utf8, const DelimitedChoices& choices = {},
              FileKind kind = FileKind::tsv) {
   Deck deck = read_delimited_deck(utf8, preferred_separators(kind), choices);
   for (const PlainCard& card : deck.plain_cards) {
-    deck.cards.push_back(
-        {characters_of(card.question, deck.labels), characters_of(card.answer, deck.labels)});
+    deck.cards.push_back({characters_of(deck, card.first, card.question_lines),
+                          characters_of(deck, card.first + card.question_lines, card.answer_lines)});
   }
   deck.plain_cards.clear();
   return deck;

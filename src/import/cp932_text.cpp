@@ -202,7 +202,8 @@ std::size_t TextEncoder::encode_run(std::string_view text, EncodedLine& encoded)
       code = lead;
       return 1;
     }
-    std::optional<Utf8Character> character = decode_utf8_character(text.substr(i));
+    std::optional<Utf8Character> character =
+        decode_utf8_character(std::string_view(text.data() + i, size - i));
     if (!character) return 0;
     code = character->code_point;
     return character->length;

@@ -159,8 +159,8 @@ std::optional<std::vector<PlainRecord>> read_plain_rows(std::string_view bytes, 
     }
     // Accepted as the reader of characters accepts it (Utf8Reader).
     if (byte < 0xF0) {
-      std::optional<Utf8Character> character =
-          decode_utf8_character(bytes.substr(static_cast<std::size_t>(i)));
+      std::optional<Utf8Character> character = decode_utf8_character(
+          std::string_view(bytes.data() + i, static_cast<std::size_t>(size - i)));
       if (!character) return std::nullopt;
       i += static_cast<int32_t>(character->length);
     } else {

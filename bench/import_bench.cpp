@@ -49,12 +49,12 @@ void BM_ImportEncoder(benchmark::State& state) {
   for (auto _ : state) {
     TextEncoder encoder(true);
     EncodedLine encoded;
-    std::vector<std::string> pieces;
+    DataLines pieces;
     for (const SourceText& line : lines) {
       encoder.encode_into(line, encoded);
       pieces.clear();
       append_wrapped_line(encoded, pieces);
-      for (const std::string& piece : pieces) written += piece.size();
+      written += pieces.text.size();
     }
     benchmark::DoNotOptimize(written);
   }

@@ -15,7 +15,7 @@ constexpr int kMostQuestions = 9999;
 
 // encoded holds one line's CP932 form at a time, its memory used again for each line.
 void append_wrapped(const std::vector<SourceText>& text, TextEncoder& encoder, EncodedLine& encoded,
-                    std::vector<std::string>& lines) {
+                    DataLines& lines) {
   for (const SourceText& line : text) {
     encoder.encode_into(line, encoded);
     append_wrapped_line(encoded, lines);
@@ -23,7 +23,7 @@ void append_wrapped(const std::vector<SourceText>& text, TextEncoder& encoder, E
 }
 
 void append_wrapped(std::span<const PlainLine> text, const std::vector<SourceText>& labels,
-                    TextEncoder& encoder, EncodedLine& encoded, std::vector<std::string>& lines) {
+                    TextEncoder& encoder, EncodedLine& encoded, DataLines& lines) {
   for (const PlainLine& line : text) {
     encoder.encode_into(line, line.label < 0 ? nullptr : &labels[static_cast<std::size_t>(line.label)],
                         encoded);
@@ -74,18 +74,20 @@ std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,
   EncodedLine encoded;
   append_wrapped(deck.preamble, encoder, encoded, parts.back().lines);
   deck.preamble = {};
-  WorkFileCount work_files(header_lines + parts.back().lines.size());
-  std::vector<std::string> card_lines;
+  WorkFileCount work_files(header_lines + parts.back().lines.count);
+  // A card's lines after its marker line, used again for every card.
+  DataLines card_lines;
   // The lines of card number c, made by wrapped(true) for the question and wrapped(false) for
   // the answer.
   auto add_card = [&](std::size_t c, auto&& wrapped) {
-    card_lines.assign(1, "");
+    card_lines.clear();
     wrapped(true);
-    card_lines.push_back("A#");
+    card_lines.add("A#");
     wrapped(false);
-    if (card_lines.size() > static_cast<std::size_t>(kMostWorkFileLines)) {
+    std::size_t line_count = card_lines.count + 1;  // and the marker line
+    if (line_count > static_cast<std::size_t>(kMostWorkFileLines)) {
       throw FileRefused({0, 0}, "question " + std::to_string(c + 1) + " takes " +
-                                    std::to_string(card_lines.size()) +
+                                    std::to_string(line_count) +
                                     " lines in the DATA file; MEMORA's work files hold at most " +
                                     std::to_string(kMostWorkFileLines));
     }
@@ -94,9 +96,9 @@ std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,
       work_files = WorkFileCount(header_lines);
     }
     DataFilePart& part = parts.back();
-    card_lines[0] = question_marker(++part.questions);
-    work_files.add(card_lines.size());
-    for (std::string& line : card_lines) part.lines.push_back(std::move(line));
+    part.lines.add(question_marker(++part.questions));
+    part.lines.add(card_lines);
+    work_files.add(line_count);
   };
   for (std::size_t c = 0; c < deck.cards.size(); ++c) {
     Card& card = deck.cards[c];

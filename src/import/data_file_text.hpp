@@ -5,15 +5,16 @@
 
 #include "import/cp932_text.hpp"
 #include "import/deck.hpp"
+#include "import/line_wrap.hpp"
 
 namespace memora::import {
 
 // The question marker line of question number n, from 1 to 9999 (four digits): "Q#0001#".
 std::string question_marker(int n);
 
-// The CP932 lines of one DATA file, without line ends, and how many questions they hold.
+// The CP932 lines of one DATA file, each followed by CR LF, and how many questions they hold.
 struct DataFilePart {
-  std::vector<std::string> lines;
+  DataLines lines;
   int questions = 0;
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,6 +33,23 @@ std::string_view cp932_prefix(std::string_view text, std::size_t limit);
 inline const std::string& cp932_bytes(const EncodedLine& line) {
   return line.bytes;
 }
+
+// What an encoder has found out about each character of the Basic Multilingual Plane, kept in
+// blocks of 256 characters, each made (zeros) when a character of it is first asked about: a
+// file's text touches few blocks, and an encoder made for a title a block or two, not a table of
+// the whole plane.
+template <class T>
+class PlaneTable {
+ public:
+  T& operator[](char32_t code) {
+    std::unique_ptr<T[]>& block = blocks_[(code >> 8) & 0xFF];
+    if (!block) block = std::make_unique<T[]>(256);
+    return block[code & 0xFF];
+  }
+
+ private:
+  std::array<std::unique_ptr<T[]>, 256> blocks_;
+};
 
 // Turns lines of text into CP932 characters. What MEMORA could not show is refused: a character
 // CP932 has no form for (emoji, most accented letters, private-use characters) is a finding at
@@ -100,9 +119,9 @@ class TextEncoder {
   // The answer of holdable for each character of the Basic Multilingual Plane, where all of
   // CP932 lies, filled as characters are met: a lookup, not a conversion, for every character
   // after the first of its kind.
-  std::vector<std::uint16_t> known_ = std::vector<std::uint16_t>(0x10000, kNotLookedUp);
+  PlaneTable<std::uint16_t> known_;  // kNotLookedUp is 0
   // For combines: 0 not looked up, 1 a combining mark, 2 not one.
-  std::vector<std::uint8_t> combining_ = std::vector<std::uint8_t>(0x10000, 0);
+  PlaneTable<std::uint8_t> combining_;
   std::vector<Finding> findings_;
   std::vector<Replacement> replacements_;
   std::unordered_map<std::u32string, std::size_t> replacement_of_;

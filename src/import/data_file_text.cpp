@@ -108,6 +108,14 @@ std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,
     card = Card{};  // its lines are written: their memory goes back at once
   }
   std::span<const PlainLine> plain_lines(deck.plain_lines);
+  if (!deck.plain_cards.empty()) {
+    // No character takes more bytes in CP932 than in UTF-8; add each line's CR LF and each
+    // card's marker lines. Memory reserved and never written costs nothing.
+    std::size_t bytes = 0;
+    for (const PlainLine& line : plain_lines) bytes += line.bytes.size() + 2;
+    parts.back().lines.text.reserve(parts.back().lines.text.size() + bytes +
+                                    deck.plain_cards.size() * 13);
+  }
   for (std::size_t c = 0; c < deck.plain_cards.size(); ++c) {
     const PlainCard& card = deck.plain_cards[c];
     add_card(c, [&](bool question) {

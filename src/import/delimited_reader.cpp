@@ -2,6 +2,8 @@
 
 #include <unicode/utf8.h>
 
+#include <algorithm>
+
 #include "import/findings.hpp"
 
 namespace memora::import {
@@ -121,6 +123,10 @@ std::optional<std::vector<PlainRecord>> read_plain_rows(std::string_view bytes, 
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   auto size = static_cast<int32_t>(bytes.size());
   std::vector<PlainRecord> records;
+  // A row for each line end, at most: counted at once, so that the rows are never copied to grow.
+  records.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n') +
+                                           std::count(bytes.begin(), bytes.end(), '\r')) +
+                  1);
   PlainRecord record{{}, at};
   int32_t field_begin = 0;
   SourcePosition field_at = at;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "import/file_kind.hpp"
 #include "import/findings.hpp"
 #include "import_fixture.hpp"
@@ -195,6 +197,72 @@ TEST(DelimitedDeck, SeparatorCountedOverTheFirstRows) {
 TEST(DelimitedDeck, UnknownSeparatorIsRefused) {
   EXPECT_THROW(deck_of("#separator:slash\na/b\n"), FileRefused);
 }
+
+}  // namespace
+}  // namespace memora::import
+
+namespace memora::import {
+namespace {
+
+// Rows that hold no quote are read in place, as views of the file's bytes: the cards, their
+// characters' positions, the notes and the refusals are those of the rows read as characters.
+struct InPlaceCase {
+  const char* what;
+  std::string input;
+};
+
+class RowsReadInPlace : public ::testing::TestWithParam<InPlaceCase> {};
+
+TEST_P(RowsReadInPlace, AreTheRowsReadAsCharacters) {
+  const std::string& input = GetParam().input;
+  RowSetup setup;
+  setup.choices.separator = U'\t';
+  setup.separator_name = "tabs";
+  Deck expected;
+  std::vector<Finding> expected_refusal;
+  try {
+    expected = deck_from_rows(read_delimited(text(input), U'\t'), setup);
+  } catch (const FileRefused& refused) {
+    expected_refusal = refused.findings();
+  }
+  Deck deck;
+  std::vector<Finding> refusal;
+  try {
+    deck = deck_of(input, setup.choices);
+  } catch (const FileRefused& refused) {
+    refusal = refused.findings();
+  }
+  EXPECT_EQ(refusal, expected_refusal);
+  ASSERT_EQ(deck.cards.size(), expected.cards.size());
+  for (std::size_t c = 0; c < deck.cards.size(); ++c) {
+    EXPECT_EQ(deck.cards[c].question, expected.cards[c].question) << "card " << c;
+    EXPECT_EQ(deck.cards[c].answer, expected.cards[c].answer) << "card " << c;
+  }
+  EXPECT_EQ(deck.notes, expected.notes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RowsReadInPlace,
+    ::testing::Values(
+        InPlaceCase{"line ends of every kind", "q1\ta1\r\nq2\ta2\rq3\ta3\n\nq4\ta4"},
+        InPlaceCase{"a byte order mark", "\xEF\xBB\xBFq\ta\n"},
+        InPlaceCase{"blanks and ideographic spaces around fields",
+                    "  q1 \t\u3000a1\u3000 \t \nq2\t\t\u3000x\n\t\n   \n"},
+        InPlaceCase{"columns named, labelled after the first answer",
+                    "Expression\tReading\tMeaning\n猫\tねこ\tcat\n犬\tいぬ\t\n"},
+        InPlaceCase{"row numbers left out", "1\t猫\tねこ\tcat\n2\t犬\tいぬ\tdog\n"},
+        InPlaceCase{"characters of every length", "é𠮷\tあ😀b\u0301\n"},
+        InPlaceCase{"escaped line ends in two rows", "q\ta\\nb\nq2\tc\\nd\\\\ne\n"},
+        InPlaceCase{"an escaped line end in one row", "q\tC:\\new\nq2\ta\n"},
+        InPlaceCase{"HTML", "q\ta<br>b &amp; c\nq2\t<b>x</b>\n"},
+        InPlaceCase{"an ampersand that is no reference", "q & r\ta & b\n"},
+        InPlaceCase{"a row with one column", "q1\ta1\n\nq2\n"},
+        InPlaceCase{"no row", "\n \n"}),
+    [](const ::testing::TestParamInfo<InPlaceCase>& info) {
+      std::string name;
+      for (const char* c = info.param.what; *c; ++c) name += std::isalnum(*c) ? *c : '_';
+      return name;
+    });
 
 }  // namespace
 }  // namespace memora::import

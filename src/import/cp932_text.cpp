@@ -60,12 +60,8 @@ std::string_view cp932_prefix(std::string_view text, std::size_t limit) {
   return text.substr(0, end);
 }
 
-std::uint16_t TextEncoder::holdable(char32_t code) {
-  if (code < 0x80) return static_cast<std::uint16_t>(code);
-  // CP932 holds no character beyond the Basic Multilingual Plane.
-  if (code > 0xFFFF) return kNotHoldable;
+std::uint16_t TextEncoder::look_up(char32_t code) {
   std::uint16_t& known = known_[code];
-  if (known != kNotLookedUp) return known;
   known = kNotHoldable;
   if (!is_private_use(code)) {
     char32_t written = code == U'\u00A5' ? U'￥' : code == U'\u203E' ? U'￣' : code;
@@ -176,7 +172,7 @@ std::size_t TextEncoder::encode_run(const SourceText& line, std::size_t i, Encod
     } else if (code < 0xA0 || (form = holdable(code)) == kNotHoldable) {
       break;
     }
-    if (i + 1 < count && combines(line[i + 1].code)) break;
+    if (i + 1 < count && may_combine(line[i + 1].code)) break;
     if (form > 0xFF) *bytes++ = static_cast<char>(form >> 8);
     *bytes++ = static_cast<char>(form & 0xFF);
     *codes++ = code;
@@ -223,7 +219,7 @@ std::size_t TextEncoder::encode_run(std::string_view text, EncodedLine& encoded)
     std::size_t next_at = i + length;
     char32_t next = 0;
     std::size_t next_length = next_at < size ? character_at(next_at, next) : 0;
-    if (next_at < size && (next_length == 0 || combines(next))) break;
+    if (next_at < size && (next_length == 0 || may_combine(next))) break;
     if (form > 0xFF) *bytes++ = static_cast<char>(form >> 8);
     *bytes++ = static_cast<char>(form & 0xFF);
     *codes++ = code;

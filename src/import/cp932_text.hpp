@@ -95,10 +95,24 @@ class TextEncoder {
  private:
   // The CP932 form of a character MEMORA can show (one byte, or two as lead << 8 | trail), or
   // kNotHoldable.
-  std::uint16_t holdable(char32_t code);
+  std::uint16_t holdable(char32_t code) {
+    if (code < 0x80) return static_cast<std::uint16_t>(code);
+    // CP932 holds no character beyond the Basic Multilingual Plane.
+    if (code > 0xFFFF) return kNotHoldable;
+    std::uint16_t known = known_[code];
+    return known != kNotLookedUp ? known : look_up(code);
+  }
+  // holdable for a character not looked up yet.
+  std::uint16_t look_up(char32_t code);
   // Whether a character combines with the one before it: looked up once for each character of
   // the Basic Multilingual Plane, as holdable is.
   bool combines(char32_t code);
+  // The same, asked of a character that follows one to be encoded. No character with a CP932
+  // form is a combining mark (a test checks every one), and none below U+0300 is: only the
+  // others are looked up.
+  bool may_combine(char32_t code) {
+    return code >= 0x300 && holdable(code) == kNotHoldable && combines(code);
+  }
   // Encodes the characters from line[i] that are each a CP932 character of their own (the most
   // of most lines) into encoded, at once; returns where the first that is not stands.
   std::size_t encode_run(const SourceText& line, std::size_t i, EncodedLine& encoded);

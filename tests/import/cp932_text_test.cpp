@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "encoding/cp932.hpp"
+#include "import/unicode_forms.hpp"
 #include "import_fixture.hpp"
 
 namespace memora::import {
@@ -144,6 +145,21 @@ TEST(Cp932Prefix, NeverEndsInsideADoubleByteCharacter) {
 
 namespace memora::import {
 namespace {
+
+// The encoder's runs rely on it: a character that follows one to be encoded is looked up as a
+// combining mark only when it has no CP932 form of its own.
+TEST(TextEncoder, NoCharacterWithACp932FormIsACombiningMark) {
+  int holdable = 0;
+  for (char32_t code = 0x80; code < 0x10000; ++code) {
+    if (code >= 0xD800 && code <= 0xDFFF) continue;
+    TextEncoder encoder(false);
+    EncodedLine line = encoder.encode(SourceText{{code, {1, 1}}});
+    if (line.codes != std::u32string(1, code) || line.bytes.empty()) continue;
+    ++holdable;
+    EXPECT_FALSE(is_combining_mark(code)) << static_cast<unsigned>(code);
+  }
+  EXPECT_GT(holdable, 7000);  // the forms were found
+}
 
 // A line read in place is encoded as the same line of characters is: the same bytes, the same
 // findings at the same places, the same replacements.

@@ -79,10 +79,6 @@ bool holds_html_mark(const PlainLine& field) {
          field.bytes.find('&') != std::string_view::npos;
 }
 
-bool looks_like_html(const PlainLine& field) {
-  return holds_html_mark(field) && looks_like_html(text_of(field));
-}
-
 std::u32string lower_codes(const SourceText& text) {
   std::u32string result;
   for (const SourceChar& c : trimmed(text)) result += ascii_lower(c.code);
@@ -291,21 +287,25 @@ std::optional<std::size_t> column_numbered(const std::string& token) {
 namespace {
 
 // The rows of a file as deck_from_rows makes them into cards, their fields as characters or
-// (Field = PlainLine) read in place; the latter gives plain cards.
+// (Field = PlainLine) read in place; the latter gives plain cards. marks_possible is false when
+// the caller knows that no field holds "<", "&" or "\\", which every tag, character reference
+// and escaped line end begins with.
 template <class Field>
-Deck cards_of_rows(std::vector<Row<Field>> records, const RowSetup& setup) {
+Deck cards_of_rows(std::vector<Row<Field>> records, const RowSetup& setup,
+                   bool marks_possible = true) {
   constexpr bool in_place = std::is_same_v<Field, PlainLine>;
   const DelimitedChoices& choices = setup.choices;
   if constexpr (in_place) {
     // HTML and escaped line ends change a field's text: such rows are read as characters.
     bool plain = !choices.html.value_or(false) &&
-                 std::none_of(records.begin(), records.end(), [](const PlainRecord& record) {
+                 (!marks_possible ||
+                  std::none_of(records.begin(), records.end(), [](const PlainRecord& record) {
                    return std::any_of(record.fields.begin(), record.fields.end(),
                                       [](const PlainLine& field) {
                                         return holds_html_mark(field) ||
                                                holds_escaped_newline(field);
                                       });
-                 });
+                  }));
     if (!plain) {
       std::vector<Record> characters;
       characters.reserve(records.size());
@@ -418,19 +418,21 @@ Deck cards_of_rows(std::vector<Row<Field>> records, const RowSetup& setup) {
   FieldReader reader;
   reader.furigana = setup.furigana;
   reader.html = choices.html.value_or(false);
-  if (!choices.html) {
-    reader.html = std::any_of(records.begin(), records.end(), [](const Row<Field>& record) {
-      return std::any_of(record.fields.begin(), record.fields.end(),
-                         [](const Field& field) { return looks_like_html(field); });
-    });
-  }
-  if (!reader.html) {
-    auto rows_with_escapes =
-        std::count_if(records.begin(), records.end(), [](const Row<Field>& r) {
-          return std::any_of(r.fields.begin(), r.fields.end(),
-                             [](const Field& field) { return holds_escaped_newline(field); });
-        });
-    reader.escaped_newlines = rows_with_escapes >= 2;
+  // Rows read in place hold neither HTML nor escaped line ends: those that do were read as
+  // characters above.
+  if constexpr (!in_place) {
+    if (!choices.html) {
+      reader.html = std::any_of(records.begin(), records.end(), [](const Record& record) {
+        return std::any_of(record.fields.begin(), record.fields.end(), looks_like_html);
+      });
+    }
+    if (!reader.html) {
+      auto rows_with_escapes = std::count_if(records.begin(), records.end(), [](const Record& r) {
+        return std::any_of(r.fields.begin(), r.fields.end(),
+                           [](const SourceText& field) { return holds_escaped_newline(field); });
+      });
+      reader.escaped_newlines = rows_with_escapes >= 2;
+    }
   }
 
   bool distinct_columns =
@@ -566,7 +568,10 @@ Deck read_delimited_deck(std::string_view utf8, std::u32string_view preferred_se
       utf8.find('<') == std::string_view::npos && utf8.find('[') == std::string_view::npos &&
       utf8.find('{') == std::string_view::npos) {
     if (auto plain = read_plain_rows(rest, rows.position(), static_cast<char>(separator))) {
-      return titled(cards_of_rows(std::move(*plain), row_setup()));
+      bool marks = rest.find('<') != std::string_view::npos ||
+                   rest.find('&') != std::string_view::npos ||
+                   rest.find('\\') != std::string_view::npos;
+      return titled(cards_of_rows(std::move(*plain), row_setup(), marks));
     }
   }
 

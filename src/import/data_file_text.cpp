@@ -25,8 +25,8 @@ void append_wrapped(const std::vector<SourceText>& text, TextEncoder& encoder, E
 void append_wrapped(std::span<const PlainLine> text, const std::vector<SourceText>& labels,
                     TextEncoder& encoder, EncodedLine& encoded, DataLines& lines) {
   for (const PlainLine& line : text) {
-    encoder.encode_into(line, line.label < 0 ? nullptr : &labels[static_cast<std::size_t>(line.label)],
-                        encoded);
+    encoder.encode_into(
+        line, line.label < 0 ? nullptr : &labels[static_cast<std::size_t>(line.label)], encoded);
     append_wrapped_line(encoded, lines);
   }
 }

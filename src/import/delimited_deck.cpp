@@ -300,11 +300,10 @@ Deck cards_of_rows(std::vector<Row<Field>> records, const RowSetup& setup,
     bool plain = !choices.html.value_or(false) &&
                  (!marks_possible ||
                   std::none_of(records.begin(), records.end(), [](const PlainRecord& record) {
-                   return std::any_of(record.fields.begin(), record.fields.end(),
-                                      [](const PlainLine& field) {
-                                        return holds_html_mark(field) ||
-                                               holds_escaped_newline(field);
-                                      });
+                    return std::any_of(
+                        record.fields.begin(), record.fields.end(), [](const PlainLine& field) {
+                          return holds_html_mark(field) || holds_escaped_newline(field);
+                        });
                   }));
     if (!plain) {
       std::vector<Record> characters;
@@ -563,8 +562,7 @@ Deck read_delimited_deck(std::string_view utf8, std::u32string_view preferred_se
   std::string_view rest = rows.rest();
   if (rest.size() == utf8.size() && rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
   if ((separator == U'\t' || (separator >= U' ' && separator < 0x7F)) && separator != U'"' &&
-      separator != U'|' &&
-      rest.find('"') == std::string_view::npos &&
+      separator != U'|' && rest.find('"') == std::string_view::npos &&
       utf8.find('<') == std::string_view::npos && utf8.find('[') == std::string_view::npos &&
       utf8.find('{') == std::string_view::npos) {
     if (auto plain = read_plain_rows(rest, rows.position(), static_cast<char>(separator))) {

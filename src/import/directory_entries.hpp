@@ -20,6 +20,7 @@ std::string first_line_of(const std::filesystem::path& file);
 // half-written file and a failed write leaves the old one. Throws std::runtime_error.
 void replace_file(const std::filesystem::path& path, const std::string& bytes);
 // The same for bytes given in pieces, written one after the other: never joined in memory.
-void replace_file(const std::filesystem::path& path, std::initializer_list<std::string_view> pieces);
+void replace_file(const std::filesystem::path& path,
+                  std::initializer_list<std::string_view> pieces);
 
 }  // namespace memora::import

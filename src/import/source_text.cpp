@@ -118,7 +118,8 @@ SourceText decode_plain_line(std::string_view bytes, SourcePosition at) {
   while (i < length) {
     // Decoded as Utf8Reader decodes it.
     char32_t code = 0;
-    if (std::size_t short_length = Utf8Reader::short_character(bytes, static_cast<std::size_t>(i), code)) {
+    if (std::size_t short_length =
+            Utf8Reader::short_character(bytes, static_cast<std::size_t>(i), code)) {
       i += static_cast<int32_t>(short_length);
     } else {
       UChar32 long_code;

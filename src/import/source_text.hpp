@@ -89,6 +89,7 @@ class Utf8Reader {
     code = character->code_point;
     return character->length;
   }
+
  private:
   bool decode_next(SourceChar& c);
 

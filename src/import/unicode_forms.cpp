@@ -9,9 +9,9 @@
 
 #include <cstring>
 #include <map>
-#include <string>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace memora::import {
@@ -102,8 +102,8 @@ std::u16string to_utf16(std::u32string_view text) {
   int32_t length = 0;
   UErrorCode status = U_ZERO_ERROR;
   icu().from_utf32(reinterpret_cast<UChar*>(result.data()), static_cast<int32_t>(result.size()),
-                 &length, reinterpret_cast<const UChar32*>(text.data()),
-                 static_cast<int32_t>(text.size()), &status);
+                   &length, reinterpret_cast<const UChar32*>(text.data()),
+                   static_cast<int32_t>(text.size()), &status);
   check(status, "UTF-32 to UTF-16");
   result.resize(static_cast<std::size_t>(length));
   return result;
@@ -114,8 +114,8 @@ std::u32string to_utf32(std::u16string_view text) {
   int32_t length = 0;
   UErrorCode status = U_ZERO_ERROR;
   icu().to_utf32(reinterpret_cast<UChar32*>(result.data()), static_cast<int32_t>(result.size()),
-               &length, reinterpret_cast<const UChar*>(text.data()),
-               static_cast<int32_t>(text.size()), &status);
+                 &length, reinterpret_cast<const UChar*>(text.data()),
+                 static_cast<int32_t>(text.size()), &status);
   check(status, "UTF-16 to UTF-32");
   result.resize(static_cast<std::size_t>(length));
   return result;
@@ -132,14 +132,14 @@ std::u32string normalize(std::u32string_view text, NormalizerGetter getter) {
   std::u16string result(source.size() * 4 + 16, u'\0');
   int32_t length =
       icu().normalize(normalizer, reinterpret_cast<const UChar*>(source.data()),
-                       static_cast<int32_t>(source.size()), reinterpret_cast<UChar*>(result.data()),
-                       static_cast<int32_t>(result.size()), &status);
+                      static_cast<int32_t>(source.size()), reinterpret_cast<UChar*>(result.data()),
+                      static_cast<int32_t>(result.size()), &status);
   if (status == U_BUFFER_OVERFLOW_ERROR) {
     status = U_ZERO_ERROR;
     result.assign(static_cast<std::size_t>(length), u'\0');
     length = icu().normalize(normalizer, reinterpret_cast<const UChar*>(source.data()),
-                              static_cast<int32_t>(source.size()),
-                              reinterpret_cast<UChar*>(result.data()), length, &status);
+                             static_cast<int32_t>(source.size()),
+                             reinterpret_cast<UChar*>(result.data()), length, &status);
   }
   check(status, "normalize");
   result.resize(static_cast<std::size_t>(length));
@@ -159,7 +159,7 @@ UTransliterator* transliterator(const char* id) {
   UErrorCode status = U_ZERO_ERROR;
   UTransliterator* made =
       icu().open(reinterpret_cast<const UChar*>(name.data()), static_cast<int32_t>(name.size()),
-                   UTRANS_FORWARD, nullptr, 0, nullptr, &status);
+                 UTRANS_FORWARD, nullptr, 0, nullptr, &status);
   check(status, id);
   opened.emplace(id, made);
   return made;
@@ -195,7 +195,7 @@ std::u32string transliterate(std::u32string_view text, const char* id) {
     int32_t limit = length;
     UErrorCode status = U_ZERO_ERROR;
     icu().transliterate(t, reinterpret_cast<UChar*>(work.data()), &text_length,
-                       static_cast<int32_t>(capacity), 0, &limit, &status);
+                        static_cast<int32_t>(capacity), 0, &limit, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) continue;
     check(status, "transliterate");
     work.resize(static_cast<std::size_t>(text_length));
@@ -219,7 +219,7 @@ std::string character_name(char32_t code) {
   char name[256];
   UErrorCode status = U_ZERO_ERROR;
   int32_t length = icu().char_name(static_cast<UChar32>(code), U_UNICODE_CHAR_NAME, name,
-                              static_cast<int32_t>(sizeof name), &status);
+                                   static_cast<int32_t>(sizeof name), &status);
   if (U_FAILURE(status) || length <= 0) return {};
   return std::string(name, static_cast<std::size_t>(length));
 }

@@ -210,7 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PlainEncoding{"lacking", "é – 😀 ß ﬁ \u200d \ue000 end"},
                       PlainEncoding{"noncharacters", "\ufdd0a\uffff"},
                       PlainEncoding{"zero_width_no_break_space_first", "\ufeffa"}),
-    [](const ::testing::TestParamInfo<PlainEncoding>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<PlainEncoding>& info) {
+      return std::string(info.param.what);
+    });
 
 }  // namespace
 }  // namespace memora::import

@@ -34,8 +34,9 @@ Deck deck_of(const std::string& utf8, const DelimitedChoices& choices = {},
              FileKind kind = FileKind::tsv) {
   Deck deck = read_delimited_deck(utf8, preferred_separators(kind), choices);
   for (const PlainCard& card : deck.plain_cards) {
-    deck.cards.push_back({characters_of(deck, card.first, card.question_lines),
-                          characters_of(deck, card.first + card.question_lines, card.answer_lines)});
+    deck.cards.push_back(
+        {characters_of(deck, card.first, card.question_lines),
+         characters_of(deck, card.first + card.question_lines, card.answer_lines)});
   }
   deck.plain_cards.clear();
   return deck;
@@ -243,21 +244,20 @@ TEST_P(RowsReadInPlace, AreTheRowsReadAsCharacters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, RowsReadInPlace,
-    ::testing::Values(
-        InPlaceCase{"line ends of every kind", "q1\ta1\r\nq2\ta2\rq3\ta3\n\nq4\ta4"},
-        InPlaceCase{"a byte order mark", "\xEF\xBB\xBFq\ta\n"},
-        InPlaceCase{"blanks and ideographic spaces around fields",
-                    "  q1 \t\u3000a1\u3000 \t \nq2\t\t\u3000x\n\t\n   \n"},
-        InPlaceCase{"columns named, labelled after the first answer",
-                    "Expression\tReading\tMeaning\n猫\tねこ\tcat\n犬\tいぬ\t\n"},
-        InPlaceCase{"row numbers left out", "1\t猫\tねこ\tcat\n2\t犬\tいぬ\tdog\n"},
-        InPlaceCase{"characters of every length", "é𠮷\tあ😀b\u0301\n"},
-        InPlaceCase{"escaped line ends in two rows", "q\ta\\nb\nq2\tc\\nd\\\\ne\n"},
-        InPlaceCase{"an escaped line end in one row", "q\tC:\\new\nq2\ta\n"},
-        InPlaceCase{"HTML", "q\ta<br>b &amp; c\nq2\t<b>x</b>\n"},
-        InPlaceCase{"an ampersand that is no reference", "q & r\ta & b\n"},
-        InPlaceCase{"a row with one column", "q1\ta1\n\nq2\n"},
-        InPlaceCase{"no row", "\n \n"}),
+    ::testing::Values(InPlaceCase{"line ends of every kind", "q1\ta1\r\nq2\ta2\rq3\ta3\n\nq4\ta4"},
+                      InPlaceCase{"a byte order mark", "\xEF\xBB\xBFq\ta\n"},
+                      InPlaceCase{"blanks and ideographic spaces around fields",
+                                  "  q1 \t\u3000a1\u3000 \t \nq2\t\t\u3000x\n\t\n   \n"},
+                      InPlaceCase{"columns named, labelled after the first answer",
+                                  "Expression\tReading\tMeaning\n猫\tねこ\tcat\n犬\tいぬ\t\n"},
+                      InPlaceCase{"row numbers left out", "1\t猫\tねこ\tcat\n2\t犬\tいぬ\tdog\n"},
+                      InPlaceCase{"characters of every length", "é𠮷\tあ😀b\u0301\n"},
+                      InPlaceCase{"escaped line ends in two rows", "q\ta\\nb\nq2\tc\\nd\\\\ne\n"},
+                      InPlaceCase{"an escaped line end in one row", "q\tC:\\new\nq2\ta\n"},
+                      InPlaceCase{"HTML", "q\ta<br>b &amp; c\nq2\t<b>x</b>\n"},
+                      InPlaceCase{"an ampersand that is no reference", "q & r\ta & b\n"},
+                      InPlaceCase{"a row with one column", "q1\ta1\n\nq2\n"},
+                      InPlaceCase{"no row", "\n \n"}),
     [](const ::testing::TestParamInfo<InPlaceCase>& info) {
       std::string name;
       for (const char* c = info.param.what; *c; ++c) name += std::isalnum(*c) ? *c : '_';

@@ -62,7 +62,8 @@ bool is_blank_text(const PlainLine& field) {
   return bytes.empty();
 }
 
-// A "\n" not after a backslash: bytes of ASCII, which no longer character holds.
+// A "\n" not after a backslash, searched in the bytes as they are: no byte of a longer UTF-8
+// character is ASCII.
 bool holds_escaped_newline(const PlainLine& field) {
   std::string_view bytes = field.bytes;
   for (std::size_t i = bytes.find('\\'); i != bytes.npos; i = bytes.find('\\', i + 1)) {
@@ -74,7 +75,6 @@ bool holds_escaped_newline(const PlainLine& field) {
 
 // Whether a field may hold a tag or a character reference: both begin with "<" or "&".
 bool holds_html_mark(const PlainLine& field) {
-  // One character at a time, each found as memchr finds it.
   return field.bytes.find('<') != std::string_view::npos ||
          field.bytes.find('&') != std::string_view::npos;
 }

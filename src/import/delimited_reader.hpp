@@ -29,7 +29,7 @@ std::vector<Record> read_delimited(const SourceText& text, char32_t separator);
 std::vector<Record> read_delimited(Utf8Reader reader, char32_t separator);
 
 // The rows of bytes that hold no double quote, so that no field is quoted: each line is a row
-// and each separator (a printable ASCII character) parts its fields, which are views of bytes.
+// and each separator (an ASCII character, no line end) parts its fields, which are views of bytes.
 // What read_delimited makes of them, without a copy of a character. at is where bytes begin.
 // Nothing when the bytes are not all UTF-8: the reader of characters refuses them at their
 // first wrong byte.

@@ -558,13 +558,12 @@ Deck read_delimited_deck(std::string_view utf8, std::u32string_view preferred_se
     return deck;
   };
 
-  // Rows without quotes, whose cards hold no markup, are read in place: the most of imports.
+  // Rows whose cards hold no markup, fields on one line, are read in place: the most of imports.
   std::string_view rest = rows.rest();
   if (rest.size() == utf8.size() && rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
   if ((separator == U'\t' || (separator >= U' ' && separator < 0x7F)) && separator != U'"' &&
-      separator != U'|' && rest.find('"') == std::string_view::npos &&
-      utf8.find('<') == std::string_view::npos && utf8.find('[') == std::string_view::npos &&
-      utf8.find('{') == std::string_view::npos) {
+      separator != U'|' && utf8.find('<') == std::string_view::npos &&
+      utf8.find('[') == std::string_view::npos && utf8.find('{') == std::string_view::npos) {
     if (auto plain = read_plain_rows(rest, rows.position(), static_cast<char>(separator))) {
       bool marks = rest.find('<') != std::string_view::npos ||
                    rest.find('&') != std::string_view::npos ||

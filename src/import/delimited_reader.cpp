@@ -185,11 +185,26 @@ std::optional<std::vector<PlainRecord>> read_plain_rows(std::string_view bytes, 
     record.fields.reserve(width);  // as many fields as the row before, most likely
     int column = at.column;
     for (std::size_t field_begin = 0;;) {
-      std::size_t field_end = line.find(separator, field_begin);
-      std::string_view field = line.substr(field_begin, field_end - field_begin);
-      record.fields.push_back({field, {at.line, column}});
-      if (field_end == std::string_view::npos) break;
-      column += characters_in(field) + 1;
+      std::size_t field_end = 0;
+      if (field_begin < line.size() && line[field_begin] == '"') {
+        // A quoted field is taken in place when it is the text between its quotes: closed on its
+        // line, no quote inside (a doubled one stands for one), the separator or the line's end
+        // right after it. Any other is read as characters.
+        std::size_t closing = line.find('"', field_begin + 1);
+        if (closing == std::string_view::npos) return std::nullopt;
+        field_end = closing + 1;
+        if (field_end < line.size() && line[field_end] != separator) return std::nullopt;
+        std::string_view field = line.substr(field_begin + 1, closing - field_begin - 1);
+        record.fields.push_back({field, {at.line, column + 1}});
+        column += characters_in(field) + 2;
+      } else {
+        field_end = line.find(separator, field_begin);
+        std::string_view field = line.substr(field_begin, field_end - field_begin);
+        record.fields.push_back({field, {at.line, column}});
+        column += characters_in(field);
+      }
+      if (field_end >= line.size()) break;
+      column += 1;
       field_begin = field_end + 1;
     }
     width = record.fields.size();

@@ -28,11 +28,13 @@ std::vector<Record> read_delimited(const SourceText& text, char32_t separator);
 // characters whole.
 std::vector<Record> read_delimited(Utf8Reader reader, char32_t separator);
 
-// The rows of bytes that hold no double quote, so that no field is quoted: each line is a row
-// and each separator (an ASCII character, no line end) parts its fields, which are views of bytes.
-// What read_delimited makes of them, without a copy of a character. at is where bytes begin.
-// Nothing when the bytes are not all UTF-8: the reader of characters refuses them at their
-// first wrong byte.
+// The rows of bytes whose fields are each on one line and, when quoted, the text between their
+// quotes (no quote inside, the separator or the line's end right after the closing one): each
+// line is a row and each separator (an ASCII character, no line end, no quote) outside quotes
+// parts its fields, which are views of bytes. What read_delimited makes of them, without a copy
+// of a character. at is where bytes begin. Nothing for other bytes, which read_delimited reads
+// as characters: a quoted field of another kind, or bytes that are not all UTF-8 (refused at
+// their first wrong byte).
 std::optional<std::vector<PlainRecord>> read_plain_rows(std::string_view bytes, SourcePosition at,
                                                         char separator);
 

@@ -257,6 +257,12 @@ INSTANTIATE_TEST_SUITE_P(
                       InPlaceCase{"HTML", "q\ta<br>b &amp; c\nq2\t<b>x</b>\n"},
                       InPlaceCase{"an ampersand that is no reference", "q & r\ta & b\n"},
                       InPlaceCase{"a row with one column", "q1\ta1\n\nq2\n"},
+                      InPlaceCase{"quoted fields", "\"q\t1\"\t\" a \"\n\"\"\tx\ny\t\"\"\n"},
+                      InPlaceCase{"quotes that quote nothing", " \"q\"\ta\"b\tc\"\n"},
+                      InPlaceCase{"a doubled quote", "\"q\"\"1\"\ta\n"},
+                      InPlaceCase{"text after a closing quote", "\"q\"1\ta\n"},
+                      InPlaceCase{"a quoted line end", "\"q\r\n1\"\ta\n"},
+                      InPlaceCase{"a quote never closed", "q\t\"a\n"},
                       InPlaceCase{"no row", "\n \n"}),
     [](const ::testing::TestParamInfo<InPlaceCase>& info) {
       std::string name;

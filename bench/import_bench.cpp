@@ -49,12 +49,12 @@ void BM_ImportEncoder(benchmark::State& state) {
   for (auto _ : state) {
     TextEncoder encoder(true);
     EncodedLine encoded;
-    std::vector<std::string> pieces;
+    DataLines pieces;
     for (const SourceText& line : lines) {
       encoder.encode_into(line, encoded);
       pieces.clear();
       append_wrapped_line(encoded, pieces);
-      for (const std::string& piece : pieces) written += piece.size();
+      written += pieces.text.size();
     }
     benchmark::DoNotOptimize(written);
   }
@@ -63,6 +63,35 @@ void BM_ImportEncoder(benchmark::State& state) {
   state.SetLabel(state.range(0) != 0 ? "Japanese" : "English");
 }
 BENCHMARK(BM_ImportEncoder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same lines read in place, as the lines of a file of plain rows reach the encoder: from
+// their UTF-8 bytes.
+void BM_ImportPlainEncoder(benchmark::State& state) {
+  std::string utf8 = card_lines(state.range(0) != 0);
+  std::vector<PlainLine> lines;
+  int number = 1;
+  for (std::size_t begin = 0, end; (end = utf8.find('\n', begin)) != std::string::npos;
+       begin = end + 1) {
+    lines.push_back({std::string_view(utf8).substr(begin, end - begin), {number++, 1}});
+  }
+  std::size_t written = 0;
+  for (auto _ : state) {
+    TextEncoder encoder(true);
+    EncodedLine encoded;
+    DataLines pieces;
+    for (const PlainLine& line : lines) {
+      encoder.encode_into(line, nullptr, encoded);
+      pieces.clear();
+      append_wrapped_line(encoded, pieces);
+      written += pieces.text.size();
+    }
+    benchmark::DoNotOptimize(written);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(utf8.size()) *
+                          static_cast<std::int64_t>(state.iterations()));
+  state.SetLabel(state.range(0) != 0 ? "Japanese" : "English");
+}
+BENCHMARK(BM_ImportPlainEncoder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // 9,000 tab-separated cards, read from their UTF-8 bytes into a deck as memora-import reads a
 // file of rows: the rows, their fields and the cards' lines.
@@ -79,7 +108,8 @@ void BM_ImportRows(benchmark::State& state) {
   }
   std::size_t cards = 0;
   for (auto _ : state) {
-    cards += read_delimited_deck(tsv, U"\t,;|", {}).cards.size();
+    Deck deck = read_delimited_deck(tsv, U"\t,;|", {});
+    cards += deck.cards.size() + deck.plain_cards.size();
     benchmark::DoNotOptimize(cards);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(tsv.size()) *

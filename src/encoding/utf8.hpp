@@ -35,23 +35,29 @@ struct Utf8Character {
 // beyond U+10FFFF. Nothing for an empty text or any other start. Inline: the importer decodes
 // every character of its input through it.
 inline std::optional<Utf8Character> decode_utf8_character(std::string_view text) {
-  // The smallest code point each length may carry (anything below is an overlong form), and the
-  // bits of the lead byte that belong to the code point, by length.
-  constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  constexpr unsigned char kLeadBits[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
   if (text.empty()) return std::nullopt;
   const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return Utf8Character{1, lead};
   const std::size_t length = utf8_sequence_length(lead);
   if (length == 0 || length > text.size()) return std::nullopt;
-  char32_t code_point = lead & kLeadBits[length];
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (!is_utf8_continuation(byte)) return std::nullopt;
-    code_point = (code_point << 6) | (byte & 0x3F);
+  const auto second = static_cast<unsigned char>(text[1]);
+  if (!is_utf8_continuation(second)) return std::nullopt;
+  // Two bytes from 0xC2 on are never overlong, and lie below the surrogates.
+  if (length == 2) return Utf8Character{2, char32_t(lead & 0x1F) << 6 | (second & 0x3F)};
+  const auto third = static_cast<unsigned char>(text[2]);
+  if (!is_utf8_continuation(third)) return std::nullopt;
+  char32_t code_point = char32_t(lead & 0x0F) << 12 | char32_t(second & 0x3F) << 6 | (third & 0x3F);
+  if (length == 3) {
+    const bool surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
+    if (code_point < 0x800 || surrogate) return std::nullopt;
+    return Utf8Character{3, code_point};
   }
-  const bool surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
-  if (code_point < kSmallest[length] || surrogate || code_point > 0x10FFFF) return std::nullopt;
-  return Utf8Character{length, code_point};
+  const auto fourth = static_cast<unsigned char>(text[3]);
+  if (!is_utf8_continuation(fourth)) return std::nullopt;
+  code_point = char32_t(lead & 0x07) << 18 | char32_t(second & 0x3F) << 12 |
+               char32_t(third & 0x3F) << 6 | (fourth & 0x3F);
+  if (code_point < 0x10000 || code_point > 0x10FFFF) return std::nullopt;
+  return Utf8Character{4, code_point};
 }
 
 // The code point a text known to be UTF-8 (such as a converter's output) starts with; U+FFFD

@@ -293,7 +293,9 @@ PreparedFile prepare(const SourceFile& source, const ImportOptions& options) {
   std::string bytes = read_source(source.path);
   refuse_overlong_lines(bytes);
   Deck deck = read_deck(source, bytes, options);
-  std::string().swap(bytes);  // the deck holds what it needs of it: its memory goes back
+  // A deck of characters holds what it needs of the bytes: their memory goes back. Plain cards
+  // are views of them.
+  if (deck.plain_cards.empty()) std::string().swap(bytes);
   TextEncoder encoder(!options.strict);
   PreparedFile prepared;
   prepared.path_text = source_path_text(source.path);
@@ -310,16 +312,9 @@ PreparedFile prepare(const SourceFile& source, const ImportOptions& options) {
   return prepared;
 }
 
-std::string data_bytes(const std::string& record, const DataFilePart& part) {
-  std::string bytes = record + "\r\n" + kSourceAdvice + "\r\n";
-  std::size_t size = bytes.size();
-  for (const std::string& line : part.lines) size += line.size() + 2;
-  bytes.reserve(size);
-  for (const std::string& line : part.lines) {
-    bytes += line;
-    bytes += "\r\n";
-  }
-  return bytes;
+// What a DATA file holds before its questions: its source record and the advice.
+std::string data_file_head(const std::string& record) {
+  return record + "\r\n" + kSourceAdvice + "\r\n";
 }
 
 // An exclusive advisory lock on a directory, held while the object lives: two imports into one
@@ -413,7 +408,8 @@ class Collection {
       // The list file goes first: a DATA file newer than its list file is never left behind.
       outcome.removed_list_file = remove_list_file(name);
       replace_file(directory_ / name,
-                   data_bytes(source_record(prepared.path_text, static_cast<int>(n)), part));
+                   {data_file_head(source_record(prepared.path_text, static_cast<int>(n))),
+                    part.lines.text});
       std::string suffix =
           count == 1 ? "" : " (" + std::to_string(n) + "/" + std::to_string(count) + ")";
       puts_.push_back({name, prepared.title, suffix});

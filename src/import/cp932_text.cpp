@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "encoding/cp932.hpp"
+#include "encoding/utf8.hpp"
 #include "import/unicode_forms.hpp"
 
 namespace memora::import {
@@ -59,12 +60,8 @@ std::string_view cp932_prefix(std::string_view text, std::size_t limit) {
   return text.substr(0, end);
 }
 
-std::uint16_t TextEncoder::holdable(char32_t code) {
-  if (code < 0x80) return static_cast<std::uint16_t>(code);
-  // CP932 holds no character beyond the Basic Multilingual Plane.
-  if (code > 0xFFFF) return kNotHoldable;
+std::uint16_t TextEncoder::look_up(char32_t code) {
   std::uint16_t& known = known_[code];
-  if (known != kNotLookedUp) return known;
   known = kNotHoldable;
   if (!is_private_use(code)) {
     char32_t written = code == U'\u00A5' ? U'￥' : code == U'\u203E' ? U'￣' : code;
@@ -175,7 +172,7 @@ std::size_t TextEncoder::encode_run(const SourceText& line, std::size_t i, Encod
     } else if (code < 0xA0 || (form = holdable(code)) == kNotHoldable) {
       break;
     }
-    if (i + 1 < count && combines(line[i + 1].code)) break;
+    if (i + 1 < count && may_combine(line[i + 1].code)) break;
     if (form > 0xFF) *bytes++ = static_cast<char>(form >> 8);
     *bytes++ = static_cast<char>(form & 0xFF);
     *codes++ = code;
@@ -185,9 +182,81 @@ std::size_t TextEncoder::encode_run(const SourceText& line, std::size_t i, Encod
   return i;
 }
 
+std::size_t TextEncoder::encode_run(std::string_view text, EncodedLine& encoded) {
+  std::size_t size = text.size();
+  std::size_t bytes_before = encoded.bytes.size();
+  std::size_t codes_before = encoded.codes.size();
+  // No character takes more bytes in CP932 than in UTF-8.
+  encoded.bytes.resize(bytes_before + size);
+  encoded.codes.resize(codes_before + size);
+  char* bytes = encoded.bytes.data() + bytes_before;
+  char32_t* codes = encoded.codes.data() + codes_before;
+  // The character at offset i into code, and its length; 0 for one that run does not take.
+  auto character_at = [&](std::size_t i, char32_t& code) -> std::size_t {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      code = lead;
+      return 1;
+    }
+    std::optional<Utf8Character> character =
+        decode_utf8_character(std::string_view(text.data() + i, size - i));
+    if (!character) return 0;
+    code = character->code_point;
+    return character->length;
+  };
+  // Each character is decoded once: as the one after, to see whether it combines, then as the
+  // one encoded.
+  std::size_t i = 0;
+  char32_t code = 0;
+  std::size_t length = size > 0 ? character_at(0, code) : 0;
+  while (length > 0) {
+    std::uint16_t form = 0;
+    if (code >= 0x20 && code < 0x7F) {
+      form = static_cast<std::uint16_t>(code);  // printable ASCII is itself in CP932
+    } else if (code < 0xA0 || (form = holdable(code)) == kNotHoldable) {
+      break;
+    }
+    std::size_t next_at = i + length;
+    char32_t next = 0;
+    std::size_t next_length = next_at < size ? character_at(next_at, next) : 0;
+    if (next_at < size && (next_length == 0 || may_combine(next))) break;
+    if (form > 0xFF) *bytes++ = static_cast<char>(form >> 8);
+    *bytes++ = static_cast<char>(form & 0xFF);
+    *codes++ = code;
+    i = next_at;
+    code = next;
+    length = next_length;
+  }
+  encoded.bytes.resize(static_cast<std::size_t>(bytes - encoded.bytes.data()));
+  encoded.codes.resize(static_cast<std::size_t>(codes - encoded.codes.data()));
+  return i;
+}
+
+void TextEncoder::encode_into(const PlainLine& text, const SourceText* label,
+                              EncodedLine& encoded) {
+  if (label) {
+    SourceText labelled = *label;
+    SourceText line = decode_plain_line(text.bytes, text.at);
+    labelled.insert(labelled.end(), line.begin(), line.end());
+    encode_into(labelled, encoded);
+    return;
+  }
+  encoded.bytes.clear();
+  encoded.codes.clear();
+  std::size_t offset = encode_run(text.bytes, encoded);
+  if (offset == text.bytes.size()) return;
+  // Each character the run took is one code, in one column.
+  SourcePosition at{text.at.line, text.at.column + static_cast<int>(encoded.codes.size())};
+  append_encoded(decode_plain_line(text.bytes.substr(offset), at), encoded);
+}
+
 void TextEncoder::encode_into(const SourceText& line, EncodedLine& encoded) {
   encoded.bytes.clear();
   encoded.codes.clear();
+  append_encoded(line, encoded);
+}
+
+void TextEncoder::append_encoded(const SourceText& line, EncodedLine& encoded) {
   std::size_t i = 0;
   while (i < line.size()) {
     i = encode_run(line, i, encoded);

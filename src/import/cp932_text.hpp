@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,6 +34,23 @@ inline const std::string& cp932_bytes(const EncodedLine& line) {
   return line.bytes;
 }
 
+// What an encoder has found out about each character of the Basic Multilingual Plane, kept in
+// blocks of 256 characters, each made (zeros) when a character of it is first asked about: a
+// file's text touches few blocks, and an encoder made for a title a block or two, not a table of
+// the whole plane.
+template <class T>
+class PlaneTable {
+ public:
+  T& operator[](char32_t code) {
+    std::unique_ptr<T[]>& block = blocks_[(code >> 8) & 0xFF];
+    if (!block) block = std::make_unique<T[]>(256);
+    return block[code & 0xFF];
+  }
+
+ private:
+  std::array<std::unique_ptr<T[]>, 256> blocks_;
+};
+
 // Turns lines of text into CP932 characters. What MEMORA could not show is refused: a character
 // CP932 has no form for (emoji, most accented letters, private-use characters) is a finding at
 // its position. Before that, a character and the combining marks after it are tried in their
@@ -60,6 +79,10 @@ class TextEncoder {
   EncodedLine encode(const SourceText& line);
   // The same into line, whose memory is used again: one EncodedLine serves every line of a file.
   void encode_into(const SourceText& text, EncodedLine& line);
+  // The same for a line read in place, after the label that stands before it (none when null):
+  // its bytes are encoded as they stand, and only from a character that is no CP932 character of
+  // its own (or one with combining marks after it) are the rest decoded.
+  void encode_into(const PlainLine& text, const SourceText* label, EncodedLine& line);
 
   // Throws FileRefused with the findings so far, the first 20 of them and a count of the rest.
   void throw_if_refused() const;
@@ -72,13 +95,31 @@ class TextEncoder {
  private:
   // The CP932 form of a character MEMORA can show (one byte, or two as lead << 8 | trail), or
   // kNotHoldable.
-  std::uint16_t holdable(char32_t code);
+  std::uint16_t holdable(char32_t code) {
+    if (code < 0x80) return static_cast<std::uint16_t>(code);
+    // CP932 holds no character beyond the Basic Multilingual Plane.
+    if (code > 0xFFFF) return kNotHoldable;
+    std::uint16_t known = known_[code];
+    return known != kNotLookedUp ? known : look_up(code);
+  }
+  // holdable for a character not looked up yet.
+  std::uint16_t look_up(char32_t code);
   // Whether a character combines with the one before it: looked up once for each character of
   // the Basic Multilingual Plane, as holdable is.
   bool combines(char32_t code);
+  // The same, asked of a character that follows one to be encoded. No character with a CP932
+  // form is a combining mark (a test checks every one), and none below U+0300 is: only the
+  // others are looked up.
+  bool may_combine(char32_t code) {
+    return code >= 0x300 && holdable(code) == kNotHoldable && combines(code);
+  }
   // Encodes the characters from line[i] that are each a CP932 character of their own (the most
   // of most lines) into encoded, at once; returns where the first that is not stands.
   std::size_t encode_run(const SourceText& line, std::size_t i, EncodedLine& encoded);
+  // The same for UTF-8 bytes; returns the offset of the first character not encoded.
+  std::size_t encode_run(std::string_view bytes, EncodedLine& encoded);
+  // Encodes text after what encoded holds.
+  void append_encoded(const SourceText& text, EncodedLine& encoded);
   bool append_if_holdable(std::u32string_view unit, EncodedLine& line);
   void append_approximated(std::u32string_view unit, SourcePosition at, EncodedLine& line);
   void record(std::u32string_view unit, const EncodedLine& line, std::size_t from,
@@ -92,9 +133,9 @@ class TextEncoder {
   // The answer of holdable for each character of the Basic Multilingual Plane, where all of
   // CP932 lies, filled as characters are met: a lookup, not a conversion, for every character
   // after the first of its kind.
-  std::vector<std::uint16_t> known_ = std::vector<std::uint16_t>(0x10000, kNotLookedUp);
+  PlaneTable<std::uint16_t> known_;  // kNotLookedUp is 0
   // For combines: 0 not looked up, 1 a combining mark, 2 not one.
-  std::vector<std::uint8_t> combining_ = std::vector<std::uint8_t>(0x10000, 0);
+  PlaneTable<std::uint8_t> combining_;
   std::vector<Finding> findings_;
   std::vector<Replacement> replacements_;
   std::unordered_map<std::u32string, std::size_t> replacement_of_;

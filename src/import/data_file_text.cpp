@@ -1,5 +1,7 @@
 #include "import/data_file_text.hpp"
 
+#include <span>
+
 #include "data/work_file_limits.hpp"
 #include "import/findings.hpp"
 #include "import/line_wrap.hpp"
@@ -13,9 +15,18 @@ constexpr int kMostQuestions = 9999;
 
 // encoded holds one line's CP932 form at a time, its memory used again for each line.
 void append_wrapped(const std::vector<SourceText>& text, TextEncoder& encoder, EncodedLine& encoded,
-                    std::vector<std::string>& lines) {
+                    DataLines& lines) {
   for (const SourceText& line : text) {
     encoder.encode_into(line, encoded);
+    append_wrapped_line(encoded, lines);
+  }
+}
+
+void append_wrapped(std::span<const PlainLine> text, const std::vector<SourceText>& labels,
+                    TextEncoder& encoder, EncodedLine& encoded, DataLines& lines) {
+  for (const PlainLine& line : text) {
+    encoder.encode_into(
+        line, line.label < 0 ? nullptr : &labels[static_cast<std::size_t>(line.label)], encoded);
     append_wrapped_line(encoded, lines);
   }
 }
@@ -56,23 +67,27 @@ std::string question_marker(int n) {
 
 std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,
                                           std::size_t header_lines) {
-  if (deck.cards.empty()) throw FileRefused({0, 0}, "the file holds no question");
+  if (deck.cards.empty() && deck.plain_cards.empty()) {
+    throw FileRefused({0, 0}, "the file holds no question");
+  }
   std::vector<DataFilePart> parts(1);
   EncodedLine encoded;
   append_wrapped(deck.preamble, encoder, encoded, parts.back().lines);
   deck.preamble = {};
-  WorkFileCount work_files(header_lines + parts.back().lines.size());
-  std::vector<std::string> card_lines;
-  for (std::size_t c = 0; c < deck.cards.size(); ++c) {
-    Card& card = deck.cards[c];
-    card_lines.assign(1, "");
-    append_wrapped(card.question, encoder, encoded, card_lines);
-    card_lines.push_back("A#");
-    append_wrapped(card.answer, encoder, encoded, card_lines);
-    card = Card{};  // its lines are written: their memory goes back at once
-    if (card_lines.size() > static_cast<std::size_t>(kMostWorkFileLines)) {
+  WorkFileCount work_files(header_lines + parts.back().lines.count);
+  // A card's lines after its marker line, used again for every card.
+  DataLines card_lines;
+  // The lines of card number c, made by wrapped(true) for the question and wrapped(false) for
+  // the answer.
+  auto add_card = [&](std::size_t c, auto&& wrapped) {
+    card_lines.clear();
+    wrapped(true);
+    card_lines.add("A#");
+    wrapped(false);
+    std::size_t line_count = card_lines.count + 1;  // and the marker line
+    if (line_count > static_cast<std::size_t>(kMostWorkFileLines)) {
       throw FileRefused({0, 0}, "question " + std::to_string(c + 1) + " takes " +
-                                    std::to_string(card_lines.size()) +
+                                    std::to_string(line_count) +
                                     " lines in the DATA file; MEMORA's work files hold at most " +
                                     std::to_string(kMostWorkFileLines));
     }
@@ -81,11 +96,38 @@ std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,
       work_files = WorkFileCount(header_lines);
     }
     DataFilePart& part = parts.back();
-    card_lines[0] = question_marker(++part.questions);
-    work_files.add(card_lines.size());
-    for (std::string& line : card_lines) part.lines.push_back(std::move(line));
+    part.lines.add(question_marker(++part.questions));
+    part.lines.add(card_lines);
+    work_files.add(line_count);
+  };
+  for (std::size_t c = 0; c < deck.cards.size(); ++c) {
+    Card& card = deck.cards[c];
+    add_card(c, [&](bool question) {
+      append_wrapped(question ? card.question : card.answer, encoder, encoded, card_lines);
+    });
+    card = Card{};  // its lines are written: their memory goes back at once
+  }
+  std::span<const PlainLine> plain_lines(deck.plain_lines);
+  if (!deck.plain_cards.empty()) {
+    // No character takes more bytes in CP932 than in UTF-8; add each line's CR LF and each
+    // card's marker lines. Memory reserved and never written costs nothing.
+    std::size_t bytes = 0;
+    for (const PlainLine& line : plain_lines) bytes += line.bytes.size() + 2;
+    parts.back().lines.text.reserve(parts.back().lines.text.size() + bytes +
+                                    deck.plain_cards.size() * 13);
+  }
+  for (std::size_t c = 0; c < deck.plain_cards.size(); ++c) {
+    const PlainCard& card = deck.plain_cards[c];
+    add_card(c, [&](bool question) {
+      std::span<const PlainLine> lines =
+          question ? plain_lines.subspan(card.first, card.question_lines)
+                   : plain_lines.subspan(card.first + card.question_lines, card.answer_lines);
+      append_wrapped(lines, deck.labels, encoder, encoded, card_lines);
+    });
   }
   deck.cards = {};
+  deck.plain_cards = {};
+  deck.plain_lines = {};
   encoder.throw_if_refused();
   return parts;
 }

@@ -16,6 +16,14 @@ struct Card {
   std::vector<SourceText> answer;
 };
 
+// A card of a file of plain rows: lines that stand in the file as they are, read in place, kept
+// one after the other in its deck's plain_lines: the question's, then the answer's.
+struct PlainCard {
+  std::size_t first = 0;  // the question's first line in plain_lines
+  std::size_t question_lines = 0;
+  std::size_t answer_lines = 0;
+};
+
 // What an input file holds, whatever its kind: text before the first question (which MEMORA
 // never shows), the cards in file order, and a title when the file names itself (an export's
 // deck name, a Markdown file's own heading).
@@ -25,6 +33,11 @@ struct Deck {
   std::optional<SourceText> title;
   std::vector<Finding> warnings;   // what a reader could not carry over as the file has it
   std::vector<std::string> notes;  // what the reader chose, for the summary (UTF-8)
+  // A file of rows without quotes, markup, HTML or escaped line ends has its cards here instead:
+  // views of the file's bytes, which must outlive the deck. They need no markup undone.
+  std::vector<PlainCard> plain_cards = {};
+  std::vector<PlainLine> plain_lines = {};
+  std::vector<SourceText> labels = {};  // what the plain cards' lines name by their label
 };
 
 }  // namespace memora::import

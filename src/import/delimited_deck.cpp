@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 #include <set>
+#include <type_traits>
 
 #include "import/findings.hpp"
 #include "import/html_text.hpp"
@@ -36,15 +37,57 @@ constexpr std::array<std::u32string_view, 65> kColumnNames = {
 constexpr std::array<std::u32string_view, 8> kIdNames = {
     U"id", U"no", U"no.", U"#", U"number", U"番号", U"note id", U"card id"};
 
+// What a field read in place holds, as characters: for the few questions asked of the header row
+// and the first column.
+const SourceText& text_of(const SourceText& field) {
+  return field;
+}
+SourceText text_of(const PlainLine& field) {
+  return decode_plain_line(field.bytes, field.at);
+}
+
+// A blank as is_blank tells, at the start of UTF-8 bytes: its length, else 0.
+std::size_t blank_length(std::string_view bytes) {
+  if (!bytes.empty() && (bytes[0] == ' ' || bytes[0] == '\t')) return 1;
+  return bytes.starts_with("\u3000") ? 3 : 0;
+}
+std::size_t blank_length_before(std::string_view bytes) {
+  if (!bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\t')) return 1;
+  return bytes.ends_with("\u3000") ? 3 : 0;
+}
+
+bool is_blank_text(const PlainLine& field) {
+  std::string_view bytes = field.bytes;
+  while (std::size_t length = blank_length(bytes)) bytes.remove_prefix(length);
+  return bytes.empty();
+}
+
+// A "\n" not after a backslash, searched in the bytes as they are: no byte of a longer UTF-8
+// character is ASCII.
+bool holds_escaped_newline(const PlainLine& field) {
+  std::string_view bytes = field.bytes;
+  for (std::size_t i = bytes.find('\\'); i != bytes.npos; i = bytes.find('\\', i + 1)) {
+    if (i + 1 < bytes.size() && bytes[i + 1] == 'n' && (i == 0 || bytes[i - 1] != '\\'))
+      return true;
+  }
+  return false;
+}
+
+// Whether a field may hold a tag or a character reference: both begin with "<" or "&".
+bool holds_html_mark(const PlainLine& field) {
+  return field.bytes.find('<') != std::string_view::npos ||
+         field.bytes.find('&') != std::string_view::npos;
+}
+
 std::u32string lower_codes(const SourceText& text) {
   std::u32string result;
   for (const SourceChar& c : trimmed(text)) result += ascii_lower(c.code);
   return result;
 }
 
-template <std::size_t N>
-bool is_one_of(const std::array<std::u32string_view, N>& names, const SourceText& field) {
-  std::u32string name = lower_codes(field);
+template <std::size_t N, class Field>
+bool is_one_of(const std::array<std::u32string_view, N>& names, const Field& field) {
+  std::u32string name = lower_codes(text_of(field));
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
@@ -174,6 +217,19 @@ struct FieldReader {
     if (!html) return plain_lines(std::move(field));
     return html_lines(field);
   }
+  // A field read in place, in a deck of neither HTML nor escaped line ends: one line, without
+  // the blanks around it, or none.
+  static std::optional<PlainLine> line(PlainLine field) {
+    int skipped = 0;
+    while (std::size_t length = blank_length(field.bytes)) {
+      field.bytes.remove_prefix(length);
+      ++skipped;
+    }
+    while (std::size_t length = blank_length_before(field.bytes)) field.bytes.remove_suffix(length);
+    if (field.bytes.empty()) return std::nullopt;
+    field.at.column += skipped;
+    return field;
+  }
 
  private:
   std::vector<SourceText> html_lines(const SourceText& text) {
@@ -228,11 +284,41 @@ std::optional<std::size_t> column_numbered(const std::string& token) {
 
 }  // namespace
 
-Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
+namespace {
+
+// The rows of a file as deck_from_rows makes them into cards, their fields as characters or
+// (Field = PlainLine) read in place; the latter gives plain cards. marks_possible is false when
+// the caller knows that no field holds "<", "&" or "\\", which every tag, character reference
+// and escaped line end begins with.
+template <class Field>
+Deck cards_of_rows(std::vector<Row<Field>> records, const RowSetup& setup,
+                   bool marks_possible = true) {
+  constexpr bool in_place = std::is_same_v<Field, PlainLine>;
   const DelimitedChoices& choices = setup.choices;
-  auto is_empty_row = [](const Record& record) {
+  if constexpr (in_place) {
+    // HTML and escaped line ends change a field's text: such rows are read as characters.
+    bool plain = !choices.html.value_or(false) &&
+                 (!marks_possible ||
+                  std::none_of(records.begin(), records.end(), [](const PlainRecord& record) {
+                    return std::any_of(
+                        record.fields.begin(), record.fields.end(), [](const PlainLine& field) {
+                          return holds_html_mark(field) || holds_escaped_newline(field);
+                        });
+                  }));
+    if (!plain) {
+      std::vector<Record> characters;
+      characters.reserve(records.size());
+      for (const PlainRecord& record : records) {
+        Record& row = characters.emplace_back(Record{{}, record.at});
+        for (const PlainLine& field : record.fields) row.fields.push_back(text_of(field));
+      }
+      records = {};
+      return cards_of_rows(std::move(characters), setup);
+    }
+  }
+  auto is_empty_row = [](const Row<Field>& record) {
     return std::all_of(record.fields.begin(), record.fields.end(),
-                       [](const SourceText& field) { return is_blank_text(field); });
+                       [](const Field& field) { return is_blank_text(field); });
   };
   std::size_t first = 0;
   while (first < records.size() && is_empty_row(records[first])) ++first;
@@ -242,7 +328,7 @@ Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
   if (!choices.header_row && !setup.export_headers && first < records.size()) {
     std::size_t known = 0;
     std::size_t filled = 0;
-    for (const SourceText& field : records[first].fields) {
+    for (const Field& field : records[first].fields) {
       if (is_blank_text(field)) continue;
       ++filled;
       if (is_one_of(kColumnNames, field)) ++known;
@@ -250,19 +336,21 @@ Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
     header_row = known >= 2 && known * 2 >= filled;
   }
   if (header_row && first < records.size()) {
-    if (names.empty()) names = records[first].fields;
+    if (names.empty()) {
+      for (const Field& field : records[first].fields) names.push_back(text_of(field));
+    }
     ++first;
   }
   records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(first));
 
   std::size_t width = names.size();
-  for (const Record& record : records) width = std::max(width, record.fields.size());
+  for (const Row<Field>& record : records) width = std::max(width, record.fields.size());
   auto name_of = [&](std::size_t k) { return k < names.size() ? trimmed(names[k]) : SourceText{}; };
   auto described = [&](std::size_t k) {
     SourceText name = name_of(k);
     return name.empty() ? std::string("column ") + std::to_string(k + 1) : quoted(to_utf8(name));
   };
-  auto field_of = [](const Record& record, std::size_t k) -> const SourceText* {
+  auto field_of = [](const Row<Field>& record, std::size_t k) -> const Field* {
     return k < record.fields.size() ? &record.fields[k] : nullptr;
   };
 
@@ -279,7 +367,7 @@ Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
     }
   }
   // A row of tags alone is an empty row too.
-  std::erase_if(records, [&](const Record& record) {
+  std::erase_if(records, [&](const Row<Field>& record) {
     return std::all_of(card_columns.begin(), card_columns.end(), [&](std::size_t k) {
       return k >= record.fields.size() || is_blank_text(record.fields[k]);
     });
@@ -289,15 +377,15 @@ Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
     bool named_id = is_one_of(kIdNames, name_of(k));
     std::set<std::u32string> seen;
     bool ids = records.size() >= 2;
-    for (const Record& record : records) {
-      const SourceText* field = field_of(record, k);
+    for (const Row<Field>& record : records) {
+      const Field* field = field_of(record, k);
       std::size_t texts = 0;
       for (std::size_t c = 1; c < card_columns.size(); ++c) {
-        const SourceText* other = field_of(record, card_columns[c]);
+        const Field* other = field_of(record, card_columns[c]);
         if (other && !is_blank_text(*other)) ++texts;
       }
-      ids = ids && field && is_row_id(*field) && texts >= 2 &&
-            seen.insert(code_points(trimmed(*field))).second;
+      ids = ids && field && is_row_id(text_of(*field)) && texts >= 2 &&
+            seen.insert(code_points(trimmed(text_of(*field)))).second;
       if (!ids) break;
     }
     if (named_id || ids) {
@@ -329,23 +417,26 @@ Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
   FieldReader reader;
   reader.furigana = setup.furigana;
   reader.html = choices.html.value_or(false);
-  if (!choices.html) {
-    reader.html = std::any_of(records.begin(), records.end(), [](const Record& record) {
-      return std::any_of(record.fields.begin(), record.fields.end(), looks_like_html);
-    });
-  }
-  if (!reader.html) {
-    auto rows_with_escapes = std::count_if(records.begin(), records.end(), [](const Record& r) {
-      return std::any_of(r.fields.begin(), r.fields.end(), holds_escaped_newline);
-    });
-    reader.escaped_newlines = rows_with_escapes >= 2;
+  // Rows read in place hold neither HTML nor escaped line ends: those that do were read as
+  // characters above.
+  if constexpr (!in_place) {
+    if (!choices.html) {
+      reader.html = std::any_of(records.begin(), records.end(), [](const Record& record) {
+        return std::any_of(record.fields.begin(), record.fields.end(), looks_like_html);
+      });
+    }
+    if (!reader.html) {
+      auto rows_with_escapes = std::count_if(records.begin(), records.end(), [](const Record& r) {
+        return std::any_of(r.fields.begin(), r.fields.end(),
+                           [](const SourceText& field) { return holds_escaped_newline(field); });
+      });
+      reader.escaped_newlines = rows_with_escapes >= 2;
+    }
   }
 
   bool distinct_columns =
       std::set<std::size_t>(card_columns.begin(), card_columns.end()).size() == card_columns.size();
-  Deck deck;
-  deck.cards.reserve(records.size());
-  for (Record& record : records) {
+  auto refuse_if_one_column = [&](const Row<Field>& record) {
     if (card_columns.size() < 2 || !field_of(record, card_columns[0]) ||
         !field_of(record, card_columns[1])) {
       throw FileRefused(record.at,
@@ -353,27 +444,60 @@ Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
                         "two, separated by " +
                             setup.separator_name);
     }
-    // A field that only one card column reads is handed over, not copied.
-    auto taken = [&](std::size_t k) {
-      return distinct_columns ? std::move(record.fields[k]) : SourceText(record.fields[k]);
-    };
-    Card card;
-    card.question = reader.lines(taken(card_columns[0]));
-    for (std::size_t c = 1; c < card_columns.size(); ++c) {
-      if (!field_of(record, card_columns[c])) continue;
-      std::vector<SourceText> lines = reader.lines(taken(card_columns[c]));
+  };
+  Deck deck;
+  if constexpr (in_place) {
+    // The labels of the answer columns after the first, each written once for every card.
+    std::vector<int> label_of(card_columns.size(), -1);
+    for (std::size_t c = 2; c < card_columns.size(); ++c) {
       SourceText name = name_of(card_columns[c]);
-      if (c > 1 && !name.empty() && !lines.empty()) {
-        SourceText label = name;
-        label.push_back({U':', name.back().at});
-        label.push_back({U' ', name.back().at});
-        lines.front().insert(lines.front().begin(), label.begin(), label.end());
-      }
-      card.answer.insert(card.answer.end(), std::make_move_iterator(lines.begin()),
-                         std::make_move_iterator(lines.end()));
+      if (name.empty()) continue;
+      name.push_back({U':', name.back().at});
+      name.push_back({U' ', name.back().at});
+      label_of[c] = static_cast<int>(deck.labels.size());
+      deck.labels.push_back(std::move(name));
     }
-    deck.cards.push_back(std::move(card));
-    record = Record{};  // its card holds what it gave: the row's memory goes back at once
+    deck.plain_cards.reserve(records.size());
+    deck.plain_lines.reserve(records.size() * card_columns.size());
+    for (const PlainRecord& record : records) {
+      refuse_if_one_column(record);
+      PlainCard card{deck.plain_lines.size(), 0, 0};
+      for (std::size_t c = 0; c < card_columns.size(); ++c) {
+        if (!field_of(record, card_columns[c])) continue;
+        std::optional<PlainLine> line = FieldReader::line(record.fields[card_columns[c]]);
+        if (!line) continue;
+        line->label = label_of[c];
+        deck.plain_lines.push_back(*line);
+        ++(c == 0 ? card.question_lines : card.answer_lines);
+      }
+      deck.plain_cards.push_back(card);
+    }
+  } else {
+    deck.cards.reserve(records.size());
+    for (Record& record : records) {
+      refuse_if_one_column(record);
+      // A field that only one card column reads is handed over, not copied.
+      auto taken = [&](std::size_t k) {
+        return distinct_columns ? std::move(record.fields[k]) : SourceText(record.fields[k]);
+      };
+      Card card;
+      card.question = reader.lines(taken(card_columns[0]));
+      for (std::size_t c = 1; c < card_columns.size(); ++c) {
+        if (!field_of(record, card_columns[c])) continue;
+        std::vector<SourceText> lines = reader.lines(taken(card_columns[c]));
+        SourceText name = name_of(card_columns[c]);
+        if (c > 1 && !name.empty() && !lines.empty()) {
+          SourceText label = name;
+          label.push_back({U':', name.back().at});
+          label.push_back({U' ', name.back().at});
+          lines.front().insert(lines.front().begin(), label.begin(), label.end());
+        }
+        card.answer.insert(card.answer.end(), std::make_move_iterator(lines.begin()),
+                           std::make_move_iterator(lines.end()));
+      }
+      deck.cards.push_back(std::move(card));
+      record = Record{};  // its card holds what it gave: the row's memory goes back at once
+    }
   }
   if (!reader.pictures.empty()) {
     deck.warnings.push_back(
@@ -400,6 +524,12 @@ Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
   return deck;
 }
 
+}  // namespace
+
+Deck deck_from_rows(std::vector<Record> records, const RowSetup& setup) {
+  return cards_of_rows(std::move(records), setup);
+}
+
 Deck read_delimited_deck(std::string_view utf8, std::u32string_view preferred_separators,
                          const DelimitedChoices& choices, FuriganaStyle furigana) {
   ExportHeaders headers = read_export_headers(utf8);
@@ -408,6 +538,40 @@ Deck read_delimited_deck(std::string_view utf8, std::u32string_view preferred_se
   rows.skip_lines(headers.lines);
   char32_t separator = choices.separator.value_or(
       headers.separator.value_or(sniff_separator(rows, preferred_separators)));
+  // Made once the rows are read, whose faults are told first.
+  auto row_setup = [&] {
+    RowSetup setup;
+    setup.choices = choices;
+    if (!choices.html) setup.choices.html = headers.html;
+    setup.furigana = furigana;
+    setup.roles = headers.roles;
+    setup.export_headers = headers.lines > 0;
+    setup.separator_name = separator_name(separator);
+    if (headers.column_names) {
+      std::vector<Record> names = read_delimited(*headers.column_names, separator);
+      if (!names.empty()) setup.column_names = names[0].fields;
+    }
+    return setup;
+  };
+  auto titled = [&](Deck deck) {
+    if (headers.deck_name && !headers.deck_name->empty()) deck.title = headers.deck_name;
+    return deck;
+  };
+
+  // Rows whose cards hold no markup, fields on one line, are read in place: the most of imports.
+  std::string_view rest = rows.rest();
+  if (rest.size() == utf8.size() && rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
+  if ((separator == U'\t' || (separator >= U' ' && separator < 0x7F)) && separator != U'"' &&
+      separator != U'|' && utf8.find('<') == std::string_view::npos &&
+      utf8.find('[') == std::string_view::npos && utf8.find('{') == std::string_view::npos) {
+    if (auto plain = read_plain_rows(rest, rows.position(), static_cast<char>(separator))) {
+      bool marks = rest.find('<') != std::string_view::npos ||
+                   rest.find('&') != std::string_view::npos ||
+                   rest.find('\\') != std::string_view::npos;
+      return titled(cards_of_rows(std::move(*plain), row_setup(), marks));
+    }
+  }
+
   std::vector<Record> records = read_delimited(rows, separator);
   if (separator == U'|') {
     // "| a | b |": the pipes at either end part no columns, and a row of dashes is a rule.
@@ -430,20 +594,7 @@ Deck read_delimited_deck(std::string_view utf8, std::u32string_view preferred_se
     }
   }
 
-  RowSetup setup;
-  setup.choices = choices;
-  if (!choices.html) setup.choices.html = headers.html;
-  setup.furigana = furigana;
-  setup.roles = headers.roles;
-  setup.export_headers = headers.lines > 0;
-  setup.separator_name = separator_name(separator);
-  if (headers.column_names) {
-    std::vector<Record> names = read_delimited(*headers.column_names, separator);
-    if (!names.empty()) setup.column_names = names[0].fields;
-  }
-  Deck deck = deck_from_rows(std::move(records), setup);
-  if (headers.deck_name && !headers.deck_name->empty()) deck.title = headers.deck_name;
-  return deck;
+  return titled(deck_from_rows(std::move(records), row_setup()));
 }
 
 namespace {

@@ -1,5 +1,10 @@
 #include "import/delimited_reader.hpp"
 
+#include <unicode/utf8.h>
+
+#include <cstdint>
+#include <cstring>
+
 #include "import/findings.hpp"
 
 namespace memora::import {
@@ -112,6 +117,102 @@ std::vector<Record> read_delimited(const SourceText& text, char32_t separator) {
 
 std::vector<Record> read_delimited(Utf8Reader reader, char32_t separator) {
   return rows_of(reader, separator);
+}
+
+namespace {
+
+// Whether bytes are all UTF-8 as the reader of characters (Utf8Reader) accepts it: ASCII eight
+// bytes at a time, other characters one at a time.
+bool is_utf8_as_read(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  auto size = static_cast<int32_t>(bytes.size());
+  int32_t i = 0;
+  while (i < size) {
+    if (size - i >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, data + i, sizeof word);
+      if ((word & 0x8080808080808080u) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    if (data[i] < 0x80) {
+      ++i;
+    } else if (data[i] < 0xF0) {
+      std::optional<Utf8Character> character = decode_utf8_character(
+          std::string_view(bytes.data() + i, static_cast<std::size_t>(size - i)));
+      if (!character) return false;
+      i += static_cast<int32_t>(character->length);
+    } else {
+      UChar32 code;
+      U8_NEXT(data, i, size, code);
+      if (code < 0) return false;
+    }
+  }
+  return true;
+}
+
+// The characters of UTF-8 bytes: every byte that is not a continuation byte begins one.
+int characters_in(std::string_view bytes) {
+  int count = 0;
+  for (char byte : bytes) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  return count;
+}
+
+// Where the line that begins at begin ends: at its CR or LF.
+std::size_t line_end(std::string_view bytes, std::size_t begin, bool carriage_returns) {
+  if (!carriage_returns) return bytes.find('\n', begin);
+  while (begin < bytes.size() && bytes[begin] != '\n' && bytes[begin] != '\r') ++begin;
+  return begin < bytes.size() ? begin : std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<std::vector<PlainRecord>> read_plain_rows(std::string_view bytes, SourcePosition at,
+                                                        char separator) {
+  if (!is_utf8_as_read(bytes)) return std::nullopt;
+  bool carriage_returns = bytes.find('\r') != std::string_view::npos;
+  std::size_t line_ends = 0;
+  for (char byte : bytes) line_ends += byte == '\n' || byte == '\r';
+  std::vector<PlainRecord> records;
+  records.reserve(line_ends + 1);  // a row for each line end, at most: never copied to grow
+  std::size_t width = 0;
+  std::size_t begin = 0;
+  while (begin < bytes.size()) {
+    std::size_t end = line_end(bytes, begin, carriage_returns);
+    std::string_view line = bytes.substr(begin, end == std::string_view::npos ? end : end - begin);
+    PlainRecord& record = records.emplace_back(PlainRecord{{}, at});
+    record.fields.reserve(width);  // as many fields as the row before, most likely
+    int column = at.column;
+    for (std::size_t field_begin = 0;;) {
+      std::size_t field_end = 0;
+      if (field_begin < line.size() && line[field_begin] == '"') {
+        // A quoted field is taken in place when it is the text between its quotes: closed on its
+        // line, no quote inside (a doubled one stands for one), the separator or the line's end
+        // right after it. Any other is read as characters.
+        std::size_t closing = line.find('"', field_begin + 1);
+        if (closing == std::string_view::npos) return std::nullopt;
+        field_end = closing + 1;
+        if (field_end < line.size() && line[field_end] != separator) return std::nullopt;
+        std::string_view field = line.substr(field_begin + 1, closing - field_begin - 1);
+        record.fields.push_back({field, {at.line, column + 1}});
+        column += characters_in(field) + 2;
+      } else {
+        field_end = line.find(separator, field_begin);
+        std::string_view field = line.substr(field_begin, field_end - field_begin);
+        record.fields.push_back({field, {at.line, column}});
+        column += characters_in(field);
+      }
+      if (field_end >= line.size()) break;
+      column += 1;
+      field_begin = field_end + 1;
+    }
+    width = record.fields.size();
+    if (end == std::string_view::npos) break;
+    begin = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
+    at = {at.line + 1, 1};
+  }
+  return records;
 }
 
 }  // namespace memora::import

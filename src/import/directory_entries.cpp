@@ -53,7 +53,12 @@ std::filesystem::path write_target(const std::filesystem::path& path) {
 
 }  // namespace
 
-void replace_file(const std::filesystem::path& given, const std::string& bytes) {
+void replace_file(const std::filesystem::path& path, const std::string& bytes) {
+  replace_file(path, {std::string_view(bytes)});
+}
+
+void replace_file(const std::filesystem::path& given,
+                  std::initializer_list<std::string_view> pieces) {
   std::filesystem::path path = write_target(given);
   std::string name = ".";
   name.append(path.filename().string()).append(".XXXXXX");
@@ -85,15 +90,17 @@ void replace_file(const std::filesystem::path& given, const std::string& bytes) 
     ::close(descriptor);
     fail();
   }
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(descriptor);
-      fail();
+  for (std::string_view bytes : pieces) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+      ssize_t n = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        ::close(descriptor);
+        fail();
+      }
+      written += static_cast<std::size_t>(n);
     }
-    written += static_cast<std::size_t>(n);
   }
   if (::close(descriptor) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) fail();
   forget_on_signal();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace memora::import {
 
@@ -17,5 +19,8 @@ std::string first_line_of(const std::filesystem::path& file);
 // Writes bytes to a new file beside path and renames it to path, so that a reader never sees a
 // half-written file and a failed write leaves the old one. Throws std::runtime_error.
 void replace_file(const std::filesystem::path& path, const std::string& bytes);
+// The same for bytes given in pieces, written one after the other: never joined in memory.
+void replace_file(const std::filesystem::path& path,
+                  std::initializer_list<std::string_view> pieces);
 
 }  // namespace memora::import

@@ -44,12 +44,12 @@ class Wrapper {
  public:
   explicit Wrapper(const EncodedLine& line) : line_(line), starts_(character_starts(line)) {}
 
-  void append_pieces(std::vector<std::string>& lines) {
-    std::size_t first = lines.size();
+  void append_pieces(DataLines& lines) {
+    std::size_t first = lines.count;
     std::size_t count = line_.codes.size();
     std::size_t s = 0;
     do {
-      if (lines.size() > first) {
+      if (lines.count > first) {
         while (s < count && is_blank(s)) ++s;
         if (s == count) break;
       }
@@ -58,13 +58,13 @@ class Wrapper {
       std::size_t e = s;
       while (e < count && starts_[e + 1] - starts_[s] <= budget) ++e;
       if (e == count) {
-        lines.push_back(text(s, e, escape));
+        add_piece(lines, s, e, escape);
         break;
       }
       std::size_t b = e;
       while (b > s && !can_break_before(b)) --b;
       if (b == s) b = e;
-      lines.push_back(text(s, b, escape));
+      add_piece(lines, s, b, escape);
       s = b;
     } while (s < count);
   }
@@ -85,11 +85,10 @@ class Wrapper {
            kNoLineEnd.find(line_.codes[b - 1]) == std::u32string_view::npos;
   }
 
-  std::string text(std::size_t begin, std::size_t end, bool escape) const {
+  void add_piece(DataLines& lines, std::size_t begin, std::size_t end, bool escape) const {
     while (end > begin && is_blank(end - 1)) --end;
-    std::string piece = escape ? "\\" : "";
-    piece.append(line_.bytes, starts_[begin], starts_[end] - starts_[begin]);
-    return piece;
+    if (escape) lines.text += '\\';
+    lines.add(std::string_view(line_.bytes).substr(starts_[begin], starts_[end] - starts_[begin]));
   }
 
   const EncodedLine& line_;
@@ -98,22 +97,28 @@ class Wrapper {
 
 }  // namespace
 
-void append_wrapped_line(const EncodedLine& line, std::vector<std::string>& lines) {
+void append_wrapped_line(const EncodedLine& line, DataLines& lines) {
   bool escape = piece_begins_like_marker(line, 0);
   // A line that fits, most lines: itself, without the blanks at its end.
   if (line.bytes.size() + (escape ? 1 : 0) <= kViewerLineBytes) {
     std::size_t end = line.bytes.find_last_not_of(' ');
     end = end == std::string::npos ? 0 : end + 1;
-    std::string& piece = lines.emplace_back(escape ? "\\" : "");
-    piece.append(line.bytes, 0, end);
+    if (escape) lines.text += '\\';
+    lines.add(std::string_view(line.bytes).substr(0, end));
     return;
   }
   Wrapper(line).append_pieces(lines);
 }
 
 std::vector<std::string> wrap_line(const EncodedLine& line) {
+  DataLines wrapped;
+  append_wrapped_line(line, wrapped);
   std::vector<std::string> lines;
-  append_wrapped_line(line, lines);
+  std::string_view text = wrapped.text;
+  for (std::size_t end; (end = text.find("\r\n")) != std::string_view::npos;
+       text.remove_prefix(end + 2)) {
+    lines.emplace_back(text.substr(0, end));
+  }
   return lines;
 }
 

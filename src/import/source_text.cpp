@@ -109,6 +109,29 @@ std::vector<SourceText> leading_lines(std::string_view bytes, std::size_t count)
   return split_lines(decode_utf8(bytes.substr(0, bytes.size() - reader.rest().size())));
 }
 
+SourceText decode_plain_line(std::string_view bytes, SourcePosition at) {
+  SourceText text;
+  text.reserve(bytes.size());
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  auto length = static_cast<int32_t>(bytes.size());
+  int32_t i = 0;
+  while (i < length) {
+    // Decoded as Utf8Reader decodes it.
+    char32_t code = 0;
+    if (std::size_t short_length =
+            Utf8Reader::short_character(bytes, static_cast<std::size_t>(i), code)) {
+      i += static_cast<int32_t>(short_length);
+    } else {
+      UChar32 long_code;
+      U8_NEXT(data, i, length, long_code);
+      code = static_cast<char32_t>(long_code);
+    }
+    text.push_back({code, at});
+    ++at.column;
+  }
+  return text;
+}
+
 SourceText unpositioned(std::string_view utf8) {
   SourceText text = decode_utf8(utf8);
   for (SourceChar& c : text) c.at = {};

@@ -29,6 +29,18 @@ struct SourceChar {
 
 using SourceText = std::vector<SourceChar>;
 
+// A line of text that stands in its file as it is, on one line of it: a view of the file's UTF-8
+// bytes (well-formed, without line ends) and where its first character stands. The column of each
+// later character is counted from there, so a line carries no position per character: the
+// readers of plain rows hand their lines on like this, with no copy of their characters.
+struct PlainLine {
+  std::string_view bytes;
+  SourcePosition at;
+  // The label ("Meaning: ") that stands before the line, an index into its deck's labels; none
+  // when negative.
+  int label = -1;
+};
+
 // Reads the characters of a UTF-8 file one at a time, each with its position, straight from the
 // file's bytes: a reader that keeps what it reads needs no copy of the whole file in characters.
 // Line ends (CR LF, LF, CR) become one '\n' each, placed where the line end stood; a byte order
@@ -60,7 +72,6 @@ class Utf8Reader {
   // The bytes not read yet.
   std::string_view rest() const { return bytes_.substr(offset_); }
 
- private:
   // The length of the character at offset in bytes into code when it is a printable ASCII character
   // or a well-formed one of two or three bytes (all of Japanese), else 0: line ends, control
   // characters, the byte order mark at the file's start, four-byte characters and bytes that are
@@ -78,6 +89,8 @@ class Utf8Reader {
     code = character->code_point;
     return character->length;
   }
+
+ private:
   bool decode_next(SourceChar& c);
 
   std::string_view bytes_;
@@ -93,6 +106,9 @@ void check_utf8(std::string_view bytes);
 // The first lines of a UTF-8 file, at most count of them, decoded without the rest of it: for
 // what only the top of a file tells.
 std::vector<SourceText> leading_lines(std::string_view bytes, std::size_t count);
+
+// The characters of a plain line with their positions.
+SourceText decode_plain_line(std::string_view bytes, SourcePosition at);
 
 // Characters without positions, for texts that come from elsewhere than a file (a title given on
 // the command line); they all stand at line 0, column 0.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "encoding/cp932.hpp"
+#include "import/unicode_forms.hpp"
 #include "import_fixture.hpp"
 
 namespace memora::import {
@@ -138,6 +139,80 @@ TEST(Cp932Prefix, NeverEndsInsideADoubleByteCharacter) {
   EXPECT_EQ(cp932_prefix(bytes, 4), bytes.substr(0, 4));
   EXPECT_EQ(cp932_prefix(bytes, 99), bytes);
 }
+
+}  // namespace
+}  // namespace memora::import
+
+namespace memora::import {
+namespace {
+
+// The encoder's runs rely on it: a character that follows one to be encoded is looked up as a
+// combining mark only when it has no CP932 form of its own.
+TEST(TextEncoder, NoCharacterWithACp932FormIsACombiningMark) {
+  int holdable = 0;
+  for (char32_t code = 0x80; code < 0x10000; ++code) {
+    if (code >= 0xD800 && code <= 0xDFFF) continue;
+    TextEncoder encoder(false);
+    EncodedLine line = encoder.encode(SourceText{{code, {1, 1}}});
+    if (line.codes != std::u32string(1, code) || line.bytes.empty()) continue;
+    ++holdable;
+    EXPECT_FALSE(is_combining_mark(code)) << static_cast<unsigned>(code);
+  }
+  EXPECT_GT(holdable, 7000);  // the forms were found
+}
+
+// A line read in place is encoded as the same line of characters is: the same bytes, the same
+// findings at the same places, the same replacements.
+struct PlainEncoding {
+  const char* what;
+  std::string utf8;
+};
+
+class PlainLines : public ::testing::TestWithParam<PlainEncoding> {};
+
+TEST_P(PlainLines, AreEncodedAsTheirCharacters) {
+  const SourcePosition at{7, 5};
+  const std::string& utf8 = GetParam().utf8;
+  const SourceText label = text("Name: ");
+  for (bool approximate : {false, true}) {
+    for (const SourceText* with_label : {static_cast<const SourceText*>(nullptr), &label}) {
+      TextEncoder characters(approximate);
+      SourceText line = with_label ? *with_label : SourceText{};
+      SourceText decoded = decode_plain_line(utf8, at);
+      line.insert(line.end(), decoded.begin(), decoded.end());
+      EncodedLine expected = characters.encode(line);
+      TextEncoder bytes(approximate);
+      EncodedLine encoded;
+      bytes.encode_into(PlainLine{utf8, at}, with_label, encoded);
+      EXPECT_EQ(encoded.bytes, expected.bytes) << approximate;
+      EXPECT_EQ(encoded.codes, expected.codes) << approximate;
+      auto findings = [](const TextEncoder& encoder) {
+        try {
+          encoder.throw_if_refused();
+        } catch (const FileRefused& refused) {
+          return refused.findings();
+        }
+        return std::vector<Finding>{};
+      };
+      EXPECT_EQ(findings(bytes), findings(characters));
+      EXPECT_EQ(replacement_warnings(bytes), replacement_warnings(characters));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PlainLines,
+    ::testing::Values(PlainEncoding{"ascii", "plain words"},
+                      PlainEncoding{"japanese", "日本語の文。ｶﾀｶﾅ￥"},
+                      PlainEncoding{"combining_marks", "e\u0301 あ\u3099 \u0301x"},
+                      PlainEncoding{"tabs_after_double_bytes", "日本\tx\t\ty"},
+                      PlainEncoding{"controls", "a\x01\x7f\u0085b"},
+                      PlainEncoding{"lacking", "é – 😀 ß ﬁ \u200d \ue000 end"},
+                      PlainEncoding{"noncharacters", "\ufdd0a\uffff"},
+                      PlainEncoding{"zero_width_no_break_space_first", "\ufeffa"}),
+    [](const ::testing::TestParamInfo<PlainEncoding>& info) {
+      return std::string(info.param.what);
+    });
 
 }  // namespace
 }  // namespace memora::import

@@ -19,10 +19,23 @@ std::vector<DataFilePart> parts_of(Deck deck) {
   return data_file_parts(deck, encoder, 2);
 }
 
+// A part's lines, each of which ends in CR LF.
+Lines lines_of(const DataFilePart& part) {
+  Lines lines;
+  std::string_view text = part.lines.text;
+  for (std::size_t end; (end = text.find("\r\n")) != std::string_view::npos;
+       text.remove_prefix(end + 2)) {
+    lines.emplace_back(text.substr(0, end));
+  }
+  EXPECT_TRUE(text.empty());
+  EXPECT_EQ(lines.size(), part.lines.count);
+  return lines;
+}
+
 Lines lines_of(const Deck& deck) {
   std::vector<DataFilePart> parts = parts_of(deck);
   EXPECT_EQ(parts.size(), 1u);
-  return parts.front().lines;
+  return lines_of(parts.front());
 }
 
 // How many questions each DATA file of the deck holds.
@@ -76,7 +89,7 @@ TEST(DataFileLines, LargeDecksFillAsManyDataFilesAsTheWorkFilesNeed) {
   EXPECT_EQ(questions_of(deck_of(999, 400)), std::vector<int>{999});
   EXPECT_EQ(questions_of(deck_of(1000, 400)), (std::vector<int>{999, 1}));
   std::vector<DataFilePart> parts = parts_of(deck_of(10001, 3));
-  EXPECT_EQ(parts[1].lines.front(), "Q#0001#");  // each DATA file numbers from 1
+  EXPECT_EQ(lines_of(parts[1]).front(), "Q#0001#");  // each DATA file numbers from 1
   // One question cannot be split.
   EXPECT_EQ(questions_of(deck_of(1, 65535)), std::vector<int>{1});
   EXPECT_THROW(parts_of(deck_of(1, 65536)), FileRefused);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "import/file_kind.hpp"
 #include "import/findings.hpp"
 #include "import_fixture.hpp"
@@ -13,9 +15,31 @@ using testing::text;
 using testing::utf8_lines;
 using Lines = std::vector<std::string>;
 
+// Lines read in place as characters, each after its label.
+std::vector<SourceText> characters_of(const Deck& deck, std::size_t first, std::size_t count) {
+  std::vector<SourceText> result;
+  for (std::size_t i = first; i < first + count; ++i) {
+    const PlainLine& line = deck.plain_lines[i];
+    SourceText text;
+    if (line.label >= 0) text = deck.labels[static_cast<std::size_t>(line.label)];
+    SourceText characters = decode_plain_line(line.bytes, line.at);
+    text.insert(text.end(), characters.begin(), characters.end());
+    result.push_back(std::move(text));
+  }
+  return result;
+}
+
+// The deck of a file of rows, its cards as characters also where they were read in place.
 Deck deck_of(const std::string& utf8, const DelimitedChoices& choices = {},
              FileKind kind = FileKind::tsv) {
-  return read_delimited_deck(utf8, preferred_separators(kind), choices);
+  Deck deck = read_delimited_deck(utf8, preferred_separators(kind), choices);
+  for (const PlainCard& card : deck.plain_cards) {
+    deck.cards.push_back(
+        {characters_of(deck, card.first, card.question_lines),
+         characters_of(deck, card.first + card.question_lines, card.answer_lines)});
+  }
+  deck.plain_cards.clear();
+  return deck;
 }
 
 DelimitedChoices with_header_row(bool header_row) {
@@ -174,6 +198,77 @@ TEST(DelimitedDeck, SeparatorCountedOverTheFirstRows) {
 TEST(DelimitedDeck, UnknownSeparatorIsRefused) {
   EXPECT_THROW(deck_of("#separator:slash\na/b\n"), FileRefused);
 }
+
+}  // namespace
+}  // namespace memora::import
+
+namespace memora::import {
+namespace {
+
+// Rows that hold no quote are read in place, as views of the file's bytes: the cards, their
+// characters' positions, the notes and the refusals are those of the rows read as characters.
+struct InPlaceCase {
+  const char* what;
+  std::string input;
+};
+
+class RowsReadInPlace : public ::testing::TestWithParam<InPlaceCase> {};
+
+TEST_P(RowsReadInPlace, AreTheRowsReadAsCharacters) {
+  const std::string& input = GetParam().input;
+  RowSetup setup;
+  setup.choices.separator = U'\t';
+  setup.separator_name = "tabs";
+  Deck expected;
+  std::vector<Finding> expected_refusal;
+  try {
+    expected = deck_from_rows(read_delimited(text(input), U'\t'), setup);
+  } catch (const FileRefused& refused) {
+    expected_refusal = refused.findings();
+  }
+  Deck deck;
+  std::vector<Finding> refusal;
+  try {
+    deck = deck_of(input, setup.choices);
+  } catch (const FileRefused& refused) {
+    refusal = refused.findings();
+  }
+  EXPECT_EQ(refusal, expected_refusal);
+  ASSERT_EQ(deck.cards.size(), expected.cards.size());
+  for (std::size_t c = 0; c < deck.cards.size(); ++c) {
+    EXPECT_EQ(deck.cards[c].question, expected.cards[c].question) << "card " << c;
+    EXPECT_EQ(deck.cards[c].answer, expected.cards[c].answer) << "card " << c;
+  }
+  EXPECT_EQ(deck.notes, expected.notes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RowsReadInPlace,
+    ::testing::Values(InPlaceCase{"line ends of every kind", "q1\ta1\r\nq2\ta2\rq3\ta3\n\nq4\ta4"},
+                      InPlaceCase{"a byte order mark", "\xEF\xBB\xBFq\ta\n"},
+                      InPlaceCase{"blanks and ideographic spaces around fields",
+                                  "  q1 \t\u3000a1\u3000 \t \nq2\t\t\u3000x\n\t\n   \n"},
+                      InPlaceCase{"columns named, labelled after the first answer",
+                                  "Expression\tReading\tMeaning\n猫\tねこ\tcat\n犬\tいぬ\t\n"},
+                      InPlaceCase{"row numbers left out", "1\t猫\tねこ\tcat\n2\t犬\tいぬ\tdog\n"},
+                      InPlaceCase{"characters of every length", "é𠮷\tあ😀b\u0301\n"},
+                      InPlaceCase{"escaped line ends in two rows", "q\ta\\nb\nq2\tc\\nd\\\\ne\n"},
+                      InPlaceCase{"an escaped line end in one row", "q\tC:\\new\nq2\ta\n"},
+                      InPlaceCase{"HTML", "q\ta<br>b &amp; c\nq2\t<b>x</b>\n"},
+                      InPlaceCase{"an ampersand that is no reference", "q & r\ta & b\n"},
+                      InPlaceCase{"a row with one column", "q1\ta1\n\nq2\n"},
+                      InPlaceCase{"quoted fields", "\"q\t1\"\t\" a \"\n\"\"\tx\ny\t\"\"\n"},
+                      InPlaceCase{"quotes that quote nothing", " \"q\"\ta\"b\tc\"\n"},
+                      InPlaceCase{"a doubled quote", "\"q\"\"1\"\ta\n"},
+                      InPlaceCase{"text after a closing quote", "\"q\"1\ta\n"},
+                      InPlaceCase{"a quoted line end", "\"q\r\n1\"\ta\n"},
+                      InPlaceCase{"a quote never closed", "q\t\"a\n"},
+                      InPlaceCase{"no row", "\n \n"}),
+    [](const ::testing::TestParamInfo<InPlaceCase>& info) {
+      std::string name;
+      for (const char* c = info.param.what; *c; ++c) name += std::isalnum(*c) ? *c : '_';
+      return name;
+    });
 
 }  // namespace
 }  // namespace memora::import

@@ -10,9 +10,12 @@
 #include "check/collection_check.hpp"
 #include "terminal/locale_charset.hpp"
 #include "terminal/visible_text.hpp"
+#include "textfile/numbers.hpp"
 #include "version.hpp"
 
 namespace {
+
+using memora::counted;
 
 constexpr int kUsageError = 64;
 
@@ -35,10 +38,6 @@ const char* const kHelp =
 int usage_error(const std::string& problem) {
   std::cerr << "memora-check: " << problem << "\n" << kUsage;
   return kUsageError;
-}
-
-std::string counted(long count, const std::string& thing) {
-  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
 }
 
 // The line --verbose ends with: what was read and what was found.

@@ -9,10 +9,12 @@
 #include "import/signal_cleanup.hpp"
 #include "import/source_text.hpp"
 #include "terminal/visible_text.hpp"
+#include "textfile/numbers.hpp"
 #include "version.hpp"
 
 namespace {
 
+using memora::counted;
 using memora::import::FileOutcome;
 
 constexpr int kFilesRefused = 1;
@@ -51,10 +53,6 @@ constexpr const char* kHelpAfterHeights =
 // so that no file name can send escape sequences to the terminal.
 void print_line(std::ostream& stream, const std::string& line) {
   stream << memora::visible_locale_text(line, memora::TerminalCharset::utf8) << "\n";
-}
-
-std::string counted(int count, const std::string& thing) {
-  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
 }
 
 // What became of an imported file, on one line.

@@ -66,6 +66,14 @@ char* write_number_text(char* at, long value) {
   return std::to_chars(at, at + kMostNumberTextBytes - 1, magnitude).ptr;
 }
 
+std::string counted(long count, std::string_view thing) {
+  std::string text = std::to_string(count);
+  text += ' ';
+  text += thing;
+  if (count != 1) text += 's';
+  return text;
+}
+
 std::string three_digits(long value) {
   std::string text;
   append_three_digits(text, value);

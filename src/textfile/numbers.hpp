@@ -36,4 +36,7 @@ std::string three_digits(long value);
 void append_three_digits(std::string& text, long value);
 char* write_three_digits(char* at, long value);
 
+// A count with its English noun, for the tools' summaries: "1 question", "2 questions".
+std::string counted(long count, std::string_view thing);
+
 }  // namespace memora

@@ -1,6 +1,7 @@
 // Fuzzes the reuse of a DATA file's own list file: deck.dat is converted, then chosen again in a
 // later run, once converted anew and once reused with Enter, and the same keys open its first
-// questions and show their answers. The reuse must never reject the list file, its question table
+// questions and show their answers. The reuse must never reject the list file (unless a work file
+// holds more lines than a list file can count, the documented limit), its question table
 // must be the conversion's, with the question number in the form the list file gives it back, and
 // every screen at a wait must be the conversion's; where a question number reads back otherwise
 // (the one documented ambiguity), the viewer's lines are compared instead of the list's rows.
@@ -10,6 +11,7 @@
 // the reuse's: there the table's numbers and summaries are compared, and the viewer's lines.
 
 #include "data/list_file.hpp"
+#include "data/work_file_limits.hpp"
 #include "fuzz_support.hpp"
 
 namespace memora::fuzzing {
@@ -60,8 +62,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Run reused(opening_keys("\r", opened));
   memora::run(reused.program);
 
-  require(reused.program.reuse, "the reuse rejected the DATA file's own list file");
   const QuestionTable& a = converted.program.table;
+  // A work file of more lines than a list file can give (lines before the first question marker,
+  // or one question of that length) is the one list file a reuse rejects, and converts anew.
+  bool countable = true;
+  for (int k = 1; k <= a.work_file_count; ++k) {
+    countable = countable && a.work_file_line_count(k) <= kMostWorkFileLines;
+  }
+  if (!countable) {
+    require(!reused.program.reuse, "the reuse took a work file of more lines than it can count");
+    return 0;
+  }
+  require(reused.program.reuse, "the reuse rejected the DATA file's own list file");
   const QuestionTable& b = reused.program.table;
   require(a.question_count == b.question_count && a.work_file_count == b.work_file_count,
           "the reuse has another number of questions or work files");

@@ -165,24 +165,6 @@ InputFile::Piece InputFile::read_piece(std::string& piece, std::size_t most_byte
   }
 }
 
-std::optional<std::string_view> InputFile::next_plain_line(std::size_t most_bytes) {
-  const char* start = block_.data() + block_used_;
-  const std::size_t available = std::min(block_read_ - block_used_, most_bytes);
-  const std::size_t size = first_control_byte(start, available);
-  if (size == available) return std::nullopt;
-  std::size_t taken = size + 1;
-  if (start[size] == '\r') {
-    // Whether an LF follows is known only within the block.
-    if (block_used_ + taken == block_read_) return std::nullopt;
-    if (start[taken] == '\n') ++taken;
-  } else if (start[size] != '\n') {
-    return std::nullopt;
-  }
-  block_used_ += taken;
-  position_ += taken;
-  return std::string_view(start, size);
-}
-
 std::optional<std::string_view> MappedLines::next_line() {
   for (std::size_t size = 0; size < rest_.size();) {
     size += first_control_byte(rest_.data() + size, rest_.size() - size);

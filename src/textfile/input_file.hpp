@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -7,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "textfile/control_bytes.hpp"
 #include "textfile/file_identity.hpp"
 
 namespace memora {
@@ -71,7 +74,24 @@ class InputFile {
   // most_bytes and holds no byte below 0x20: a view of the block, valid until the next read.
   // Nothing otherwise, and then nothing is taken: read_piece reads the line. Almost every line of a
   // DATA file is delivered this way, scanned once and never copied.
-  std::optional<std::string_view> next_plain_line(std::size_t most_bytes);
+  // Inline: the conversion asks for every DATA line in its own loop.
+  std::optional<std::string_view> next_plain_line(std::size_t most_bytes) {
+    const char* start = block_.data() + block_used_;
+    const std::size_t available = std::min(block_read_ - block_used_, most_bytes);
+    const std::size_t size = first_control_byte(start, available);
+    if (size == available) return std::nullopt;
+    std::size_t taken = size + 1;
+    if (start[size] == '\r') {
+      // Whether an LF follows is known only within the block.
+      if (block_used_ + taken == block_read_) return std::nullopt;
+      if (start[taken] == '\n') ++taken;
+    } else if (start[size] != '\n') {
+      return std::nullopt;
+    }
+    block_used_ += taken;
+    position_ += taken;
+    return std::string_view(start, size);
+  }
   // Goes on reading from byte offset, a position() of this reading: a line can be read twice.
   // Failure 'E' when the file cannot go there.
   void seek(std::uint64_t offset);

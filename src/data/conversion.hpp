@@ -158,7 +158,7 @@ inline void Conversion::convert_plain_line(std::string_view line) {
   data_position_ = input_.position();
   const DataLineKind kind = classify_data_line(line);
   const long line_number = place_line(kind);
-  record_line(line, kind, line_number, output_.write_plain_line(line));
+  record_line(line, kind, line_number, output_.write_plain_line_of_block(line));
 }
 
 template <class GoOn>

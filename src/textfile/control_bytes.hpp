@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -40,6 +41,27 @@ inline std::size_t first_control_byte(const char* bytes, std::size_t size) {
     if (static_cast<unsigned char>(bytes[i]) < 0x20) return i;
   }
   return size;
+}
+
+// One bit for each of the 64 bytes from bytes on, set for a byte below 0x20: bit i for bytes[i].
+inline std::uint64_t control_byte_bits(const char* bytes) {
+#if defined(__SSE2__)
+  const __m128i highest_control = _mm_set1_epi8(0x1F);
+  std::uint64_t bits = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+    const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(block, highest_control), block);
+    bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(controls)))
+            << (16 * part);
+  }
+  return bits;
+#else
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 64; ++i) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x20) bits |= std::uint64_t{1} << i;
+  }
+  return bits;
+#endif
 }
 
 inline bool holds_control_byte(std::string_view text) {

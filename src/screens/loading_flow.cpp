@@ -2,6 +2,7 @@
 #include "screens/layout.hpp"
 #include "screens/screen_facts.hpp"
 #include "screens/steps.hpp"
+#include "terminal/keyboard.hpp"
 #include "terminal/termination.hpp"
 #include "textfile/texts.hpp"
 
@@ -40,9 +41,29 @@ Step hand_key_to_screen(Program& p) {
   return Step::key_wait;
 }
 
+// The key tests after every line: those the keyboard answers ahead are counted off here, each a
+// test that would find no key.
+class KeyTests {
+ public:
+  explicit KeyTests(Keyboard& keyboard) : keyboard_(keyboard) {}
+  bool key_waiting() {
+    if (ahead_ > 0) {
+      --ahead_;
+      return false;
+    }
+    if (keyboard_.key_waiting()) return true;
+    ahead_ = keyboard_.take_tests_answered_ahead();
+    return false;
+  }
+
+ private:
+  Keyboard& keyboard_;
+  int ahead_ = 0;
+};
+
 // After a line of the list file: a key on a screen that takes keys meanwhile stops the writing.
-bool key_stops_list_file(Program& p) {
-  return p.keyboard.key_waiting() && beside_conversion(p) == BesideConversion::takes_keys;
+bool key_stops_list_file(Program& p, KeyTests& keys) {
+  return keys.key_waiting() && beside_conversion(p) == BesideConversion::takes_keys;
 }
 
 Step stop_list_file_for_key(Program& p) {
@@ -78,6 +99,7 @@ Step convert_lines(Program& p) {
   const BesideConversion beside = beside_conversion(p);
   const ConversionProgress& progress = p.conversion.progress();
   Step next = Step::convert_lines;
+  KeyTests keys(p.keyboard);
   // After each whole line, in this order: the question list, the indicator, a waiting key, then
   // a termination request, seen before the next line as between the pieces of a long one.
   const auto go_on = [&] {
@@ -89,7 +111,7 @@ Step convert_lines(Program& p) {
       if (beside == BesideConversion::takes_keys) update_indicator(p);
     }
     // On the conversion's own screen a waiting key is left waiting for the question list.
-    if (beside == BesideConversion::takes_keys && p.keyboard.key_waiting()) {
+    if (beside == BesideConversion::takes_keys && keys.key_waiting()) {
       next = Step::key_wait;
       return false;
     }
@@ -119,15 +141,16 @@ Step write_list_file(Program& p) {
   p.output.create(temporary_name);
   p.output.write_line(list_file_header(p.chosen.data_file_name));
   std::string line;
+  KeyTests keys(p.keyboard);
   for (int q = 1; q <= p.table.question_count; ++q) {
     if (termination_requested()) return Step::terminated;
     p.output.write_line(list_file_question_line(p.table.entry(q), line));
-    if (key_stops_list_file(p)) return stop_list_file_for_key(p);
+    if (key_stops_list_file(p, keys)) return stop_list_file_for_key(p);
   }
   for (int k = 1; k <= p.table.work_file_count; ++k) {
     if (termination_requested()) return Step::terminated;
     p.output.write_line(list_file_line_count_line(k, p.table.work_file_line_count(k)));
-    if (key_stops_list_file(p)) return stop_list_file_for_key(p);
+    if (key_stops_list_file(p, keys)) return stop_list_file_for_key(p);
   }
   p.output.close();
   p.conversion.seal_list_file(temporary_name);

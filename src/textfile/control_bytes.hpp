@@ -36,6 +36,12 @@ inline std::size_t first_control_byte(const char* bytes, std::size_t size) {
     if (found != 0) return i + static_cast<std::size_t>(__builtin_ctz(found));
     i += 16;
   }
+  // Fewer than 16 bytes are left: the 16 that end the bytes are looked at in one step; those in
+  // front of i hold no control byte, so the first found lies at i or after.
+  if (i < size && size >= 16) {
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(controls(size - 16)));
+    return found != 0 ? size - 16 + static_cast<std::size_t>(__builtin_ctz(found)) : size;
+  }
 #endif
   for (; i < size; ++i) {
     if (static_cast<unsigned char>(bytes[i]) < 0x20) return i;

@@ -107,9 +107,10 @@ bool InputFile::fill() {
   block_read_ = static_cast<std::size_t>(got);
   if (got == 0) ended_ = true;
   // The bytes past those read, up to the next 64, lie within the block; their bits are never used.
-  for (std::size_t at = 0; at < block_read_; at += 64) {
-    control_bits_[at / 64] = control_byte_bits(block_.data() + at);
-  }
+  const char* bytes = block_.data();
+  const std::size_t read = block_read_;
+  std::uint64_t* bits = control_bits_.data();
+  for (std::size_t at = 0; at < read; at += 64) bits[at / 64] = control_byte_bits(bytes + at);
   return got > 0;
 }
 

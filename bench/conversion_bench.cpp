@@ -26,7 +26,8 @@ void set_data_counters(benchmark::State& state, long lines) {
       static_cast<double>(lines * state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// The conversion alone: each DATA line read, classified, copied to its work file.
+// The conversion alone: each DATA line read, classified, copied to its work file, in the one loop
+// the program runs them in, with nothing decided between lines.
 void BM_Conversion(benchmark::State& state) {
   BenchProgram bench;
   InputFile input;
@@ -37,7 +38,7 @@ void BM_Conversion(benchmark::State& state) {
   for (auto _ : state) {
     empty_temp_directory(state);
     conversion.start(bench.program.chosen, lock);
-    while (conversion.convert_line() != Conversion::Converted::data_ended) {
+    while (conversion.convert_lines([] { return true; }) != Conversion::Converted::data_ended) {
     }
     conversion.finish();
   }

@@ -42,20 +42,6 @@ void Conversion::start(const ChosenDataFile& chosen, WorkFileLock& lock) {
   output_.create(work_file_name(chosen_, 1));
 }
 
-// Inline: every DATA line passes here, most of them from convert_line.
-inline void Conversion::record_line(std::string_view first_bytes, DataLineKind kind,
-                                    long line_number, int file_lines) {
-  ++progress_.lines_read;
-  // A line of 120 bytes or more takes several lines of the work file; line numbers count those.
-  progress_.lines_in_work_file += file_lines;
-  if (kind == DataLineKind::question_marker) {
-    handle_question_marker(first_bytes, line_number, file_lines);
-  } else if (progress_.collecting || kind == DataLineKind::answer_marker) {
-    // Most lines are answer text, which changes nothing of the table.
-    handle_other_line(first_bytes, kind, line_number, file_lines);
-  }
-}
-
 Conversion::Converted Conversion::convert_line() {
   if (long_line_.phase != LongLine::Phase::none) [[unlikely]] {
     return long_line_.phase == LongLine::Phase::measuring ? measure_long_line() : copy_long_line();
@@ -63,11 +49,15 @@ Conversion::Converted Conversion::convert_line() {
   // A line without control bytes, whole in the input block, is read and written without a copy
   // between: it needs no line breaker's count either.
   if (const std::optional<std::string_view> plain = input_.next_plain_line(piece_bytes_)) {
-    data_position_ = input_.position();
-    const DataLineKind kind = classify_data_line(*plain);
-    const long line_number = place_line(kind);
-    record_line(*plain, kind, line_number, output_.write_plain_line(*plain));
+    convert_plain_line(*plain);
     return Converted::line;
+  }
+  return convert_other_line();
+}
+
+Conversion::Converted Conversion::convert_other_line() {
+  if (long_line_.phase != LongLine::Phase::none) {
+    return long_line_.phase == LongLine::Phase::measuring ? measure_long_line() : copy_long_line();
   }
   // Other lines go through one buffer: the DATA text is dropped line by line and never allocated
   // anew.
@@ -119,14 +109,6 @@ Conversion::Converted Conversion::copy_long_line() {
   record_line(long_line_ends_.first_bytes(), long_line_.kind, long_line_.line_number,
               long_line_.completed_lines + 1);
   return Converted::line;
-}
-
-long Conversion::place_line(DataLineKind kind) {
-  if (kind == DataLineKind::question_marker &&
-      progress_.lines_in_work_file >= kWorkFileSplitLines) {
-    begin_next_work_file();
-  }
-  return progress_.lines_in_work_file + 1;
 }
 
 void Conversion::begin_next_work_file() {

@@ -2,12 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "data/chosen_data_file.hpp"
 #include "data/data_line.hpp"
 #include "data/question_table.hpp"
+#include "data/work_file_limits.hpp"
 #include "data/work_file_lock.hpp"
 #include "textfile/file_identity.hpp"
 #include "textfile/input_file.hpp"
@@ -54,6 +56,12 @@ class Conversion {
   void start(const ChosenDataFile& chosen, WorkFileLock& lock);
   // Reads, handles and copies one DATA line, or one piece of a long one.
   Converted convert_line();
+  // Converts DATA lines as convert_line does, one after another, and calls go_on() after each
+  // whole line: the caller decides there, between two lines, whether the next follows. Returns
+  // what the last convert_line got done: a line after which go_on() said no, a piece, or the
+  // end of the DATA file. The lines between two decisions run in one loop, not one call each.
+  template <class GoOn>
+  Converted convert_lines(GoOn&& go_on);
   // The DATA file has ended: closes the last work file and records the counts.
   void finish();
 
@@ -85,15 +93,35 @@ class Conversion {
     int completed_lines = 0;  // work-file lines its pieces have completed so far
   };
 
+  // Reads, handles and copies a line without control bytes, whole in the input block.
+  void convert_plain_line(std::string_view line);
+  // convert_line for any other line, or for the next piece of a long one.
+  Converted convert_other_line();
   Converted begin_long_line();
   Converted measure_long_line();
   Converted copy_long_line();
   // Starts the next work file when a question marker line arrives at a full one; returns the
   // line number the line of that kind gets.
-  long place_line(DataLineKind kind);
+  long place_line(DataLineKind kind) {
+    if (kind == DataLineKind::question_marker &&
+        progress_.lines_in_work_file >= kWorkFileSplitLines) [[unlikely]] {
+      begin_next_work_file();
+    }
+    return progress_.lines_in_work_file + 1;
+  }
   // Counts a line that took file_lines lines of its work file and fills the question table.
   void record_line(std::string_view first_bytes, DataLineKind kind, long line_number,
-                   int file_lines);
+                   int file_lines) {
+    ++progress_.lines_read;
+    // A line of 120 bytes or more takes several lines of the work file; line numbers count those.
+    progress_.lines_in_work_file += file_lines;
+    if (kind == DataLineKind::question_marker) {
+      handle_question_marker(first_bytes, line_number, file_lines);
+    } else if (progress_.collecting || kind == DataLineKind::answer_marker) {
+      // Most lines are answer text, which changes nothing of the table.
+      handle_other_line(first_bytes, kind, line_number, file_lines);
+    }
+  }
   void begin_next_work_file();
   // Kept out of convert_line: inlined there, the registers it needs would be saved and restored
   // for every line, though few lines are question markers.
@@ -123,5 +151,29 @@ class Conversion {
   LongLine long_line_;
   DataLineEnds long_line_ends_{kSummaryKeptBytes};
 };
+
+// Inline, so that a caller's go_on() and the line path make one loop: almost every DATA line is
+// a plain line, handled without a call.
+inline void Conversion::convert_plain_line(std::string_view line) {
+  data_position_ = input_.position();
+  const DataLineKind kind = classify_data_line(line);
+  const long line_number = place_line(kind);
+  record_line(line, kind, line_number, output_.write_plain_line_of_block(line));
+}
+
+template <class GoOn>
+Conversion::Converted Conversion::convert_lines(GoOn&& go_on) {
+  for (;;) {
+    if (long_line_.phase == LongLine::Phase::none) [[likely]] {
+      if (const std::optional<std::string_view> plain = input_.next_plain_line(piece_bytes_)) {
+        convert_plain_line(*plain);
+        if (go_on()) continue;
+        return Converted::line;
+      }
+    }
+    const Converted converted = convert_other_line();
+    if (converted != Converted::line || !go_on()) return converted;
+  }
+}
 
 }  // namespace memora

@@ -2,6 +2,7 @@
 #include "screens/layout.hpp"
 #include "screens/screen_facts.hpp"
 #include "screens/steps.hpp"
+#include "terminal/keyboard.hpp"
 #include "terminal/termination.hpp"
 #include "textfile/texts.hpp"
 
@@ -17,14 +18,18 @@ int indicator_row(const Program& p) {
   return keys_of(p).status_row(p);
 }
 
-void update_indicator(Program& p) {
-  const ConversionProgress& progress = p.conversion.progress();
-  LoadingIndicator::Update update = p.indicator.update(
-      p.chosen.expected_line_count, progress.lines_at_last_answer, progress.lines_read);
-  if (!update.locate) return;
+[[gnu::noinline]] void show_indicator(Program& p, const LoadingIndicator::Update& update) {
   p.out.locate(indicator_row(p), kIndicatorColumn);
   p.out.print(update.text);
   if (update.line_end) p.out.new_line();
+}
+
+// After every converted line; mostly it shows nothing, and that much is inline.
+inline void update_indicator(Program& p) {
+  const ConversionProgress& progress = p.conversion.progress();
+  const LoadingIndicator::Update update = p.indicator.update(
+      p.chosen.expected_line_count, progress.lines_at_last_answer, progress.lines_read);
+  if (update.locate) show_indicator(p, update);
 }
 
 // A key waiting between two lines goes to the screen shown; the conversion waits meanwhile.
@@ -36,9 +41,29 @@ Step hand_key_to_screen(Program& p) {
   return Step::key_wait;
 }
 
+// The key tests after every line: those the keyboard answers ahead are counted off here, each a
+// test that would find no key.
+class KeyTests {
+ public:
+  explicit KeyTests(Keyboard& keyboard) : keyboard_(keyboard) {}
+  bool key_waiting() {
+    if (ahead_ > 0) {
+      --ahead_;
+      return false;
+    }
+    if (keyboard_.key_waiting()) return true;
+    ahead_ = keyboard_.take_tests_answered_ahead();
+    return false;
+  }
+
+ private:
+  Keyboard& keyboard_;
+  int ahead_ = 0;
+};
+
 // After a line of the list file: a key on a screen that takes keys meanwhile stops the writing.
-bool key_stops_list_file(Program& p) {
-  return p.keyboard.key_waiting() && beside_conversion(p) == BesideConversion::takes_keys;
+bool key_stops_list_file(Program& p, KeyTests& keys) {
+  return keys.key_waiting() && beside_conversion(p) == BesideConversion::takes_keys;
 }
 
 Step stop_list_file_for_key(Program& p) {
@@ -70,9 +95,31 @@ Step start_conversion(Program& p) {
 
 Step convert_lines(Program& p) {
   const int screen_height = p.catalogue.screen_height;
+  // The screen stays the same while lines are converted: only a step changes it.
+  const BesideConversion beside = beside_conversion(p);
+  const ConversionProgress& progress = p.conversion.progress();
+  Step next = Step::convert_lines;
+  KeyTests keys(p.keyboard);
+  // After each whole line, in this order: the question list, the indicator, a waiting key, then
+  // a termination request, seen before the next line as between the pieces of a long one.
+  const auto go_on = [&] {
+    if (progress.questions_begun > screen_height - 4 && progress.work_file > 1) {
+      if (beside == BesideConversion::gives_way) {
+        next = Step::show_question_list;
+        return false;
+      }
+      if (beside == BesideConversion::takes_keys) update_indicator(p);
+    }
+    // On the conversion's own screen a waiting key is left waiting for the question list.
+    if (beside == BesideConversion::takes_keys && keys.key_waiting()) {
+      next = Step::key_wait;
+      return false;
+    }
+    return termination_requested() == 0;
+  };
   for (;;) {
     if (termination_requested()) return Step::terminated;
-    const Conversion::Converted converted = p.conversion.convert_line();
+    const Conversion::Converted converted = p.conversion.convert_lines(go_on);
     if (converted == Conversion::Converted::data_ended) {
       p.conversion.finish();
       p.loading = LoadingPhase::listing;
@@ -81,16 +128,8 @@ Step convert_lines(Program& p) {
     // A long line goes in pieces: a termination request is seen between them, while the screens
     // and keys wait for the whole line, since the viewer would close the DATA file in its middle.
     if (converted == Conversion::Converted::piece) continue;
-    const ConversionProgress& progress = p.conversion.progress();
-    const BesideConversion beside = beside_conversion(p);
-    if (progress.questions_begun > screen_height - 4 && progress.work_file > 1) {
-      if (beside == BesideConversion::gives_way) return Step::show_question_list;
-      if (beside == BesideConversion::takes_keys) update_indicator(p);
-    }
-    // On the conversion's own screen a waiting key is left waiting for the question list.
-    if (beside == BesideConversion::takes_keys && p.keyboard.key_waiting()) {
-      return hand_key_to_screen(p);
-    }
+    if (next == Step::key_wait) return hand_key_to_screen(p);
+    if (next != Step::convert_lines) return next;
   }
 }
 
@@ -102,15 +141,16 @@ Step write_list_file(Program& p) {
   p.output.create(temporary_name);
   p.output.write_line(list_file_header(p.chosen.data_file_name));
   std::string line;
+  KeyTests keys(p.keyboard);
   for (int q = 1; q <= p.table.question_count; ++q) {
     if (termination_requested()) return Step::terminated;
     p.output.write_line(list_file_question_line(p.table.entry(q), line));
-    if (key_stops_list_file(p)) return stop_list_file_for_key(p);
+    if (key_stops_list_file(p, keys)) return stop_list_file_for_key(p);
   }
   for (int k = 1; k <= p.table.work_file_count; ++k) {
     if (termination_requested()) return Step::terminated;
     p.output.write_line(list_file_line_count_line(k, p.table.work_file_line_count(k)));
-    if (key_stops_list_file(p)) return stop_list_file_for_key(p);
+    if (key_stops_list_file(p, keys)) return stop_list_file_for_key(p);
   }
   p.output.close();
   p.conversion.seal_list_file(temporary_name);

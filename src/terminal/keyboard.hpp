@@ -15,6 +15,11 @@ class Keyboard {
   virtual std::optional<unsigned char> take_byte() = 0;
   // Blocks until a key byte is waiting. False when none can ever come (the input has ended).
   virtual bool wait_for_key() = 0;
+  // How many further key_waiting() calls, right after one that found no key, would answer false
+  // from what has been read, without looking: a caller that tests after every converted line
+  // counts them off itself instead of calling. The keyboard then goes on as if asked that many
+  // times. 0 (every test asks) unless a keyboard answers tests ahead.
+  virtual int take_tests_answered_ahead() { return 0; }
 };
 
 // What a keyboard lets run while the program looks for keys: the console is brought up to date

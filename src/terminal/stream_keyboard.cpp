@@ -14,8 +14,10 @@ namespace {
 
 // Asking the system whether a key has come costs more than converting a DATA line. Once it has
 // found the stream idle, this many further tests answer from what has been read, so a key typed
-// meanwhile is seen a few dozen lines later, microseconds of delay. A stream that has bytes or
-// has ended (keys from a file) is asked every time, so runs on a key file stay repeatable.
+// meanwhile is seen a few dozen lines later, microseconds of delay. A stream that has ended (keys
+// from a file, all taken) can give no key any more, and is answered the same way, its host still
+// run every so many tests. Bytes read and not yet taken are always found at once, so runs on a key
+// file stay repeatable.
 constexpr int kTestsAfterAnIdleAsk = 63;
 
 }  // namespace
@@ -51,7 +53,7 @@ bool StreamKeyboard::key_waiting() {
     return false;
   }
   if (read_waiting()) return true;
-  if (!ended_) tests_before_asking_ = kTestsAfterAnIdleAsk;
+  tests_before_asking_ = kTestsAfterAnIdleAsk;
   return false;
 }
 

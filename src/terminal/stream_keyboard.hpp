@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "terminal/keyboard.hpp"
 
@@ -18,6 +19,7 @@ class StreamKeyboard : public Keyboard {
   bool key_waiting() override;
   std::optional<unsigned char> take_byte() override;
   bool wait_for_key() override;
+  int take_tests_answered_ahead() override { return std::exchange(tests_before_asking_, 0); }
 
  private:
   // Reads what the stream has, waiting up to timeout_ms (-1: without limit) or until a signal

@@ -12,14 +12,11 @@
 #include "textfile/control_bytes.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/file_name.hpp"
+#include "textfile/work_file_width.hpp"
 
 namespace memora {
 
 namespace {
-
-// Far larger than the 128-byte blocks the format was designed around; the lines delivered are the
-// same for any block size.
-constexpr std::size_t kBlockSize = 64 * 1024;
 
 // CR, LF and NUL end a line or the file.
 bool ends_line(char c) {
@@ -80,7 +77,9 @@ void InputFile::open_at(std::string_view name, std::uint64_t offset) {
     close();
     throw Failure('E', "cannot read", given, std::strerror(error), error);
   }
-  block_.resize(kBlockSize);
+  // The bytes after the block let a short line at its end be copied as one block of
+  // kShortLineBlock bytes.
+  block_.resize(kBlockSize + kShortLineBlock);
   block_used_ = block_read_ = 0;
   position_ = offset;
   ended_ = false;
@@ -98,7 +97,7 @@ bool InputFile::fill() {
   if (ended_) return false;
   ssize_t got;
   do {
-    got = ::read(descriptor_, block_.data(), block_.size());
+    got = ::read(descriptor_, block_.data(), kBlockSize);
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
     const int error = errno;
@@ -107,6 +106,11 @@ bool InputFile::fill() {
   block_used_ = 0;
   block_read_ = static_cast<std::size_t>(got);
   if (got == 0) ended_ = true;
+  // The bytes past those read, up to the next 64, lie within the block; their bits are never used.
+  const char* bytes = block_.data();
+  const std::size_t read = block_read_;
+  std::uint64_t* bits = control_bits_.data();
+  for (std::size_t at = 0; at < read; at += 64) bits[at / 64] = control_byte_bits(bytes + at);
   return got > 0;
 }
 
@@ -122,7 +126,7 @@ std::optional<std::string> InputFile::read_line() {
 }
 
 std::optional<std::string_view> InputFile::read_line(std::string& storage) {
-  if (std::optional<std::string_view> plain = next_plain_line(block_.size())) return plain;
+  if (std::optional<std::string_view> plain = next_plain_line(kBlockSize)) return plain;
   if (read_piece(storage, storage.max_size()) != Piece::last) return std::nullopt;
   return storage;
 }
@@ -163,24 +167,6 @@ InputFile::Piece InputFile::read_piece(std::string& piece, std::size_t most_byte
     position_ += taken;
     return Piece::last;
   }
-}
-
-std::optional<std::string_view> InputFile::next_plain_line(std::size_t most_bytes) {
-  const char* start = block_.data() + block_used_;
-  const std::size_t available = std::min(block_read_ - block_used_, most_bytes);
-  const std::size_t size = first_control_byte(start, available);
-  if (size == available) return std::nullopt;
-  std::size_t taken = size + 1;
-  if (start[size] == '\r') {
-    // Whether an LF follows is known only within the block.
-    if (block_used_ + taken == block_read_) return std::nullopt;
-    if (start[taken] == '\n') ++taken;
-  } else if (start[size] != '\n') {
-    return std::nullopt;
-  }
-  block_used_ += taken;
-  position_ += taken;
-  return std::string_view(start, size);
 }
 
 std::optional<std::string_view> MappedLines::next_line() {

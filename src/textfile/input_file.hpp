@@ -1,5 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -7,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "textfile/control_bytes.hpp"
 #include "textfile/file_identity.hpp"
 
 namespace memora {
@@ -74,7 +79,38 @@ class InputFile {
   // most_bytes and holds no byte below 0x20: a view of the block, valid until the next read.
   // Nothing otherwise, and then nothing is taken: read_piece reads the line. Almost every line of a
   // DATA file is delivered this way, scanned once and never copied.
-  std::optional<std::string_view> next_plain_line(std::size_t most_bytes);
+  // kShortLineBlock bytes from the view's start can be read
+  // (OutputFile::write_plain_line_of_block). Inline: the conversion asks for every DATA line in its
+  // own loop. The line's end is looked up in the block's bits of control bytes, made when it was
+  // read: a line shorter than 128 bytes is found in two words of them without a loop.
+  std::optional<std::string_view> next_plain_line(std::size_t most_bytes) {
+    const char* start = block_.data() + block_used_;
+    const std::size_t available = std::min(block_read_ - block_used_, most_bytes);
+    const std::size_t word = block_used_ / 64;
+    const auto shift = static_cast<unsigned>(block_used_ % 64);
+    // The 128 bits from start on; a shift by 64 would be undefined, so the next word's part is
+    // shifted in two steps.
+    const std::uint64_t low =
+        (control_bits_[word] >> shift) | ((control_bits_[word + 1] << 1) << (63 - shift));
+    const std::uint64_t high =
+        (control_bits_[word + 1] >> shift) | ((control_bits_[word + 2] << 1) << (63 - shift));
+    std::size_t size = low != 0 ? static_cast<std::size_t>(std::countr_zero(low))
+                                : 64 + static_cast<std::size_t>(std::countr_zero(high));
+    if (size == 128 && available > 128) size += first_control_byte(start + 128, available - 128);
+    // Bits past the bytes read say nothing: a size there is the end of what is available.
+    if (size >= available) return std::nullopt;
+    std::size_t taken = size + 1;
+    if (start[size] == '\r') {
+      // Whether an LF follows is known only within the block.
+      if (block_used_ + taken == block_read_) return std::nullopt;
+      if (start[taken] == '\n') ++taken;
+    } else if (start[size] != '\n') {
+      return std::nullopt;
+    }
+    block_used_ += taken;
+    position_ += taken;
+    return std::string_view(start, size);
+  }
   // Goes on reading from byte offset, a position() of this reading: a line can be read twice.
   // Failure 'E' when the file cannot go there.
   void seek(std::uint64_t offset);
@@ -92,9 +128,16 @@ class InputFile {
   // The next byte, 0 at the end of the file (which ends it, as a NUL byte does).
   unsigned char next_byte();
 
+  // Far larger than the 128-byte blocks the format was designed around; the lines delivered are
+  // the same for any block size.
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
   int descriptor_ = -1;
   std::string name_;
   std::vector<char> block_;
+  // Bit i of word w is set when byte 64 w + i of the block is below 0x20, for the bytes read; the
+  // words after the block's let the 128 bits from any position up to its end be read.
+  std::array<std::uint64_t, kBlockSize / 64 + 3> control_bits_{};
   std::size_t block_used_ = 0;
   std::size_t block_read_ = 0;
   std::uint64_t position_ = 0;

@@ -53,7 +53,9 @@ int empty_in_place(const std::string& path, const std::string& action, const std
 
 }  // namespace
 
-OutputFile::OutputFile() : buffer_(std::make_unique_for_overwrite<char[]>(kBlockSize)) {}
+// The room after the block takes the bytes a short line's copy carries past its end.
+OutputFile::OutputFile()
+    : buffer_(std::make_unique_for_overwrite<char[]>(kBlockSize + kShortLineBlock)) {}
 
 OutputFile::~OutputFile() {
   try {

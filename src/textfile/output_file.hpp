@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +45,21 @@ class OutputFile {
     if (column_ == 0 && text.size() < kWorkFileLineWidth && text.size() + 2 <= kBlockSize - used_) {
       char* end = buffer_.get() + used_;
       text.copy(end, text.size());
+      end[text.size()] = '\r';
+      end[text.size() + 1] = '\n';
+      used_ += text.size() + 2;
+      return 1;
+    }
+    return write_broken_line(text);
+  }
+  // As write_plain_line, for a line of an input file's block: kShortLineBlock bytes from its
+  // start can be read.
+  int write_plain_line_of_block(std::string_view text) {
+    if (column_ == 0 && text.size() < kWorkFileLineWidth && text.size() + 2 <= kBlockSize - used_) {
+      // The bytes copied past the line end land in the room after the block, or are written over
+      // by the next line.
+      char* end = buffer_.get() + used_;
+      std::memcpy(end, text.data(), kShortLineBlock);
       end[text.size()] = '\r';
       end[text.size() + 1] = '\n';
       used_ += text.size() + 2;

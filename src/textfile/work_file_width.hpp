@@ -11,6 +11,13 @@ namespace memora {
 // right after the byte that makes it so, and a DATA line of 120 bytes or more takes several lines.
 inline constexpr int kWorkFileLineWidth = 120;
 
+// A line shorter than the width, with its CR LF, fits this many bytes. The input file keeps as
+// many readable bytes after the start of any line of its block, and the output file as much room
+// after its block's end, so that such a line is copied as one block of this size, which takes no
+// branch on its length.
+inline constexpr std::size_t kShortLineBlock = 128;
+static_assert(kWorkFileLineWidth + 1 <= static_cast<int>(kShortLineBlock));
+
 // The column after one byte written at column, as work files count them: each byte from 0x20 up
 // takes a column, a backspace takes one back (never below 0), a CR returns to 0, other control
 // bytes take none.

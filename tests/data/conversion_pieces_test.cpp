@@ -41,20 +41,37 @@ struct StartedConversion {
   Conversion conversion;
 };
 
-// Converts data with pieces of piece_bytes, checking after each call that it read at most one
-// piece (and a line end) further into the DATA file.
-Result convert(const std::string& data, std::size_t piece_bytes) {
+// How a test drives the conversion: a call for each line or piece, or runs of lines with a
+// decision after each whole line (one in three stops the run).
+enum class Calls { each_line, runs };
+
+// Converts data with pieces of piece_bytes, checking after each call, and in runs after each
+// line, that it read at most one piece (and a line end) further into the DATA file.
+Result convert(const std::string& data, std::size_t piece_bytes, Calls calls = Calls::each_line) {
   StartedConversion started(data, piece_bytes);
   Scenario& s = started.s;
   InputFile& input = started.input;
   QuestionTable& table = started.table;
   Conversion& conversion = started.conversion;
   std::uint64_t furthest = 0;
-  while (conversion.convert_line() != Conversion::Converted::data_ended) {
+  const auto check_position = [&] {
     if (input.position() > furthest) {
       EXPECT_LE(input.position() - furthest, piece_bytes + 2) << "pieces of " << piece_bytes;
       furthest = input.position();
     }
+  };
+  long decisions = 0;
+  const auto go_on = [&] {
+    check_position();
+    ++decisions;
+    EXPECT_EQ(conversion.progress().lines_read, decisions) << "asked once after each whole line";
+    return decisions % 3 != 0;
+  };
+  for (;;) {
+    const Conversion::Converted converted =
+        calls == Calls::runs ? conversion.convert_lines(go_on) : conversion.convert_line();
+    if (converted == Conversion::Converted::data_ended) break;
+    check_position();
   }
   conversion.finish();
 
@@ -129,12 +146,14 @@ TEST(ConversionPieces, LongLinesComeOutAsWhenTakenWhole) {
     ASSERT_FALSE(whole.work_files.empty()) << c.name;
     for (std::size_t piece_bytes : {1, 2, 5, 90, 91, 119, 120, 121}) {
       SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece_bytes));
-      const Result pieces = convert(c.data, piece_bytes);
-      EXPECT_EQ(pieces.work_files, whole.work_files);
-      EXPECT_EQ(pieces.questions, whole.questions);
-      EXPECT_EQ(pieces.line_counts, whole.line_counts);
-      EXPECT_EQ(pieces.lines_read, whole.lines_read);
-      EXPECT_EQ(pieces.question_count, whole.question_count);
+      for (const Calls calls : {Calls::each_line, Calls::runs}) {
+        const Result pieces = convert(c.data, piece_bytes, calls);
+        EXPECT_EQ(pieces.work_files, whole.work_files);
+        EXPECT_EQ(pieces.questions, whole.questions);
+        EXPECT_EQ(pieces.line_counts, whole.line_counts);
+        EXPECT_EQ(pieces.lines_read, whole.lines_read);
+        EXPECT_EQ(pieces.question_count, whole.question_count);
+      }
     }
   }
 }

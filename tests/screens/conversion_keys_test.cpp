@@ -164,6 +164,20 @@ TEST(ConversionKeys, LeavingForTheSelectionKeepsTheWorkFilesWrittenSoFar) {
   EXPECT_FALSE(s.program().output.is_open());
 }
 
+// A keyboard that answers tests ahead is not asked for them: after the test at line 692 the next
+// is at line 702, where the key typed after line 700 is handed over.
+TEST(ConversionKeys, TestsAnsweredAheadAreCountedOffBetweenLines) {
+  const Lines data = three_work_files();
+  Scenario s;
+  decks::convert_deck(s, 25, data);
+  s.keys().answer_tests_ahead(9);
+  s.keys().type_after_lines(700, "F");
+  s.run();
+
+  EXPECT_EQ(s.program().screen, Screen::file_selection);
+  expect_work_files(s, data, {400, 702});
+}
+
 TEST(ConversionKeys, TheExitConfirmationHoldsTheConversion) {
   const Lines data = three_work_files();
   {

@@ -31,6 +31,10 @@ class ScriptedKeyboard : public Keyboard {
   bool key_waiting() override;
   std::optional<unsigned char> take_byte() override;
   bool wait_for_key() override;
+  // After a test that finds no key, the next `tests` are answered ahead, as a stream keyboard
+  // answers them once it has found its stream idle; 0, every test looks, unless set.
+  void answer_tests_ahead(int tests) { tests_ahead_ = tests; }
+  int take_tests_answered_ahead() override { return tests_ahead_; }
 
   // The screen as it was at each wait for a key, as rows of text.
   const std::vector<std::vector<std::string>>& screens_at_waits() const { return snapshots_; }
@@ -59,6 +63,7 @@ class ScriptedKeyboard : public Keyboard {
   std::vector<std::vector<std::string>> snapshots_;
   bool keep_snapshots_ = true;
   int waits_ = 0;
+  int tests_ahead_ = 0;
   std::uintptr_t deepest_ = 0;
   std::uintptr_t shallowest_ = 0;
 };

@@ -49,13 +49,31 @@ TEST_F(StreamKeyboardTest, KeyTypedOnAnIdleStreamIsSeenSoon) {
   EXPECT_EQ(keyboard.take_byte(), 'b');
 }
 
-TEST_F(StreamKeyboardTest, EndedStreamIsAskedEveryTime) {
+TEST_F(StreamKeyboardTest, EndedStreamGivesItsLastKeysThenNone) {
   type("x");
   keys.close_writer();
   EXPECT_TRUE(keyboard.key_waiting());
   EXPECT_EQ(keyboard.take_byte(), 'x');
   EXPECT_FALSE(keyboard.key_waiting());
   EXPECT_FALSE(keyboard.wait_for_key());
+}
+
+// The tests an idle or ended stream answers ahead are handed over once; the test after them asks
+// the stream again, and a key typed meanwhile is seen there.
+TEST_F(StreamKeyboardTest, TestsAnsweredAheadAreHandedOverOnce) {
+  EXPECT_EQ(keyboard.take_tests_answered_ahead(), 0) << "nothing is known before a test";
+  EXPECT_FALSE(keyboard.key_waiting());
+  const int ahead = keyboard.take_tests_answered_ahead();
+  EXPECT_GT(ahead, 0);
+  EXPECT_LT(ahead, 100);
+  EXPECT_EQ(keyboard.take_tests_answered_ahead(), 0);
+  type("a");
+  EXPECT_TRUE(keyboard.key_waiting());
+  EXPECT_EQ(keyboard.take_byte(), 'a');
+
+  keys.close_writer();
+  EXPECT_FALSE(keyboard.key_waiting());
+  EXPECT_EQ(keyboard.take_tests_answered_ahead(), ahead) << "an ended stream has no key to give";
 }
 
 }  // namespace

@@ -20,6 +20,12 @@ std::vector<std::string> read_all(const std::string& bytes) {
   std::vector<std::string> lines;
   while (std::optional<std::string> line = input.read_line()) lines.push_back(*line);
   EXPECT_FALSE(input.is_open());
+  // Read as views, of the block where a line lies whole there, the lines are the same.
+  input.open("in.dat");
+  std::string storage;
+  std::vector<std::string> views;
+  while (std::optional<std::string_view> line = input.read_line(storage)) views.emplace_back(*line);
+  EXPECT_EQ(views, lines) << "read as views";
   // The rest of the file mapped whole gives the same lines, after any number read first.
   for (std::size_t first = 0; first <= std::min<std::size_t>(lines.size(), 2); ++first) {
     input.open("in.dat");
@@ -67,6 +73,23 @@ TEST(InputFile, LineEndAtEveryPositionOfALongLine) {
           << length << " bytes, end " << static_cast<int>(end[0]);
     }
   }
+}
+
+// A line's end is looked up in the bits of the block's control bytes, 128 of them from the line's
+// start: every length to past 128 bytes, from every offset of a 64-byte word, each line end, a
+// control byte inside the line, and lines across the end of the 64 KiB block.
+TEST(InputFile, LineEndsOfEveryLengthFromEveryOffset) {
+  std::string bytes;
+  Lines lines;
+  while (bytes.size() < 70 * 1024) {
+    for (std::size_t length = 0; length < 200; ++length) {
+      std::string line(length, static_cast<char>('a' + length % 26));
+      if (length % 7 == 3) line[length / 2] = '\t';
+      bytes += line + (length % 3 == 0 ? "\n" : length % 3 == 1 ? "\r\n" : "\r");
+      lines.push_back(line);
+    }
+  }
+  EXPECT_EQ(read_all(bytes), lines);
 }
 
 TEST(InputFile, CrLfAcrossABlockBoundaryIsOneLineEnd) {

@@ -152,7 +152,7 @@ int unsigned_field(std::string_view text) {
 
 }  // namespace
 
-std::optional<Question> parse_list_file_question_line(std::string_view line) {
+std::optional<QuestionLineFields> read_question_line_fields(std::string_view line) {
   const std::size_t head = std::min(line.size(), kCommaSearchBytes);
   const char* bytes = line.data();
   // The three number fields, read as the commas ending them are found: in the form a conversion
@@ -180,14 +180,25 @@ std::optional<Question> parse_list_file_question_line(std::string_view line) {
   std::size_t fourth = from;
   while (fourth < head && bytes[fourth] != ',') ++fourth;
   if (fourth >= head) return std::nullopt;
+  return QuestionLineFields{values[0], values[1], values[2], from, fourth};
+}
+
+Question question_of_line(std::string_view line, const QuestionLineFields& fields) {
   Question question;
-  question.work_file = values[0];
-  question.question_start = values[1];
-  question.answer_start = values[2];
-  const auto [number, summary] = number_and_summary(line.substr(from), fourth - from);
+  question.work_file = fields.work_file;
+  question.question_start = fields.question_start;
+  question.answer_start = fields.answer_start;
+  const auto [number, summary] = number_and_summary(line.substr(fields.number_start),
+                                                    fields.fourth_comma - fields.number_start);
   question.number = number;
   question.summary = summary;
   return question;
+}
+
+std::optional<Question> parse_list_file_question_line(std::string_view line) {
+  const std::optional<QuestionLineFields> fields = read_question_line_fields(line);
+  if (!fields) return std::nullopt;
+  return question_of_line(line, *fields);
 }
 
 std::string listed_question_number(std::string_view question_number) {
@@ -209,7 +220,7 @@ bool read_list_file_lines(const MappedLines& lines, QuestionTable& table) {
   std::vector<const char*> block_starts;
   const bool whole = take_list_file_lines(
       [&] { return rest.next_line(); }, tally,
-      [&](int q, const Question&, std::string_view line) {
+      [&](int q, const QuestionLineFields&, std::string_view line) {
         if (static_cast<std::size_t>(q - 1) % QuestionTable::kQuestionsPerBlock == 0) {
           block_starts.push_back(line.data());
         }

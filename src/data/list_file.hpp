@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,22 @@ std::string list_file_line_count_line(int work_file, int line_count);
 // (docs/list_file_reuse.md).
 std::optional<Question> parse_list_file_question_line(std::string_view line);
 
+// What a question line holds up to its fourth comma: the three number fields, read as
+// parse_list_file_question_line reads them, and where the question number and its comma lie. A
+// reading that checks every line needs no more; question_of_line makes the record.
+struct QuestionLineFields {
+  int work_file = 0;
+  int question_start = 0;
+  int answer_start = 0;
+  std::size_t number_start = 0;  // the byte after the third comma
+  std::size_t fourth_comma = 0;
+};
+// The fields, or nothing when the fourth comma is not among the first 60 bytes; Failure 'I' as
+// parse_list_file_question_line.
+std::optional<QuestionLineFields> read_question_line_fields(std::string_view line);
+// The record of a question line from the fields read from it.
+Question question_of_line(std::string_view line, const QuestionLineFields& fields);
+
 // A question number as a list file gives it back: the list file cannot tell every number holding
 // a comma from a shorter number and a summary, so a reused table is compared in this form.
 std::string listed_question_number(std::string_view question_number);
@@ -72,10 +89,11 @@ struct ListFileTally {
 };
 
 // Reads lines until the end (true) or a question line without its four commas (false), counting
-// them in tally: on_question(q, question, line) for the q-th question line, its texts views of
-// the line (whose bytes the caller keeps alive), on_line_count(k, count) for the k-th line-count
-// line. next_line gives a line as a string_view, or nothing at the end. A number above 65535
-// raises Failure 'I'. The one home of the rules a reuse reads a list file's lines by.
+// them in tally: on_question(q, fields, line) for the q-th question line (question_of_line makes
+// its record, its texts views of the line, whose bytes the caller keeps alive), on_line_count(k,
+// count) for the k-th line-count line. next_line gives a line as a string_view, or nothing at the
+// end. A number above 65535 raises Failure 'I'. The one home of the rules a reuse reads a list
+// file's lines by.
 template <typename NextLine, typename OnQuestion, typename OnLineCount>
 bool take_list_file_lines(NextLine next_line, ListFileTally& tally, OnQuestion on_question,
                           OnLineCount on_line_count) {
@@ -84,7 +102,7 @@ bool take_list_file_lines(NextLine next_line, ListFileTally& tally, OnQuestion o
       on_line_count(++tally.line_count_lines, parse_line_count(*line));
       continue;
     }
-    const std::optional<Question> read = parse_list_file_question_line(*line);
+    const std::optional<QuestionLineFields> read = read_question_line_fields(*line);
     if (!read) return false;
     tally.lowest_work_file = std::min(tally.lowest_work_file, read->work_file);
     tally.highest_work_file = std::max(tally.highest_work_file, read->work_file);
@@ -102,7 +120,9 @@ bool read_list_file_lines(NextLine next_line, QuestionTable& table) {
   ListFileTally tally;
   const bool whole = take_list_file_lines(
       next_line, tally,
-      [&](int q, const Question& question, std::string_view) { table.entry(q) = question; },
+      [&](int q, const QuestionLineFields& fields, std::string_view line) {
+        table.entry(q) = question_of_line(line, fields);
+      },
       [&](int k, int count) { table.set_work_file_line_count(k, count); });
   if (!whole || !tally.work_files_counted()) return false;
   table.question_count = tally.question_lines;

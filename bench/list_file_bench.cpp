@@ -104,6 +104,19 @@ void BM_ReadLargeListFileLines(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadLargeListFileLines)->Unit(benchmark::kMicrosecond);
 
+// The same list file's lines found and nothing more: the part of the reading that is the line
+// ends' (CR LF), against BM_ReadLargeListFileLines.
+void BM_FindLargeListFileLines(benchmark::State& state) {
+  const MappedLines lines = large_list_file_lines();
+  for (auto _ : state) {
+    MappedLines rest = lines;
+    std::size_t bytes = 0;
+    while (const std::optional<std::string_view> line = rest.next_line()) bytes += line->size();
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+BENCHMARK(BM_FindLargeListFileLines)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 }  // namespace memora::bench

@@ -140,11 +140,11 @@ Step write_list_file(Program& p) {
   const std::string temporary_name = list_file_temporary_name(p.chosen.list_file_name);
   p.output.create(temporary_name);
   p.output.write_line(list_file_header(p.chosen.data_file_name));
-  std::string line;
   KeyTests keys(p.keyboard);
   for (int q = 1; q <= p.table.question_count; ++q) {
     if (termination_requested()) return Step::terminated;
-    p.output.write_line(list_file_question_line(p.table.entry(q), line));
+    p.output.end_line_at(write_list_file_question_line(
+        p.output.line_room(kListFileQuestionLineBytes), p.table.entry(q)));
     if (key_stops_list_file(p, keys)) return stop_list_file_for_key(p);
   }
   for (int k = 1; k <= p.table.work_file_count; ++k) {

@@ -144,8 +144,8 @@ std::string_view list_file_question_line(const Question& question, std::string& 
 }
 
 char* write_list_file_question_line(char* at, const Question& question) {
-  return write_question_line(at, question.work_file, question.question_start,
-                             question.answer_start, question.number, question.summary);
+  return write_question_line(at, question.work_file, question.question_start, question.answer_start,
+                             question.number, question.summary);
 }
 
 std::string list_file_line_count_line(int work_file, int line_count) {

@@ -30,7 +30,8 @@ TEST_F(OutputFileTest, LinesEndInCrLfAndBreakAfter120Bytes) {
 }
 
 // A line made in place is written as write_line writes the same bytes: short lines of any bytes
-// as they are, long ones broken, one after a part continued; across the block's end too.
+// as they are, those of the width or more broken, one after a part continued; across the
+// block's end too, with every line of the room's size.
 TEST_F(OutputFileTest, LinesMadeInPlaceAreWrittenAsWholeLines) {
   const std::vector<std::string> texts = {"",
                                           "plain",
@@ -39,7 +40,7 @@ TEST_F(OutputFileTest, LinesMadeInPlaceAreWrittenAsWholeLines) {
                                           "\b\bbackspaces first",
                                           std::string(119, 'a'),
                                           std::string(120, 'b'),
-                                          std::string(250, 'c') + "\t" + std::string(10, 'd')};
+                                          std::string(OutputFile::kLineRoom - 2, 'c') + "\t\b"};
   OutputFile made;
   file.create("temp\\whole.001");
   made.create("temp\\made.001");
@@ -49,7 +50,7 @@ TEST_F(OutputFileTest, LinesMadeInPlaceAreWrittenAsWholeLines) {
         file.write_part("part ");
         made.write_part("part ");
       }
-      char* at = made.line_room(text.size());
+      char* at = made.line_room();
       text.copy(at, text.size());
       ASSERT_EQ(made.end_line_at(at + text.size()), file.write_line(text)) << text;
     }

@@ -68,11 +68,11 @@ class OutputFile {
     return write_broken_line(text);
   }
   // A line made in place: line_room() gives where the line's bytes go, room for kLineRoom of
-  // them, and end_line_at(end) takes the bytes up to end as the line and
-  // writes its line end, as write_line(text) would with the same bytes. A line shorter than the
-  // width is never broken, whatever its bytes, so the line a question gets in the list file is
-  // made straight into the block, with no copy and no scan. The line may run into the room after
-  // the block: the file is still written in whole blocks.
+  // them, and end_line_at(end) takes the bytes up to end as the line and writes its line end, as
+  // write_line(text) would with the same bytes. A line shorter than the width is never broken,
+  // whatever its bytes, so the line a question gets in the list file is made straight into the
+  // block, with no copy and no scan. The line may run into the room after the block: the file
+  // is still written in whole blocks.
   static constexpr std::size_t kLineRoom = kShortLineBlock - 2;
   char* line_room() { return buffer_.get() + used_; }
   int end_line_at(char* end) {

@@ -99,27 +99,41 @@ std::string list_file_question_line(int work_file, int question_start, int answe
   return line;
 }
 
-void append_list_file_question_line(std::string& line, int work_file, int question_start,
-                                    int answer_start, std::string_view question_number,
-                                    std::string_view summary) {
-  // One line per question of a conversion: it is put together in one piece, no temporary texts.
-  std::array<char, 3 + 2 * kMostNumberTextBytes + 3 + kLineBytes> bytes;
-  char* at = write_three_digits(bytes.data(), work_file);
+namespace {
+
+// The line's bytes written at `at`, returning their end: never more than kLineBytes of them.
+char* write_question_line(char* at, int work_file, int question_start, int answer_start,
+                          std::string_view question_number, std::string_view summary) {
+  // The numbers fit the line whatever they are; what follows them counts only as far as the
+  // line's 100 bytes.
+  static_assert(3 + 2 * kMostNumberTextBytes + 3 <= kLineBytes);
+  char* const line_end = at + kLineBytes;
+  at = write_three_digits(at, work_file);
   *at++ = ',';
   at = write_number_text(at, question_start);
   *at++ = ',';
   at = write_number_text(at, answer_start);
   *at++ = ',';
-  // What follows the numbers counts only as far as the line's 100 bytes.
-  const auto room =
-      static_cast<std::size_t>(bytes.data() + kLineBytes - std::min(at, bytes.data() + kLineBytes));
-  std::size_t taken = question_number.copy(at, room);
+  const auto room = static_cast<std::size_t>(line_end - at);
+  const std::size_t taken = question_number.copy(at, room);
   at += taken;
   if (taken < room) {
     *at++ = ',';
     at += summary.substr(0, kSummaryBytes).copy(at, room - taken - 1);
   }
-  line.append(bytes.data(), std::min(at, bytes.data() + kLineBytes));
+  return at;
+}
+
+}  // namespace
+
+static_assert(kListFileQuestionLineBytes == kLineBytes);
+
+void append_list_file_question_line(std::string& line, int work_file, int question_start,
+                                    int answer_start, std::string_view question_number,
+                                    std::string_view summary) {
+  std::array<char, kLineBytes> bytes;
+  line.append(bytes.data(), write_question_line(bytes.data(), work_file, question_start,
+                                                answer_start, question_number, summary));
 }
 
 std::string_view list_file_question_line(const Question& question, std::string& line) {
@@ -127,6 +141,11 @@ std::string_view list_file_question_line(const Question& question, std::string& 
   append_list_file_question_line(line, question.work_file, question.question_start,
                                  question.answer_start, question.number, question.summary);
   return line;
+}
+
+char* write_list_file_question_line(char* at, const Question& question) {
+  return write_question_line(at, question.work_file, question.question_start, question.answer_start,
+                             question.number, question.summary);
 }
 
 std::string list_file_line_count_line(int work_file, int line_count) {

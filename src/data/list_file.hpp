@@ -35,6 +35,11 @@ void append_list_file_question_line(std::string& line, int work_file, int questi
 // summary.
 std::string_view list_file_question_line(const Question& question, std::string& line);
 
+// The same line written at `at`, which has room for kListFileQuestionLineBytes: returns its end.
+// A conversion writes its list file this way, straight into the output's block.
+inline constexpr std::size_t kListFileQuestionLineBytes = 100;
+char* write_list_file_question_line(char* at, const Question& question);
+
 // "F412    ←第 1番目の作業ファイルの行数". A count of 1000 or more is written whole, since three
 // digits would make a reuse see a wrong count; the reader takes every digit.
 std::string list_file_line_count_line(int work_file, int line_count);

@@ -52,9 +52,8 @@ Question& QuestionTable::new_entry(int q) {
   if (q < 1) throw std::out_of_range("question entries are numbered from 1");
   const auto index = static_cast<std::size_t>(q - 1);
   while (index >= blocks_.size() * kQuestionsPerBlock) {
-    Question* questions = block_memory();
-    for (std::size_t i = 0; i < kQuestionsPerBlock; ++i) new (questions + i) Question{};
-    blocks_.push_back(questions);
+    // Fresh mapped memory, all zero: the empty records a block begins with, not written again.
+    blocks_.push_back(block_memory());
   }
   entry_count_ = std::max(entry_count_, index + 1);
   return questions_of(index / kQuestionsPerBlock)[index % kQuestionsPerBlock];

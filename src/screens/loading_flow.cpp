@@ -137,14 +137,14 @@ Step convert_lines(Program& p) {
 // the list file's name once all of it is written: a list file cut short (by a key, a failure, the
 // end of the program, a power cut) never stands under that name.
 Step write_list_file(Program& p) {
+  static_assert(kListFileQuestionLineBytes <= OutputFile::kLineRoom);
   const std::string temporary_name = list_file_temporary_name(p.chosen.list_file_name);
   p.output.create(temporary_name);
   p.output.write_line(list_file_header(p.chosen.data_file_name));
-  std::string line;
   KeyTests keys(p.keyboard);
   for (int q = 1; q <= p.table.question_count; ++q) {
     if (termination_requested()) return Step::terminated;
-    p.output.write_line(list_file_question_line(p.table.entry(q), line));
+    p.output.end_line_at(write_list_file_question_line(p.output.line_room(), p.table.entry(q)));
     if (key_stops_list_file(p, keys)) return stop_list_file_for_key(p);
   }
   for (int k = 1; k <= p.table.work_file_count; ++k) {

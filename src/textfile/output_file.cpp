@@ -197,6 +197,14 @@ void OutputFile::flush() {
   used_ = 0;
 }
 
+void OutputFile::flush_whole_block() {
+  const std::size_t over = used_ - kBlockSize;
+  used_ = kBlockSize;
+  flush();
+  std::memcpy(buffer_.get(), buffer_.get() + kBlockSize, over);
+  used_ = over;
+}
+
 void OutputFile::close() {
   if (descriptor_ < 0) return;
   flush();

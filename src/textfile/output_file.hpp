@@ -67,6 +67,25 @@ class OutputFile {
     }
     return write_broken_line(text);
   }
+  // A line made in place: line_room() gives where the line's bytes go, room for kLineRoom of
+  // them, and end_line_at(end) takes the bytes up to end as the line and writes its line end, as
+  // write_line(text) would with the same bytes. A line shorter than the width is never broken,
+  // whatever its bytes, so the line a question gets in the list file is made straight into the
+  // block, with no copy and no scan. The line may run into the room after the block: the file
+  // is still written in whole blocks.
+  static constexpr std::size_t kLineRoom = kShortLineBlock - 2;
+  char* line_room() { return buffer_.get() + used_; }
+  int end_line_at(char* end) {
+    const auto size = static_cast<std::size_t>(end - (buffer_.get() + used_));
+    if (column_ != 0 || size >= static_cast<std::size_t>(kWorkFileLineWidth)) {
+      return write_broken_line(std::string(buffer_.get() + used_, size));
+    }
+    end[0] = '\r';
+    end[1] = '\n';
+    used_ += size + 2;
+    if (used_ >= kBlockSize) flush_whole_block();
+    return 1;
+  }
   // Writes text without a line end, after what the line holds so far, so that a line too long to
   // hold goes out in pieces and is broken at the width just as if written whole. Returns the
   // lines that completed; end_line ends the last.
@@ -92,6 +111,9 @@ class OutputFile {
   // Adds bytes to the block, writing out each block as it fills.
   void append(std::string_view bytes);
   void flush();
+  // The block is full and bytes past it in the room after it: the block is written, and they
+  // begin the next one.
+  void flush_whole_block();
   // The host path of a normalised name in TEMP: Failure 'F' when it lies elsewhere.
   std::string path_in_temp(const std::string& normalised_name, std::string_view doing) const;
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/scenario.hpp"
 #include "support/text_difference.hpp"
 #include "textfile/failure.hpp"
@@ -24,6 +27,37 @@ TEST_F(OutputFileTest, LinesEndInCrLfAndBreakAfter120Bytes) {
   EXPECT_SAME_TEXT(dir.read_bytes("temp/OUT.001"), "short\r\n" + std::string(120, 'x') + "\r\n" +
                                                        std::string(10, 'x') + "\r\n" +
                                                        std::string(120, 'y') + "\r\n\r\n");
+}
+
+// A line made in place is written as write_line writes the same bytes: short lines of any bytes
+// as they are, those of the width or more broken, one after a part continued; across the
+// block's end too, with every line of the room's size.
+TEST_F(OutputFileTest, LinesMadeInPlaceAreWrittenAsWholeLines) {
+  const std::vector<std::string> texts = {"",
+                                          "plain",
+                                          "tab\there",
+                                          "cr\rin the middle",
+                                          "\b\bbackspaces first",
+                                          std::string(119, 'a'),
+                                          std::string(120, 'b'),
+                                          std::string(OutputFile::kLineRoom - 2, 'c') + "\t\b"};
+  OutputFile made;
+  file.create("temp\\whole.001");
+  made.create("temp\\made.001");
+  for (int round = 0; round < 300; ++round) {
+    for (const std::string& text : texts) {
+      if (round % 7 == 3) {
+        file.write_part("part ");
+        made.write_part("part ");
+      }
+      char* at = made.line_room();
+      text.copy(at, text.size());
+      ASSERT_EQ(made.end_line_at(at + text.size()), file.write_line(text)) << text;
+    }
+  }
+  file.close();
+  made.close();
+  EXPECT_SAME_TEXT(dir.read_bytes("temp/MADE.001"), dir.read_bytes("temp/WHOLE.001"));
 }
 
 TEST_F(OutputFileTest, CreatingEmptiesAnExistingFile) {

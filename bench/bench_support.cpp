@@ -46,6 +46,12 @@ const std::filesystem::path& largest_data_set_directory() {
   return directory.path();
 }
 
+const std::filesystem::path& own_largest_data_set_directory() {
+  static const DataSetDirectory directory(
+      [](const std::filesystem::path& path) { write_data_set(path, kLargestDataSet); });
+  return directory.path();
+}
+
 const std::filesystem::path& long_line_data_set_directory() {
   static const DataSetDirectory directory([](const std::filesystem::path& path) {
     write_long_line_data_set(path, kBenchLongLineBytes);

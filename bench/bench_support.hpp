@@ -34,6 +34,11 @@ class IdleKeyboard : public Keyboard {
 // on first use and removed when the process ends.
 const std::filesystem::path& largest_data_set_directory();
 
+// A second fresh directory holding the largest data set, for a benchmark that runs the whole
+// program anew: converted_program() keeps the first one's work files locked for its conversion.
+// It does not become the working directory: see InDirectory.
+const std::filesystem::path& own_largest_data_set_directory();
+
 // The length of the long line of the benchmarks: long enough that the pieces dominate.
 inline constexpr std::size_t kBenchLongLineBytes = 32 * 1024 * 1024;
 

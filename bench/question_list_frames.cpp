@@ -50,7 +50,7 @@ class FrameRecordingKeyboard : public Keyboard {
 // Entry 1, a new conversion, then `moves` times ↓ (the cursor key's byte) on the question list:
 // the frames at the last two waits.
 CursorMoveFrames record_cursor_moves(int moves) {
-  largest_data_set_directory();
+  InDirectory in_its_directory(own_largest_data_set_directory());
   ScreenModel screen;
   FrameRecordingKeyboard keyboard(screen,
                                   "1N" + std::string(static_cast<std::size_t>(moves), '\x0a'));

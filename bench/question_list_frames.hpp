@@ -12,7 +12,7 @@ struct CursorMoveFrames {
   Frame after;
 };
 
-// Runs the whole program once (choose entry 1, convert anew, ↓) in largest_data_set_directory()
+// Runs the whole program once (choose entry 1, convert anew, ↓) in own_largest_data_set_directory()
 // on a screen model, as the terminal session does, and keeps the frames; the same ones for every
 // caller of the process.
 const CursorMoveFrames& question_list_cursor_move();

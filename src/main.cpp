@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,8 +52,14 @@ const char* const kHelp =
     "                  to the question list, F back to the DATA file list\n"
     "See memora(1).\n";
 
+// The few messages of the command line go out through stdio: the stream library's set-up would
+// cost every start of the program.
+void print(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
 int usage_error(const std::string& problem) {
-  std::cerr << "memora: " << problem << "\n" << kUsage;
+  print(stderr, "memora: " + problem + "\n" + kUsage);
   return kUsageError;
 }
 
@@ -120,12 +126,12 @@ int enter_collection(const std::string& directory) {
 int copy_samples(const std::string& directory) {
   std::filesystem::path samples = memora::find_sample_collection();
   if (samples.empty()) {
-    std::cerr << "memora: the sample collection is not installed beside memora\n";
+    print(stderr, "memora: the sample collection is not installed beside memora\n");
     return kFailed;
   }
   std::string problem = memora::copy_sample_collection(samples, directory);
   if (!problem.empty()) {
-    std::cerr << "memora: " << memora::visible_locale_text(problem) << "\n";
+    print(stderr, "memora: " + memora::visible_locale_text(problem) + "\n");
     return kFailed;
   }
   return 0;
@@ -173,11 +179,11 @@ int main(int argc, char** argv) {
       parse(std::vector<std::string_view>(argv + 1, argv + argc), problem);
   if (!command) return usage_error(problem);
   if (command->help) {
-    std::cout << kUsage << kHelp;
+    print(stdout, std::string(kUsage) + kHelp);
     return 0;
   }
   if (command->version) {
-    std::cout << "memora " << memora::kVersion << "\n";
+    print(stdout, std::string("memora ") + memora::kVersion + "\n");
     return 0;
   }
   if (command->samples) {

@@ -183,7 +183,6 @@ void Conversion::finish() {
   keep_summary();
   input_.close();
   output_.close();
-  output_.forget_temp_directory();
   table_.set_work_file_line_count(progress_.work_file,
                                   static_cast<int>(progress_.lines_in_work_file));
   table_.work_file_count = progress_.work_file;

@@ -62,7 +62,8 @@ class Conversion {
   // end of the DATA file. The lines between two decisions run in one loop, not one call each.
   template <class GoOn>
   Converted convert_lines(GoOn&& go_on);
-  // The DATA file has ended: closes the last work file and records the counts.
+  // The DATA file has ended: closes the last work file and records the counts. The listing of
+  // TEMP is kept for the list file, which is created and renamed there next.
   void finish();
 
   // The viewer needs the input file: the DATA file is closed between two lines, and reopened

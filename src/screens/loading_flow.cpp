@@ -155,6 +155,9 @@ Step write_list_file(Program& p) {
   p.output.close();
   p.conversion.seal_list_file(temporary_name);
   p.output.rename(temporary_name, p.chosen.list_file_name);
+  // The conversion's listing of TEMP, kept up to date by its own files under its lock, is not
+  // kept beyond it.
+  p.output.forget_temp_directory();
   p.loading = LoadingPhase::none;
   // Nothing is written any more: other MEMORAs may show the same files.
   p.work_file_lock.take(p.chosen, WorkFileLock::Use::show);
@@ -172,6 +175,7 @@ void abandon_conversion(Program& p) {
   p.loading = LoadingPhase::none;
   if (phase == LoadingPhase::reading) p.conversion.abandon();
   if (phase == LoadingPhase::listing) {
+    p.output.forget_temp_directory();
     p.output.discard(list_file_temporary_name(p.chosen.list_file_name));
   }
 }

@@ -79,7 +79,7 @@ void InputFile::open_at(std::string_view name, std::uint64_t offset) {
   }
   // The bytes after the block let a short line at its end be copied as one block of
   // kShortLineBlock bytes.
-  block_.resize(kBlockSize + kShortLineBlock);
+  if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kBlockSize + kShortLineBlock);
   block_used_ = block_read_ = 0;
   position_ = offset;
   ended_ = false;
@@ -97,7 +97,7 @@ bool InputFile::fill() {
   if (ended_) return false;
   ssize_t got;
   do {
-    got = ::read(descriptor_, block_.data(), kBlockSize);
+    got = ::read(descriptor_, block_.get(), kBlockSize);
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
     const int error = errno;
@@ -106,9 +106,13 @@ bool InputFile::fill() {
   block_used_ = 0;
   block_read_ = static_cast<std::size_t>(got);
   if (got == 0) ended_ = true;
-  // The bytes past those read, up to the next 64, lie within the block; their bits are never used.
-  const char* bytes = block_.data();
+  // The bytes past those read that are looked at and never used, up to the next 64 for their
+  // bits and kShortLineBlock for a short line's copy, lie within the block; they are made zero
+  // so that they are defined (the block is not filled when it is made).
   const std::size_t read = block_read_;
+  const std::size_t looked_at = std::max((read + 63) / 64 * 64, read + kShortLineBlock);
+  std::memset(block_.get() + read, 0, looked_at - read);
+  const char* bytes = block_.get();
   std::uint64_t* bits = control_bits_.data();
   for (std::size_t at = 0; at < read; at += 64) bits[at / 64] = control_byte_bits(bytes + at);
   return got > 0;
@@ -139,7 +143,7 @@ InputFile::Piece InputFile::read_piece(std::string& piece, std::size_t most_byte
   for (;;) {
     // Copy the plain bytes of the block in one piece up to the next CR, LF or NUL.
     if (fill()) {
-      const char* start = block_.data() + block_used_;
+      const char* start = block_.get() + block_used_;
       const std::size_t room = most_bytes - piece.size();
       const std::size_t available = std::min(block_read_ - block_used_, room);
       const std::size_t plain = plain_bytes(start, available);

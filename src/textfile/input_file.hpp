@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "textfile/control_bytes.hpp"
 #include "textfile/file_identity.hpp"
@@ -84,7 +83,7 @@ class InputFile {
   // own loop. The line's end is looked up in the block's bits of control bytes, made when it was
   // read: a line shorter than 128 bytes is found in two words of them without a loop.
   std::optional<std::string_view> next_plain_line(std::size_t most_bytes) {
-    const char* start = block_.data() + block_used_;
+    const char* start = block_.get() + block_used_;
     const std::size_t available = std::min(block_read_ - block_used_, most_bytes);
     const std::size_t word = block_used_ / 64;
     const auto shift = static_cast<unsigned>(block_used_ % 64);
@@ -134,7 +133,9 @@ class InputFile {
 
   int descriptor_ = -1;
   std::string name_;
-  std::vector<char> block_;
+  // Left unfilled when made: only the bytes read are ever looked at, and a small file's read
+  // touches only its first pages.
+  std::unique_ptr<char[]> block_;
   // Bit i of word w is set when byte 64 w + i of the block is below 0x20, for the bytes read; the
   // words after the block's let the 128 bits from any position up to its end be read.
   std::array<std::uint64_t, kBlockSize / 64 + 3> control_bits_{};

@@ -5,8 +5,8 @@
 namespace memora {
 
 // Every fixed text the program shows or writes, as CP932 bytes. They are written in UTF-8 in
-// texts.cpp and converted once, on first use. Byte lengths matter: frame lines are 80 bytes, the
-// loading indicator texts 31, and the layouts place them by byte columns.
+// texts.inc and converted at build time (memora_make_texts). Byte lengths matter: frame lines are
+// 80 bytes, the loading indicator texts 31, and the layouts place them by byte columns.
 struct SystemTexts {
   // INDEX file reading
   std::string index_reading;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "encoding/cp932.hpp"
+
 namespace memora {
 namespace {
 
@@ -63,6 +67,19 @@ TEST(SystemTexts, HaveTheByteLengthsTheLayoutsAreBuiltOn) {
 TEST(SystemTexts, UseTheOneByteMiddleDotAndHalfWidthKatakana) {
   EXPECT_EQ(static_cast<unsigned char>(texts().reuse_question[18]), 0xA5);
   EXPECT_NE(texts().list_screen_help.find("\xCC\xA7\xB2\xD9"), std::string::npos);  // ﾌｧｲﾙ
+}
+
+// The bytes made at build time are the converter's for each UTF-8 source text, and every text
+// has its source line (a text without one would be empty).
+TEST(SystemTexts, AreTheConvertedBytesOfTheirUtf8Sources) {
+  const SystemTexts& t = texts();
+  std::size_t count = 0;
+#define MEMORA_TEXT(field, utf8)                     \
+  EXPECT_EQ(t.field, utf8_to_cp932(utf8)) << #field; \
+  ++count;
+#include "textfile/texts.inc"
+#undef MEMORA_TEXT
+  EXPECT_EQ(count * sizeof(std::string), sizeof(SystemTexts));
 }
 
 }  // namespace

@@ -41,17 +41,18 @@ std::string card_lines(bool japanese) {
   return text;
 }
 
-// Every line encoded into CP932 and broken into viewer lines, as a DATA file is made.
-void BM_ImportEncoder(benchmark::State& state) {
-  std::string utf8 = card_lines(state.range(0) != 0);
-  std::vector<SourceText> lines = split_lines(decode_utf8(utf8));
+// Every line encoded into CP932 by encode(encoder, line, encoded) and broken into viewer lines,
+// as a DATA file is made.
+template <typename Line, typename Encode>
+void encode_lines(benchmark::State& state, const std::string& utf8, const std::vector<Line>& lines,
+                  Encode encode) {
   std::size_t written = 0;
   for (auto _ : state) {
     TextEncoder encoder(true);
     EncodedLine encoded;
     DataLines pieces;
-    for (const SourceText& line : lines) {
-      encoder.encode_into(line, encoded);
+    for (const Line& line : lines) {
+      encode(encoder, line, encoded);
       pieces.clear();
       append_wrapped_line(encoded, pieces);
       written += pieces.text.size();
@@ -62,34 +63,32 @@ void BM_ImportEncoder(benchmark::State& state) {
                           static_cast<std::int64_t>(state.iterations()));
   state.SetLabel(state.range(0) != 0 ? "Japanese" : "English");
 }
+
+// The lines decoded into positioned characters first, as the readers of markup hand them over.
+void BM_ImportEncoder(benchmark::State& state) {
+  const std::string utf8 = card_lines(state.range(0) != 0);
+  const std::vector<SourceText> lines = split_lines(decode_utf8(utf8));
+  encode_lines(state, utf8, lines,
+               [](TextEncoder& encoder, const SourceText& line, EncodedLine& encoded) {
+                 encoder.encode_into(line, encoded);
+               });
+}
 BENCHMARK(BM_ImportEncoder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same lines read in place, as the lines of a file of plain rows reach the encoder: from
 // their UTF-8 bytes.
 void BM_ImportPlainEncoder(benchmark::State& state) {
-  std::string utf8 = card_lines(state.range(0) != 0);
+  const std::string utf8 = card_lines(state.range(0) != 0);
   std::vector<PlainLine> lines;
   int number = 1;
   for (std::size_t begin = 0, end; (end = utf8.find('\n', begin)) != std::string::npos;
        begin = end + 1) {
     lines.push_back({std::string_view(utf8).substr(begin, end - begin), {number++, 1}});
   }
-  std::size_t written = 0;
-  for (auto _ : state) {
-    TextEncoder encoder(true);
-    EncodedLine encoded;
-    DataLines pieces;
-    for (const PlainLine& line : lines) {
-      encoder.encode_into(line, nullptr, encoded);
-      pieces.clear();
-      append_wrapped_line(encoded, pieces);
-      written += pieces.text.size();
-    }
-    benchmark::DoNotOptimize(written);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(utf8.size()) *
-                          static_cast<std::int64_t>(state.iterations()));
-  state.SetLabel(state.range(0) != 0 ? "Japanese" : "English");
+  encode_lines(state, utf8, lines,
+               [](TextEncoder& encoder, const PlainLine& line, EncodedLine& encoded) {
+                 encoder.encode_into(line, nullptr, encoded);
+               });
 }
 BENCHMARK(BM_ImportPlainEncoder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

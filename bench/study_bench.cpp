@@ -13,7 +13,7 @@
 #include "study/card_states.hpp"
 #include "study/collection.hpp"
 #include "study/log_location.hpp"
-#include "study/review_log.hpp"
+#include "review/review_log.hpp"
 #include "study/study_queue.hpp"
 #include "study/study_session.hpp"
 

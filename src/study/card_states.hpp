@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "study/collection.hpp"
-#include "study/fsrs.hpp"
-#include "study/review_log.hpp"
-#include "study/study_day.hpp"
+#include "review/fsrs.hpp"
+#include "review/review_log.hpp"
+#include "review/study_day.hpp"
 
 namespace memora::study {
 

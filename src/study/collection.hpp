@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "study/card_id.hpp"
+#include "review/card_id.hpp"
 
 namespace memora::study {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "study/study_day.hpp"
+#include "review/study_day.hpp"
 
 namespace memora::study {
 

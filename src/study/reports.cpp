@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "study/review_log.hpp"
+#include "review/review_log.hpp"
 #include "terminal/visible_text.hpp"
 
 namespace memora::study {

@@ -5,8 +5,8 @@
 
 #include "study/card_states.hpp"
 #include "study/collection.hpp"
-#include "study/fsrs.hpp"
-#include "study/study_day.hpp"
+#include "review/fsrs.hpp"
+#include "review/study_day.hpp"
 
 namespace memora::study {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "study/card_states.hpp"
-#include "study/fsrs.hpp"
+#include "review/fsrs.hpp"
 
 namespace memora::study {
 

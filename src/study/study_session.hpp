@@ -6,9 +6,9 @@
 
 #include "study/card_states.hpp"
 #include "study/collection.hpp"
-#include "study/fsrs.hpp"
-#include "study/review_log.hpp"
-#include "study/study_day.hpp"
+#include "review/fsrs.hpp"
+#include "review/review_log.hpp"
+#include "review/study_day.hpp"
 #include "study/study_queue.hpp"
 
 namespace memora::study {

@@ -1,4 +1,4 @@
-#include "study/review_log.hpp"
+#include "review/review_log.hpp"
 
 #include <sys/resource.h>
 #include <sys/stat.h>

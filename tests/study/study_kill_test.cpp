@@ -11,7 +11,7 @@
 #include <random>
 #include <thread>
 
-#include "study/review_log.hpp"
+#include "review/review_log.hpp"
 #include "study_fixture.hpp"
 
 namespace memora::study {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <sstream>
 
-#include "study/review_log.hpp"
+#include "review/review_log.hpp"
 #include "study_fixture.hpp"
 #include "study_process.hpp"
 #include "version.hpp"

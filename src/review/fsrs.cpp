@@ -1,4 +1,4 @@
-#include "study/fsrs.hpp"
+#include "review/fsrs.hpp"
 
 #include <algorithm>
 #include <cmath>

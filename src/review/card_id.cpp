@@ -1,4 +1,4 @@
-#include "study/card_id.hpp"
+#include "review/card_id.hpp"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "study/review_log.hpp"
+#include "review/review_log.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>

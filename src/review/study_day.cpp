@@ -1,4 +1,4 @@
-#include "study/study_day.hpp"
+#include "review/study_day.hpp"
 
 #include <unistd.h>
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "study/card_id.hpp"
-#include "study/study_day.hpp"
+#include "review/card_id.hpp"
+#include "review/study_day.hpp"
 
 namespace memora::study {
 

@@ -1,0 +1,215 @@
+// The optimizer: its model against the scheduler's, the loss's gradient against finite
+// differences, the bounds, the first stabilities and a whole fit on simulated learners, and the
+// same parameters from the same reviews.
+#include "study/optimizer/optimizer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+#include "review/fsrs.hpp"
+#include "simulated_learner.hpp"
+#include "study/optimizer/fitted_model.hpp"
+#include "study/optimizer/parameter_bounds.hpp"
+
+namespace memora::study {
+namespace {
+
+using testing::simulate_learner;
+using testing::simulated_learner_parameters;
+
+// The optimizer's model over a card's reviews, D and S after each, as the scheduler computes them.
+TEST(FittedModelTest, AgreesWithTheScheduler) {
+  for (std::uint64_t seed : {1, 2, 3}) {
+    ParameterList w = seed == 1 ? default_parameter_list() : simulated_learner_parameters(seed);
+    ReviewHistories histories = simulate_learner(w, 3000, seed);
+    FsrsParameters parameters;
+    parameters.w = w;
+    Fsrs fsrs(parameters);
+    ModelTerms<double> terms = model_terms(w);
+    ModelTerms<Dual> dual_terms = model_terms(std::array<Dual, kParameterCount>{});
+    for (std::size_t i = 0; i < kParameterCount; ++i) dual_terms.w[i] = Dual(w[i]);
+    dual_terms = model_terms(dual_terms.w);
+    for (const auto& card : histories.cards) {
+      const auto& reviews = histories.reviews;
+      std::optional<Memory> expected;
+      ModelMemory<double> memory{};
+      ModelMemory<Dual> dual{};
+      for (std::size_t at = card.first; at < card.first + card.count; ++at) {
+        int grade = reviews[at].grade;
+        long elapsed = at == card.first ? 0 : reviews[at].day - reviews[at - 1].day;
+        expected = fsrs.review(expected, static_cast<Grade>(grade), elapsed);
+        if (at == card.first) {
+          memory = model_first_review(terms, grade);
+          dual = model_first_review(dual_terms, grade);
+        } else {
+          double recall = model_retrievability(terms, double(elapsed), memory.stability);
+          Dual dual_recall = model_retrievability(dual_terms, double(elapsed), dual.stability);
+          ASSERT_NEAR(recall, fsrs.retrievability(double(elapsed), memory.stability), 1e-12);
+          memory = model_next_review(terms, memory, grade, elapsed, recall);
+          dual = model_next_review(dual_terms, dual, grade, elapsed, dual_recall);
+        }
+        ASSERT_NEAR(memory.difficulty, expected->difficulty, 1e-9 * expected->difficulty);
+        ASSERT_NEAR(memory.stability, expected->stability, 1e-9 * expected->stability);
+        ASSERT_NEAR(dual.stability.value, expected->stability, 1e-9 * expected->stability);
+      }
+    }
+  }
+}
+
+// Each derivative of the weighted loss against a central difference, at the defaults and at a
+// learner far from them, over histories with same-day reviews, lapses and long intervals.
+TEST(FitLossTest, GradientMatchesFiniteDifferences) {
+  for (std::uint64_t seed : {0, 7}) {
+    ParameterList w = seed == 0 ? default_parameter_list() : simulated_learner_parameters(seed);
+    ReviewHistories histories =
+        simulate_learner(simulated_learner_parameters(seed + 100), 4000, seed);
+    std::vector<std::uint32_t> cards = all_cards(histories);
+    std::vector<float> weights = recency_weights(histories, cards);
+    ParameterList gradient{};
+    double loss = weighted_log_loss(histories, cards, weights, w, &gradient);
+    EXPECT_NEAR(loss, weighted_log_loss(histories, cards, weights, w, nullptr), 1e-9 * loss);
+    for (std::size_t i = 0; i < kParameterCount; ++i) {
+      double h = 1e-6 * std::max(1.0, std::fabs(w[i]));
+      ParameterList up = w, down = w;
+      up[i] += h;
+      down[i] -= h;
+      double numeric = (weighted_log_loss(histories, cards, weights, up, nullptr) -
+                        weighted_log_loss(histories, cards, weights, down, nullptr)) /
+                       (2 * h);
+      EXPECT_NEAR(gradient[i], numeric, 1e-4 * std::max(1.0, std::fabs(numeric)))
+          << "w" << i << " of learner " << seed;
+    }
+  }
+}
+
+TEST(FitLossTest, RecencyWeightsGrowWithTime) {
+  ReviewHistories histories = simulate_learner(default_parameter_list(), 2000, 3);
+  std::vector<float> weights = recency_weights(histories, all_cards(histories));
+  float earliest = 1, latest = 0;
+  Milliseconds earliest_time = INT64_MAX, latest_time = 0;
+  long items = 0;
+  for (const auto& card : histories.cards) {
+    for (std::size_t at = card.first; at < card.first + card.count; ++at) {
+      if (!histories.is_item(card.first, at)) {
+        EXPECT_EQ(weights[at], 0.0f);
+        continue;
+      }
+      ++items;
+      Milliseconds time = histories.reviews[at].time;
+      if (time < earliest_time) earliest_time = time, earliest = weights[at];
+      if (time > latest_time) latest_time = time, latest = weights[at];
+    }
+  }
+  EXPECT_GT(items, 500);
+  EXPECT_NEAR(earliest, 0.25, 0.001);
+  EXPECT_FLOAT_EQ(latest, 1.0f);
+}
+
+// A learner who forgets nothing, or everything, pulls the parameters to their bounds; they stay
+// there.
+TEST(OptimizerTest, KeepsEveryParameterWithinItsBounds) {
+  for (int grade : {1, 4}) {
+    ReviewHistories histories = simulate_learner(default_parameter_list(), 3000, 5);
+    for (std::size_t card = 0; card < histories.cards.size(); ++card) {
+      const auto& c = histories.cards[card];
+      for (std::size_t at = c.first + 1; at < c.first + c.count; ++at) {
+        if (histories.is_item(c.first, at)) histories.reviews[at].grade = std::int8_t(grade);
+      }
+    }
+    FittedParameters fit = fit_parameters(histories, all_cards(histories));
+    ASSERT_EQ(fit.extent, FittedParameters::Extent::all);
+    bool any_at_a_bound = false;
+    for (std::size_t i = 0; i < kParameterCount; ++i) {
+      EXPECT_GE(fit.w[i], kParameterBounds[i].low) << "w" << i;
+      EXPECT_LE(fit.w[i], kParameterBounds[i].high) << "w" << i;
+      any_at_a_bound |= fit.w[i] == kParameterBounds[i].low || fit.w[i] == kParameterBounds[i].high;
+    }
+    EXPECT_TRUE(any_at_a_bound) << "grade " << grade;
+    for (std::size_t g = 1; g < 4; ++g) EXPECT_LE(fit.w[g - 1], fit.w[g]);
+  }
+}
+
+TEST(OptimizerTest, RecoversTheFirstStabilitiesOfASimulatedLearner) {
+  ParameterList truth = default_parameter_list();
+  truth[0] = 0.6, truth[1] = 3.0, truth[2] = 9.0, truth[3] = 30.0;
+  ReviewHistories histories = simulate_learner(truth, 60000, 11, false);
+  std::array<double, 4> fitted = fit_first_stabilities(histories, all_cards(histories));
+  for (std::size_t g = 0; g < 4; ++g) {
+    EXPECT_NEAR(std::log(fitted[g]), std::log(truth[g]), 0.15) << "grade " << g + 1;
+  }
+}
+
+// With no second review of a grade, its first stability stays the default, unless it would then
+// fall below a lower grade's.
+TEST(OptimizerTest, FirstStabilitiesWithoutEvidenceStayNearTheDefaults) {
+  ReviewHistories histories;
+  std::array<double, 4> fitted = fit_first_stabilities(histories, {});
+  ParameterList defaults = default_parameter_list();
+  for (std::size_t g = 0; g < 4; ++g) EXPECT_DOUBLE_EQ(fitted[g], defaults[g]);
+}
+
+TEST(OptimizerTest, FewReviewsKeepTheDefaultsOrFitOnlyTheFirstStabilities) {
+  ReviewHistories histories = simulate_learner(default_parameter_list(), 5000, 9);
+  std::vector<std::uint32_t> cards = all_cards(histories);
+  // Cards in turn until the items reach each threshold.
+  std::vector<std::uint32_t> few;
+  for (long wanted : {kFewestItemsToFit - 1, kFewestItemsToFitAll - 1, kFewestItemsToFitAll}) {
+    few.clear();
+    for (std::uint32_t card : cards) {
+      if (histories.item_count(few) >= wanted) break;
+      std::vector<std::uint32_t> more = few;
+      more.push_back(card);
+      if (histories.item_count(more) <= wanted) few = more;
+    }
+    ASSERT_EQ(histories.item_count(few), wanted);
+    FittedParameters fit = fit_parameters(histories, few);
+    ParameterList defaults = default_parameter_list();
+    if (wanted < kFewestItemsToFit) {
+      EXPECT_EQ(fit.extent, FittedParameters::Extent::defaults);
+      EXPECT_EQ(fit.w, defaults);
+    } else if (wanted < kFewestItemsToFitAll) {
+      EXPECT_EQ(fit.extent, FittedParameters::Extent::first_stabilities);
+      EXPECT_TRUE(std::equal(fit.w.begin() + 4, fit.w.end(), defaults.begin() + 4));
+    } else {
+      EXPECT_EQ(fit.extent, FittedParameters::Extent::all);
+    }
+  }
+}
+
+// Fitted on four cards in five, judged on the fifth: better than the defaults for learners unlike
+// them, and close to the true parameters.
+TEST(OptimizerTest, FitBeatsTheDefaultsOnHeldOutCards) {
+  for (std::uint64_t seed : {21, 22}) {
+    ParameterList truth = simulated_learner_parameters(seed);
+    ReviewHistories histories = simulate_learner(truth, 30000, seed);
+    FittedParameters fit = fit_parameters(histories, held_out_cards(histories, false));
+    std::vector<std::uint32_t> judged = held_out_cards(histories, true);
+    FitJudgement fitted = judge_fit(histories, judged, fit.w);
+    FitJudgement defaults = judge_fit(histories, judged, default_parameter_list());
+    FitJudgement true_fit = judge_fit(histories, judged, truth);
+    EXPECT_LT(fitted.log_loss, defaults.log_loss) << "learner " << seed;
+    EXPECT_LT(fitted.log_loss, true_fit.log_loss + 0.005) << "learner " << seed;
+    EXPECT_LT(fitted.rmse_bins, defaults.rmse_bins) << "learner " << seed;
+  }
+}
+
+TEST(OptimizerTest, SameReviewsGiveTheSameParameters) {
+  ReviewHistories histories = simulate_learner(simulated_learner_parameters(4), 8000, 4);
+  FittedParameters first = fit_parameters(histories, all_cards(histories));
+  FittedParameters second = fit_parameters(histories, all_cards(histories));
+  EXPECT_EQ(first.w, second.w);  // bit for bit
+  EXPECT_NE(first.w, default_parameter_list());
+}
+
+TEST(ReviewHistoriesTest, HeldOutCardsAreAboutOneInFive) {
+  ReviewHistories histories = simulate_learner(default_parameter_list(), 20000, 6);
+  double share = double(held_out_cards(histories, true).size()) / double(histories.cards.size());
+  EXPECT_NEAR(share, 0.2, 0.03);
+  EXPECT_EQ(held_out_cards(histories, true).size() + held_out_cards(histories, false).size(),
+            histories.cards.size());
+}
+
+}  // namespace
+}  // namespace memora::study

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "review/fsrs.hpp"
-#include "simulated_learner.hpp"
+#include "study/simulated_learner.hpp"
 #include "study/optimizer/fitted_model.hpp"
 #include "study/optimizer/parameter_bounds.hpp"
 

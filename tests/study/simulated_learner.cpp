@@ -1,4 +1,4 @@
-#include "simulated_learner.hpp"
+#include "study/simulated_learner.hpp"
 
 #include <algorithm>
 #include <cmath>

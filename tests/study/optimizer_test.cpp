@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "review/fsrs.hpp"
-#include "study/simulated_learner.hpp"
 #include "study/optimizer/fitted_model.hpp"
 #include "study/optimizer/parameter_bounds.hpp"
+#include "study/simulated_learner.hpp"
 
 namespace memora::study {
 namespace {

@@ -9,9 +9,11 @@
 #include <optional>
 
 #include "review/fsrs.hpp"
+#include "review/review_log.hpp"
 #include "study/optimizer/fitted_model.hpp"
 #include "study/optimizer/parameter_bounds.hpp"
 #include "study/simulated_learner.hpp"
+#include "study_fixture.hpp"
 
 namespace memora::study {
 namespace {
@@ -201,6 +203,75 @@ TEST(OptimizerTest, SameReviewsGiveTheSameParameters) {
   FittedParameters second = fit_parameters(histories, all_cards(histories));
   EXPECT_EQ(first.w, second.w);  // bit for bit
   EXPECT_NE(first.w, default_parameter_list());
+}
+
+// The fit reads the log as the scheduler does, whichever order the cards' lines interleave in:
+// the cards are taken by id, each card's lines in the log's order.
+TEST(OptimizerTest, TheLogsOrderOfCardsDoesNotChangeTheFit) {
+  testing::CollectionFolder folder;
+  ReviewHistories simulated = simulate_learner(simulated_learner_parameters(8), 6000, 8);
+  testing::write_simulated_log(simulated, "by_time.log");
+  std::string by_card = log_header();
+  for (const auto& card : simulated.cards) {
+    for (std::size_t at = card.first; at < card.first + card.count; ++at) {
+      LogEntry entry;
+      entry.time = simulated.reviews[at].time;
+      entry.card = card.id;
+      entry.data_file_name = "simulated.dat";
+      entry.grade = simulated.reviews[at].grade;
+      by_card += log_line(entry);
+    }
+  }
+  folder.write("by_card.log", by_card);
+  std::vector<std::string> warnings;
+  StudyCalendar calendar;
+  ReviewHistories first = read_review_histories("by_time.log", calendar, warnings);
+  ReviewHistories second = read_review_histories("by_card.log", calendar, warnings);
+  EXPECT_TRUE(warnings.empty());
+  ASSERT_EQ(first.reviews.size(), simulated.reviews.size());
+  EXPECT_EQ(fit_parameters(first, all_cards(first)).w, fit_parameters(second, all_cards(second)).w);
+}
+
+// Every card of the log counts, in the collection or not; an undo takes back the card's latest
+// review still standing, an undo with none left is ignored, and a card with no review left is
+// no card.
+TEST(ReviewHistoriesTest, ReadsEveryCardOfTheLogWithUndoApplied) {
+  testing::CollectionFolder folder;
+  const Milliseconds day = 86400000, start = 1767258000000;  // 2026-01-01T09:00Z
+  auto review = [&](CardId card, long on_day, int grade) {
+    LogEntry entry;
+    entry.time = start + on_day * day;
+    entry.card = card;
+    entry.data_file_name = "gone.dat";
+    entry.grade = grade;
+    return log_line(entry);
+  };
+  auto undo = [&](CardId card, long on_day) {
+    LogEntry entry;
+    entry.kind = LogEntry::Kind::undo;
+    entry.time = start + on_day * day;
+    entry.card = card;
+    entry.data_file_name = "gone.dat";
+    return log_line(entry);
+  };
+  folder.write("memora-study.log", log_header() + review(2, 0, 4) + review(1, 0, 3) +
+                                       review(3, 0, 3) + undo(2, 0) + "not a line\n" + undo(2, 0) +
+                                       review(1, 2, 1) + undo(3, 0) + review(2, 1, 2) + undo(1, 2) +
+                                       review(1, 3, 2));
+  std::vector<std::string> warnings;
+  ReviewHistories histories = read_review_histories("memora-study.log", StudyCalendar(), warnings);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find(":8: not a review line"), std::string::npos) << warnings[0];
+  ASSERT_EQ(histories.cards.size(), 2u);
+  EXPECT_EQ(histories.cards[0].id, 1u);
+  ASSERT_EQ(histories.cards[0].count, 2u);
+  EXPECT_EQ(histories.reviews[0].grade, 3);
+  EXPECT_EQ(histories.reviews[1].grade, 2);
+  EXPECT_EQ(histories.reviews[1].day - histories.reviews[0].day, 3);
+  EXPECT_EQ(histories.cards[1].id, 2u);
+  ASSERT_EQ(histories.cards[1].count, 1u);
+  EXPECT_EQ(histories.reviews[2].grade, 2);
+  EXPECT_EQ(histories.item_count(all_cards(histories)), 1);
 }
 
 TEST(ReviewHistoriesTest, HeldOutCardsAreAboutOneInFive) {

@@ -110,6 +110,14 @@ for reviews in (100000, 1000000):
                            check=True, capture_output=True, text=True, env=environment)
     seconds = time.monotonic() - began
     peak_kib = int(timed.stderr.split()[-1])
+    if reviews == 100000:
+        # The figures --optimize prints for its held-out fit are those judged above for the
+        # same fit: the benchmark measures the program's own fit.
+        printed = next(line.split("\t")[1] for line in timed.stdout.splitlines()
+                       if line.startswith("fitted\t"))
+        judged = f"{results[100000][0]['judged']['ours'][0]:.4f}"
+        if printed != judged:
+            sys.exit(f"--optimize printed log loss {printed}, the benchmark's fit {judged}")
     print(f"memora-study --optimize, {reviews} reviews: {seconds:.2f} s, peak memory "
           f"{peak_kib} KiB ({peak_kib * 1000 / reviews:.0f} KiB a thousand reviews)")
     if reviews == 1000000:

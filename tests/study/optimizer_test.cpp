@@ -30,9 +30,9 @@ TEST(FittedModelTest, AgreesWithTheScheduler) {
     parameters.w = w;
     Fsrs fsrs(parameters);
     ModelTerms<double> terms = model_terms(w);
-    ModelTerms<Dual> dual_terms = model_terms(std::array<Dual, kParameterCount>{});
-    for (std::size_t i = 0; i < kParameterCount; ++i) dual_terms.w[i] = Dual(w[i]);
-    dual_terms = model_terms(dual_terms.w);
+    std::array<Dual, kParameterCount> dual_w;
+    for (std::size_t i = 0; i < kParameterCount; ++i) dual_w[i] = Dual::variable(w[i], i);
+    ModelTerms<Dual> dual_terms = model_terms(dual_w);
     for (const auto& card : histories.cards) {
       const auto& reviews = histories.reviews;
       std::optional<Memory> expected;

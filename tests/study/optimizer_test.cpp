@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <optional>
+#include <thread>
 
 #include "review/fsrs.hpp"
 #include "review/review_log.hpp"
@@ -203,6 +204,14 @@ TEST(OptimizerTest, SameReviewsGiveTheSameParameters) {
   FittedParameters second = fit_parameters(histories, all_cards(histories));
   EXPECT_EQ(first.w, second.w);  // bit for bit
   EXPECT_NE(first.w, default_parameter_list());
+  // Fits running at once on other threads share nothing and give the same.
+  std::array<FittedParameters, 3> concurrent;
+  std::vector<std::thread> threads;
+  for (FittedParameters& fit : concurrent) {
+    threads.emplace_back([&] { fit = fit_parameters(histories, all_cards(histories)); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const FittedParameters& fit : concurrent) EXPECT_EQ(fit.w, first.w);
 }
 
 // The fit reads the log as the scheduler does, whichever order the cards' lines interleave in:

@@ -1,4 +1,5 @@
-// The optimizer's half of the comparison with the published optimizer (scripts/bench-optimizer):
+// The optimizer's half of the comparison with the published optimizer (compare_optimizer in
+// scripts/bench):
 //   simulate DIR REVIEWS SEED  a simulated learner's year: DIR/memora-study.log, its true
 //                              parameters in DIR/true.params, and DIR/cards.txt, each card's
 //                              reviews as "held_out grade,elapsed_days ..." for the other half

@@ -1,7 +1,7 @@
 // The published optimizer's half of compare_optimizer in scripts/bench: reads DIR/cards.txt
-// (each card's reviews, "held_out grade,elapsed_days ..."), makes its items (each review a day or more after
-// the one before, with the reviews before it), times the fit to every card's items, and writes
-// the fit to the cards not held out to DIR/binding.params.
+// (each card's reviews, "held_out grade,elapsed_days ..."), makes its items (each review a day
+// or more after the one before, with the reviews before it), times the fit to every card's
+// items, and writes the fit to the cards not held out to DIR/binding.params.
 // Usage: node binding_fit.mjs MODULE_FOLDER DIR
 import { createRequire } from "node:module";
 import { readFileSync, writeFileSync } from "node:fs";

@@ -53,6 +53,10 @@ void optimize(std::ostream& out, const ReviewHistories& histories, Milliseconds 
   out << "\tlog loss\tRMSE(bins)\n";
   out << "defaults\t" << figures(default_judgement) << "\n";
   out << "fitted\t" << figures(fitted_judgement) << "\n";
+  if (default_judgement.items > 0 && fitted_judgement.log_loss > default_judgement.log_loss) {
+    out << "the fit predicts the held-out cards less well than the defaults (too few reviews or a"
+           " learner like the median one); --default-parameters schedules with the defaults\n";
+  }
 
   FittedParameters fit = fit_parameters(histories, every);
   if (fit.extent == FittedParameters::Extent::first_stabilities) {

@@ -302,12 +302,15 @@ struct ColumnPlan {
     SourceText name = name_of(k);
     return name.empty() ? std::string("column ") + std::to_string(k + 1) : quoted(to_utf8(name));
   }
-  // For the summary: `question "Expression", answer "Reading"; left out "Tags"`.
-  std::string note() const {
-    std::string note = "question " + described(card_columns[0]) + ", answer ";
-    for (std::size_t c = 1; c < card_columns.size(); ++c) {
+  // For the summary: `question "Expression", answer "Reading"; left out "Tags"`; the first two
+  // columns swapped for the cards asked the other way.
+  std::string note(bool reversed) const {
+    std::vector<std::size_t> asked = card_columns;
+    if (reversed) std::swap(asked[0], asked[1]);
+    std::string note = "question " + described(asked[0]) + ", answer ";
+    for (std::size_t c = 1; c < asked.size(); ++c) {
       if (c > 1) note += ", ";
-      note += described(card_columns[c]);
+      note += described(asked[c]);
     }
     if (!left_out.empty()) {
       note += "; left out ";
@@ -506,6 +509,7 @@ void add_plain_cards(const std::vector<PlainRecord>& records, const ColumnPlan& 
       line->label = label_of[c];
       deck.plain_lines.push_back(*line);
       ++(c == 0 ? card.question_lines : card.answer_lines);
+      if (c == 1) card.first_answer_lines = 1;
     }
     deck.plain_cards.push_back(card);
   }
@@ -536,6 +540,7 @@ void add_cards(std::vector<Record>& records, const ColumnPlan& plan, const RowSe
       }
       card.answer.insert(card.answer.end(), std::make_move_iterator(lines.begin()),
                          std::make_move_iterator(lines.end()));
+      if (c == 1) card.first_answer_lines = card.answer.size();
     }
     deck.cards.push_back(std::move(card));
     record = Record{};
@@ -588,7 +593,10 @@ Deck cards_of_rows(std::vector<Row<Field>> records, const RowSetup& setup,
                                       (reader.pictures.size() == 1 ? " picture" : " pictures") +
                                       " cannot be shown in MEMORA; each stands as [画像 NAME]"});
   }
-  if (plan.card_columns.size() >= 2) deck.notes.push_back(plan.note());
+  if (plan.card_columns.size() >= 2) {
+    deck.notes.push_back(plan.note(false));
+    deck.reversed_notes.emplace(deck.notes.back(), plan.note(true));
+  }
   return deck;
 }
 

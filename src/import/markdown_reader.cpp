@@ -367,6 +367,9 @@ void add_table_cards(const std::vector<MarkdownLine>& lines, const Table& table,
     if (std::find(deck.notes.begin(), deck.notes.end(), "table: " + note) == deck.notes.end())
       deck.notes.push_back("table: " + note);
   }
+  for (const auto& [note, reversed] : rows.reversed_notes) {
+    deck.reversed_notes.emplace("table: " + note, "table: " + reversed);
+  }
 }
 
 SourceText shown_line(const MarkdownLine& line) {
@@ -524,6 +527,7 @@ void read_heading_cards(const std::vector<MarkdownLine>& lines,
     if (line.heading && line.heading->level == question_level) {
       deck.cards.push_back(Card{{markdown_inline(line.heading->text)}, {}});
       card = &deck.cards.back();
+      card->heading = true;
       continue;
     }
     if (line.fence || (!line.code && is_rule(line.text))) continue;

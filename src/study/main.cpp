@@ -11,7 +11,7 @@
 #include "study/card_states.hpp"
 #include "study/collection.hpp"
 #include "study/command_line.hpp"
-#include "study/log_location.hpp"
+#include "review/log_location.hpp"
 #include "study/reports.hpp"
 #include "study/study_loop.hpp"
 #include "study/study_screen.hpp"

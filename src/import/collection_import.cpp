@@ -27,6 +27,7 @@
 #include "import/markdown_reader.hpp"
 #include "import/marker_reader.hpp"
 #include "import/reversed_deck.hpp"
+#include "import/review_history.hpp"
 #include "textfile/file_name.hpp"
 
 namespace memora::import {
@@ -428,6 +429,12 @@ class Collection {
       names.push_back(name);
     }
     note_parts_left_over(prepared.path_text, count, prepared.reversed, notes);
+    try {
+      weigh_lost_history(prepared, names, notes);
+    } catch (const FileRefused&) {
+      for (const std::string& name : names) written_.erase(ascii_case_key(name));  // not written
+      throw;
+    }
     std::vector<FileOutcome> outcomes;
     for (std::size_t n = 1; n <= count; ++n) {
       const DataFilePart& part = prepared.parts[n - 1];
@@ -502,6 +509,37 @@ class Collection {
     }
   }
   static constexpr std::size_t kMostPartsLookedFor = 100;
+
+  // Refuses, unless options_.replace, to write over a deck when more than half of its studied
+  // cards would get new ids (their question text changed) and so lose their history; names them
+  // in the notes when fewer would.
+  void weigh_lost_history(const PreparedFile& prepared, const std::vector<std::string>& names,
+                          std::vector<std::string>& notes) {
+    LostHistory lost;
+    for (std::size_t n = 0; n < names.size(); ++n) {
+      std::optional<std::string> existing = entry_ignoring_case(directory_, names[n]);
+      if (!existing) continue;
+      std::string listed = names[n];
+      for (const ListedFile& file : index_.listed_files()) {
+        if (on_disk(file) == existing) listed = file.data_file;
+      }
+      LostHistory part = lost_history(listed, read_collection_file(directory_ / *existing),
+                                      names[n], prepared.parts[n].lines.text, studied_);
+      lost.studied += part.studied;
+      lost.lost.insert(lost.lost.end(), part.lost.begin(), part.lost.end());
+    }
+    if (lost.lost.empty()) return;
+    if (lost.most() && !options_.replace) {
+      throw FileRefused(
+          {0, 0}, std::to_string(lost.lost.size()) + " of the " + std::to_string(lost.studied) +
+                      " studied cards of " + names.front() +
+                      " would get new ids (their question text changed) and lose their "
+                      "history, so nothing is written for this file; --reverse writes the cards "
+                      "asked the other way as a deck of their own, --replace writes over the "
+                      "deck all the same");
+    }
+    notes.push_back(lost_history_note(lost));
+  }
 
   // The stem of part n of a source's DATA files: "words", then "words-2", ...; "words-rev",
   // "words-rev-2", ... for the cards asked the other way.
@@ -590,6 +628,7 @@ class Collection {
   bool index_existed_ = false;
   std::string original_index_;
   std::set<std::string> written_;  // DATA files written by this import, upper-cased
+  StudiedCards studied_{directory_};
   std::vector<Put> puts_;
 };
 

@@ -690,6 +690,64 @@ std::optional<std::pair<std::size_t, std::size_t>> term_separator(const SourceTe
   return found;
 }
 
+// Punctuation and symbols that may part a term from its definition: ASCII punctuation, and the
+// blocks of punctuation, arrows, operators, shapes and CJK and full-width punctuation.
+bool is_punctuation(char32_t c) {
+  if (c < 0x80)
+    return c > U' ' && c < 0x7F && !(c >= U'0' && c <= U'9') && !(c >= U'a' && c <= U'z') &&
+           !(c >= U'A' && c <= U'Z');
+  return (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E) ||
+         (c >= 0x2190 && c <= 0x23FF) || (c >= 0x2500 && c <= 0x27BF) ||
+         (c >= 0x27F0 && c <= 0x297F) || (c >= 0x3001 && c <= 0x3003) ||
+         (c >= 0x3008 && c <= 0x301F) || c == 0x30FB || (c >= 0xFF01 && c <= 0xFF0F) ||
+         (c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) ||
+         (c >= 0xFF5B && c <= 0xFF65);
+}
+
+// The runs of punctuation of a line (each as long as it goes) with text on both sides: where
+// each begins and its characters.
+std::vector<std::pair<std::size_t, std::u32string>> punctuation_runs(const std::u32string& line) {
+  std::vector<std::pair<std::size_t, std::u32string>> runs;
+  for (std::size_t i = 0; i < line.size();) {
+    if (!is_punctuation(line[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < line.size() && is_punctuation(line[end])) ++end;
+    runs.emplace_back(i, line.substr(i, end - i));
+    i = end;
+  }
+  return runs;
+}
+
+// Where run stands in line when it stands there exactly once (as a whole run) with text before
+// and after it.
+std::optional<std::size_t> single_run(const std::u32string& line, const std::u32string& run) {
+  std::optional<std::size_t> found;
+  for (const auto& [at, each] : punctuation_runs(line)) {
+    if (each != run) continue;
+    if (found) return std::nullopt;
+    found = at;
+  }
+  if (!found) return std::nullopt;
+  auto holds_text = [](std::u32string_view part) {
+    return std::any_of(part.begin(), part.end(), [](char32_t c) { return !is_blank(c); });
+  };
+  std::u32string_view view(line);
+  if (!holds_text(view.substr(0, *found)) || !holds_text(view.substr(*found + run.size())))
+    return std::nullopt;
+  return found;
+}
+
+std::vector<std::u32string> filled_lines(const SourceText& text) {
+  std::vector<std::u32string> lines;
+  for (const SourceText& line : split_lines(text)) {
+    if (!is_blank_text(line)) lines.push_back(code_points(line));
+  }
+  return lines;
+}
+
 }  // namespace
 
 bool looks_like_term_list(const SourceText& text) {
@@ -702,14 +760,34 @@ bool looks_like_term_list(const SourceText& text) {
   return any;
 }
 
+std::optional<std::u32string> list_separator(const SourceText& text) {
+  std::vector<std::u32string> lines = filled_lines(text);
+  if (lines.size() < 2) return std::nullopt;
+  for (const auto& [at, run] : punctuation_runs(lines.front())) {
+    if (std::all_of(lines.begin(), lines.end(),
+                    [&](const std::u32string& line) { return single_run(line, run).has_value(); }))
+      return run;
+  }
+  return std::nullopt;
+}
+
 Deck read_term_list(const SourceText& text, const DelimitedChoices& choices,
                     FuriganaStyle furigana) {
+  // The known separators, else the one run of punctuation every line holds.
+  std::optional<std::u32string> run;
+  if (!looks_like_term_list(text)) run = list_separator(text);
   std::vector<Record> records;
   for (const SourceText& line : split_lines(text)) {
     if (is_blank_text(line)) continue;
     Record record;
     record.at = line.front().at;
-    if (auto separator = term_separator(line)) {
+    std::optional<std::pair<std::size_t, std::size_t>> separator;
+    if (run) {
+      separator = std::make_pair(*single_run(code_points(line), *run), run->size());
+    } else {
+      separator = term_separator(line);
+    }
+    if (separator) {
       auto begin = line.begin();
       record.fields.emplace_back(begin, begin + static_cast<std::ptrdiff_t>(separator->first));
       record.fields.emplace_back(
@@ -722,8 +800,15 @@ Deck read_term_list(const SourceText& text, const DelimitedChoices& choices,
   RowSetup setup;
   setup.choices = choices;
   setup.furigana = furigana;
-  setup.separator_name = "\" - \"";
-  return deck_from_rows(std::move(records), setup);
+  std::string run_text;
+  if (run) {
+    for (char32_t c : *run) run_text += to_utf8(c);
+  }
+  setup.separator_name = run ? quoted(run_text) : "\" - \"";
+  Deck deck = deck_from_rows(std::move(records), setup);
+  if (run)
+    deck.notes.insert(deck.notes.begin(), "term and definition split at " + setup.separator_name);
+  return deck;
 }
 
 }  // namespace memora::import

@@ -28,6 +28,7 @@
 #include "import/marker_reader.hpp"
 #include "import/reversed_deck.hpp"
 #include "import/review_history.hpp"
+#include "import/source_record.hpp"
 #include "textfile/file_name.hpp"
 
 namespace memora::import {
@@ -36,7 +37,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kImportedBy = "Imported by memora-import";
 constexpr const char* kSourceAdvice =
     "Edit that file and import it again: changes made here are lost at the next one.";
 

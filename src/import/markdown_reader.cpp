@@ -691,6 +691,11 @@ bool is_markdown_heading(const SourceText& line) {
   return heading_of(line).has_value();
 }
 
+bool reads_as_card(const SourceText& line) {
+  return is_markdown_heading(line) || is_question_answer_line(line) ||
+         inline_separator(line).has_value();
+}
+
 bool is_question_answer_line(const SourceText& line) {
   return question_answer_of(line).has_value();
 }

@@ -67,6 +67,11 @@ std::vector<Question> questions_of(std::string_view name, std::string_view bytes
 
 StudiedCards::StudiedCards(fs::path collection) : collection_(std::move(collection)) {}
 
+bool StudiedCards::none() {
+  if (!reviews_) read();
+  return reviews_->empty();
+}
+
 bool StudiedCards::contains(study::CardId card) {
   if (!reviews_) read();
   auto found = reviews_->find(card);
@@ -107,11 +112,15 @@ LostHistory lost_history(std::string_view old_name, std::string_view old_bytes,
                          std::string_view new_name, std::string_view new_bytes,
                          StudiedCards& studied) {
   LostHistory lost;
+  if (studied.none()) return lost;
+  std::vector<Question> old_studied = questions_of(old_name, old_bytes);
+  std::erase_if(old_studied,
+                [&](const Question& question) { return !studied.contains(question.id); });
+  if (old_studied.empty()) return lost;
   std::unordered_set<study::CardId> kept;
   for (const Question& question : questions_of(new_name, new_bytes)) kept.insert(question.id);
-  for (const Question& question : questions_of(old_name, old_bytes)) {
-    if (!studied.contains(question.id)) continue;
-    ++lost.studied;
+  lost.studied = static_cast<int>(old_studied.size());
+  for (const Question& question : old_studied) {
     if (!kept.count(question.id)) lost.lost.push_back(cp932_to_utf8(question.first_line));
   }
   return lost;

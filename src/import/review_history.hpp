@@ -21,6 +21,7 @@ class StudiedCards {
   explicit StudiedCards(std::filesystem::path collection);
 
   bool contains(study::CardId card);
+  bool none();  // no log holds a review
 
  private:
   void read();

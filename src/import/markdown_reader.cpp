@@ -417,23 +417,65 @@ class LeftOut {
   std::vector<std::string> items_;
 };
 
+// The card of a block of lines between "---" lines: its first paragraph is its question (its
+// first line, when it has one paragraph only), the rest its answer.
+Card block_card(std::vector<SourceText> block) {
+  trim_blank_lines(block);
+  std::size_t split = 0;
+  while (split < block.size() && !is_blank_text(block[split])) ++split;
+  if (split == block.size()) split = std::min<std::size_t>(1, block.size());
+  Card card{
+      std::vector<SourceText>(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(split)),
+      std::vector<SourceText>(block.begin() + static_cast<std::ptrdiff_t>(split), block.end())};
+  trim_blank_lines(card.answer);
+  return card;
+}
+
 // Cards of the styles that mark each card: "Q:" and "A:" lines, "question::answer" lines, a
-// paragraph, a line of "?" and the answer up to the next blank line; tables. Headings and
-// "---" lines part the cards; text that belongs to no card goes before the first one into the
-// preamble and is left out after it. Headings and such text are named in left_out.
+// paragraph, a line of "?" and the answer up to the next blank line; tables; and, of the text
+// that belongs to no such card, a block between two "---" lines that holds a question and an
+// answer. Headings and "---" lines part the cards; other text that belongs to no card goes
+// before the first one into the preamble and is left out after it. Headings and such text are
+// named in left_out.
 void read_marked_cards(const std::vector<MarkdownLine>& lines, const DelimitedChoices& choices,
                        FuriganaStyle furigana, Deck& deck, LeftOut& left_out) {
   enum class Part { none, question, answer, answer_to_blank };
   Part part = Part::none;
   std::vector<SourceText> loose;  // the paragraph a "?" line may make a question of
+  bool after_rule = false;        // no card since the last "---" line: loose text is a block
+  std::vector<SourceText> block;  // the paragraphs before loose since then
+  auto drop = [&](std::vector<SourceText>& text) {
+    left_out.text(text);
+    if (deck.cards.empty()) deck.preamble.insert(deck.preamble.end(), text.begin(), text.end());
+    text.clear();
+  };
   auto drop_loose = [&] {
-    left_out.text(loose);
-    if (deck.cards.empty()) deck.preamble.insert(deck.preamble.end(), loose.begin(), loose.end());
+    if (after_rule) {
+      block.insert(block.end(), loose.begin(), loose.end());
+      block.emplace_back();
+      loose.clear();
+    } else {
+      drop(loose);
+    }
+  };
+  // Ends the text since the last "---" line: at another one, a block card when it holds a
+  // question and an answer.
+  auto end_block = [&](bool at_rule) {
+    block.insert(block.end(), loose.begin(), loose.end());
     loose.clear();
+    if (at_rule && after_rule) {
+      Card card = block_card(block);
+      if (!card.answer.empty()) {
+        deck.cards.push_back(std::move(card));
+        block.clear();
+      }
+    }
+    drop(block);
+    after_rule = false;
   };
   auto close = [&] {
     part = Part::none;
-    drop_loose();
+    end_block(false);
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const MarkdownLine& line = lines[i];
@@ -445,9 +487,15 @@ void read_marked_cards(const std::vector<MarkdownLine>& lines, const DelimitedCh
         i = table->end - 1;
         continue;
       }
-      if (line.heading || is_rule(line.text)) {
+      if (is_rule(line.text)) {
+        part = Part::none;
+        end_block(true);
+        after_rule = true;
+        continue;
+      }
+      if (line.heading) {
         close();
-        if (line.heading) left_out.heading(markdown_inline(line.heading->text));
+        left_out.heading(markdown_inline(line.heading->text));
         continue;
       }
       auto qa = question_answer_of(line.text);
@@ -472,6 +520,8 @@ void read_marked_cards(const std::vector<MarkdownLine>& lines, const DelimitedCh
         continue;
       }
       if (is_question_mark_line(line.text) && part == Part::none && !loose.empty()) {
+        drop(block);
+        after_rule = false;
         trim_blank_lines(loose);
         deck.cards.push_back(Card{loose, {}});
         loose.clear();
@@ -520,15 +570,7 @@ void read_blocks(const std::vector<MarkdownLine>& lines, Deck& deck) {
   }
   for (std::vector<SourceText>& block : blocks) {
     trim_blank_lines(block);
-    if (block.empty()) continue;
-    std::size_t split = 0;
-    while (split < block.size() && !is_blank_text(block[split])) ++split;
-    if (split == block.size()) split = 1;
-    Card card{
-        std::vector<SourceText>(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(split)),
-        std::vector<SourceText>(block.begin() + static_cast<std::ptrdiff_t>(split), block.end())};
-    trim_blank_lines(card.answer);
-    deck.cards.push_back(std::move(card));
+    if (!block.empty()) deck.cards.push_back(block_card(std::move(block)));
   }
 }
 

@@ -69,6 +69,12 @@ TEST(MarkdownReader, MixedStylesGiveEveryExplicitCardAndNameWhatIsLeftOut) {
            {"## 山\nmountain\n\nQ: cat\nA: 猫\n\n犬::dog\n",
             {"cat", "犬"},
             "left out, as no card: heading \"山\" (line 1), text (line 2)"},
+           // Every explicit style, and a block between two "---" lines, in one file.
+           {"# Deck\n\nQ: one\nA: 1\n\ntwo::2\n\nWhat is three?\n?\n3\n\n| Word | Meaning |\n"
+            "|---|---|\n| 四 | four |\n\n---\n\nFive\n\nfive is 5\n\n---\nSix alone\n---\n## 七\n",
+            {"one", "two", "What is three?", "四", "Five"},
+            "left out, as no card: heading \"Deck\" (line 1), text (line 23), heading \"七\" "
+            "(line 25)"},
            // A title heading is no question: one "::" card outweighs the one heading.
            {"# Note\nIntro.\n\nWhat is 2+2?::4\n\n## See Also\n- [[Other]]\n- [[More]]\n",
             {"What is 2+2?"},

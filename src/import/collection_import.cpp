@@ -519,6 +519,7 @@ class Collection {
     for (std::size_t n = 0; n < names.size(); ++n) {
       std::optional<std::string> existing = entry_ignoring_case(directory_, names[n]);
       if (!existing) continue;
+      if (studied_.none()) return;  // the logs are read once a deck would be written over
       std::string listed = names[n];
       for (const ListedFile& file : index_.listed_files()) {
         if (on_disk(file) == existing) listed = file.data_file;

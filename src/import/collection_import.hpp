@@ -15,8 +15,9 @@ namespace memora::import {
 struct ImportOptions {
   std::filesystem::path directory = ".";  // the collection
   std::optional<int> screen_height;       // for index.dat, new or not
-  bool strict = false;   // refuse a file with characters CP932 lacks instead of approximating
-  bool replace = false;  // write over the deck of the same name that another source made
+  bool strict = false;  // refuse a file with characters CP932 lacks instead of approximating
+  bool replace =
+      false;  // replace the deck whatever it costs: another source's, studied cards' history
   bool forward = true;   // the cards as the file asks them
   bool reverse = false;  // the cards asked the other way, a deck of their own (NAME-rev.dat)
   std::optional<FileKind> kind;  // instead of detect_file_kind

@@ -16,8 +16,8 @@ struct ImportOptions {
   std::filesystem::path directory = ".";  // the collection
   std::optional<int> screen_height;       // for index.dat, new or not
   bool strict = false;  // refuse a file with characters CP932 lacks instead of approximating
-  bool replace =
-      false;  // replace the deck whatever it costs: another source's, studied cards' history
+  // Replace the deck whatever it costs: another source's deck of the name, studied cards' history.
+  bool replace = false;
   bool forward = true;   // the cards as the file asks them
   bool reverse = false;  // the cards asked the other way, a deck of their own (NAME-rev.dat)
   std::optional<FileKind> kind;  // instead of detect_file_kind

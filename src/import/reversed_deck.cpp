@@ -18,12 +18,28 @@ int first_line(const Card& card) {
   return 0;
 }
 
+// The kinds of card that are not reversed, as the summary names them.
+enum class Kept { heading, cloze, no_answer };
+
+std::string kind_name(Kept kind, bool one) {
+  switch (kind) {
+    case Kept::heading:
+      return one ? "heading card" : "heading cards";
+    case Kept::cloze:
+      return one ? "cloze card" : "cloze cards";
+    case Kept::no_answer:
+      return one ? "card without an answer" : "cards without an answer";
+  }
+  return "";
+}
+
 // "not reversed: 2 heading cards (lines 1, 4)": the lines of at most kLinesNamed cards, then a
 // count of the rest.
-std::string left_out_note(const std::string& kind, const std::vector<int>& lines) {
+std::string left_out_note(Kept kind, const std::vector<int>& lines) {
   constexpr std::size_t kLinesNamed = 10;
-  std::string note = "not reversed: " + std::to_string(lines.size()) + " " + kind +
-                     (lines.size() == 1 ? "" : "s") + (lines.size() == 1 ? " (line " : " (lines ");
+  bool one = lines.size() == 1;
+  std::string note = "not reversed: " + std::to_string(lines.size()) + " " + kind_name(kind, one) +
+                     (one ? " (line " : " (lines ");
   for (std::size_t i = 0; i < lines.size() && i < kLinesNamed; ++i) {
     if (i > 0) note += ", ";
     note += std::to_string(lines[i]);
@@ -45,16 +61,16 @@ Deck reversed(const Deck& deck) {
     result.notes.push_back(other == deck.reversed_notes.end() ? note : other->second);
   }
   result.labels = deck.labels;
-  std::map<std::string, std::vector<int>> left_out;  // kind of card, its lines
+  std::map<Kept, std::vector<int>> left_out;  // kind of card, its lines
   for (const Card& card : deck.cards) {
     std::size_t asked =
         std::min(card.first_answer_lines.value_or(card.answer.size()), card.answer.size());
     if (card.heading) {
-      left_out["heading card"].push_back(first_line(card));
+      left_out[Kept::heading].push_back(first_line(card));
     } else if (holds_cloze(card.question)) {
-      left_out["cloze card"].push_back(first_line(card));
+      left_out[Kept::cloze].push_back(first_line(card));
     } else if (asked == 0) {
-      left_out["card without an answer"].push_back(first_line(card));
+      left_out[Kept::no_answer].push_back(first_line(card));
     } else {
       auto split = card.answer.begin() + static_cast<std::ptrdiff_t>(asked);
       Card turned{{card.answer.begin(), split}, card.question};
@@ -67,7 +83,7 @@ Deck reversed(const Deck& deck) {
   result.plain_lines = deck.plain_lines;
   for (const PlainCard& card : deck.plain_cards) {
     if (card.first_answer_lines == 0) {
-      left_out["card without an answer"].push_back(deck.plain_lines[card.first].at.line);
+      left_out[Kept::no_answer].push_back(deck.plain_lines[card.first].at.line);
       continue;
     }
     auto begin = result.plain_lines.begin() + static_cast<std::ptrdiff_t>(card.first);

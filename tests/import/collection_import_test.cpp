@@ -330,7 +330,7 @@ TEST_F(CollectionImport, BothDirectionsAreDecksOfTheirOwnEachFoundAgain) {
 }
 
 TEST_F(CollectionImport, HeadingAndClozeCardsAreNotReversedAndNamed) {
-  sources_.write("mixed.md", "Q: cat\nA: 猫\n\n{{c1::Tokyo}} is big::yes\n");
+  sources_.write("mixed.md", "Q: cat\nA: 猫\n\n{{c1::Tokyo}} is big::yes\nQ: 犬\nQ: 鳥\n");
   sources_.write("headings.md", "## 山\nmountain\n## 川\nriver\n");
   ImportOptions reverse = options();
   reverse.forward = false;
@@ -340,7 +340,8 @@ TEST_F(CollectionImport, HeadingAndClozeCardsAreNotReversedAndNamed) {
   ASSERT_EQ(outcomes.size(), 2u);
   ASSERT_TRUE(outcomes[0].imported());
   EXPECT_EQ(outcomes[0].data_file, "mixed-rev.dat");
-  EXPECT_EQ(outcomes[0].notes, Lines{"not reversed: 1 cloze card (line 4)"});
+  EXPECT_EQ(outcomes[0].notes, (Lines{"not reversed: 1 cloze card (line 4)",
+                                      "not reversed: 2 cards without an answer (lines 5, 6)"}));
   EXPECT_EQ(questions_of("mixed-rev.dat"), (Lines{"Q#0001#", "猫", "A#", "cat"}));
   ASSERT_FALSE(outcomes[1].imported());
   EXPECT_EQ(outcomes[1].findings[0].message,

@@ -691,11 +691,16 @@ std::optional<std::pair<std::size_t, std::size_t>> term_separator(const SourceTe
 }
 
 // Punctuation and symbols that may part a term from its definition: ASCII punctuation, and the
-// blocks of punctuation, arrows, operators, shapes and CJK and full-width punctuation.
+// blocks of punctuation, arrows, operators, shapes and CJK and full-width punctuation. Brackets
+// and quotation marks enclose text and part none.
 bool is_punctuation(char32_t c) {
-  if (c < 0x80)
+  constexpr std::u32string_view kEnclosing =
+      U"()[]{}\"'`‘’‚‛“”„‟〈〉《》「」『』【】〔〕〖〗〘〙〚〛〝〞〟＂＇（）［］｛｝｟｠｢｣";
+  if (kEnclosing.find(c) != std::u32string_view::npos) return false;
+  if (c < 0x80) {
     return c > U' ' && c < 0x7F && !(c >= U'0' && c <= U'9') && !(c >= U'a' && c <= U'z') &&
            !(c >= U'A' && c <= U'Z');
+  }
   return (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E) ||
          (c >= 0x2190 && c <= 0x23FF) || (c >= 0x2500 && c <= 0x27BF) ||
          (c >= 0x27F0 && c <= 0x297F) || (c >= 0x3001 && c <= 0x3003) ||

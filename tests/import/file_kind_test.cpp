@@ -41,8 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"list.txt", "dog => 犬\ncat => 猫\n", FileKind::term_list}));
 
 TEST(FileKinds, ContentThatTellsNothingIsRefused) {
-  for (const char* content : {"one line\nanother\n", "one: line\n", "x: b\nno colon\n",
-                              "x: b: c\nd: e\n", "ends with.\nso does this.\n"}) {
+  for (const char* content :
+       {"one line\nanother\n", "one: line\n", "x: b\nno colon\n", "x: b: c\nd: e\n",
+        "ends with.\nso does this.\n", "「犬」は dog\n「猫」は cat\n"}) {
     EXPECT_THROW(detect_file_kind("notes.txt", content), FileRefused) << content;
   }
 }

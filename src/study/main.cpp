@@ -8,11 +8,11 @@
 #include <iostream>
 #include <memory>
 
+#include "review/log_location.hpp"
 #include "study/card_states.hpp"
 #include "study/collection.hpp"
 #include "study/command_line.hpp"
 #include "study/fit_reports.hpp"
-#include "study/log_location.hpp"
 #include "study/optimizer/review_histories.hpp"
 #include "study/parameter_file.hpp"
 #include "study/reports.hpp"

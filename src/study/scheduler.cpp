@@ -121,8 +121,8 @@ long Scheduler::advance(CardState& state, Grade grade, Milliseconds time, long d
     }
   }
   if (minutes > 0 && minutes < kMinutesADay) {
-    state.phase = was == Phase::review || was == Phase::relearning ? Phase::relearning
-                                                                   : Phase::learning;
+    state.phase =
+        was == Phase::review || was == Phase::relearning ? Phase::relearning : Phase::learning;
     state.step = static_cast<std::uint8_t>(next_step);
   } else {
     state.phase = Phase::review;  // a step of a day or more is a review's interval
@@ -205,9 +205,9 @@ void Scheduler::replay(CardState& state, Grade grade, Milliseconds time, long da
     advance(state, grade, time, day);
     bool in_step = due_time - time < kMinutesADay * kMinute;
     if (in_step != state.in_steps()) {
-      state.phase = !in_step ? Phase::review
+      state.phase = !in_step                                           ? Phase::review
                     : was == Phase::review || was == Phase::relearning ? Phase::relearning
-                                                                        : Phase::learning;
+                                                                       : Phase::learning;
       state.step = 0;
     }
     state.due = in_step ? due_time : due_day;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <type_traits>
 #include <fstream>
+#include <type_traits>
 
 #include "textfile/failure.hpp"
 
@@ -12,9 +12,9 @@ namespace memora::study {
 
 namespace {
 
-constexpr std::string_view kNames[] = {"learning-steps", "relearning-steps", "retention",
-                                       "maximum-interval", "leech-lapses",     "leech-action",
-                                       "new",              "day-start"};
+constexpr std::string_view kNames[] = {
+    "learning-steps", "relearning-steps", "retention", "maximum-interval",
+    "leech-lapses",   "leech-action",     "new",       "day-start"};
 constexpr std::size_t kMostSteps = 10;
 constexpr long kLongestStep = 365L * 1440;  // minutes
 
@@ -34,8 +34,8 @@ Number number_in(std::string_view text, Number low, Number high) {
   auto [stop, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || error != std::errc() || stop != end || value < low || value > high) {
     using Shown = std::conditional_t<std::is_floating_point_v<Number>, double, long>;
-    throw SettingError("takes a number from " + shown(Shown(low)) + " to " +
-                       shown(Shown(high)) + ", not \"" + std::string(text) + "\"");
+    throw SettingError("takes a number from " + shown(Shown(low)) + " to " + shown(Shown(high)) +
+                       ", not \"" + std::string(text) + "\"");
   }
   return value;
 }

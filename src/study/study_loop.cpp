@@ -128,7 +128,10 @@ void run_study(StudySession& session, StudyConsole& console, const StudyTexts& t
     bool quit = *key == 'q' || *key == 'Q' || *key == kEscape;
     if (face == Face::finished && !quit && *key != 'u' && *key != 'U' && *key != '?') {
       session.refresh();  // a step may have ended since
-      if (session.current()) face = Face::question;
+      if (session.current()) {
+        face = Face::question;
+        text_of = -1;  // shown afresh, its answer time counted from now
+      }
       continue;
     }
     bool enter = *key == '\r' || *key == ' ' || (console.line_feed_is_enter && *key == '\n');

@@ -7,6 +7,7 @@
 
 #include "encoding/cp932.hpp"
 #include "review/review_log.hpp"
+#include "terminal/control_picture.hpp"
 #include "terminal/visible_text.hpp"
 #include "textfile/failure.hpp"
 
@@ -57,6 +58,9 @@ void bar_chart(std::ostream& out, const std::string& title, long first_day,
 
 }  // namespace
 
+namespace {
+
+// The question's first line as UTF-8, controls as their pictures, cut to 40 columns.
 std::string question_preview(const Collection& collection, const Card& card) {
   CardText text;
   try {
@@ -72,12 +76,8 @@ std::string question_preview(const Collection& collection, const Card& card) {
     int width = length == 2 ? 2 : 1;
     if (columns + width > kPreviewColumns) break;
     auto byte = static_cast<unsigned char>(line[at]);
-    if (byte < 0x20 || byte == 0x7F) {
-      // A control as its picture, as the screens show it: U+2400 and on, U+2421 for DEL.
-      char32_t picture = byte == 0x7F ? 0x2421 : 0x2400 + byte;
-      preview += static_cast<char>(0xE0 | (picture >> 12));
-      preview += static_cast<char>(0x80 | ((picture >> 6) & 0x3F));
-      preview += static_cast<char>(0x80 | (picture & 0x3F));
+    if (is_control_byte(byte)) {
+      preview += control_picture(byte);  // as the screens show it
     } else if (std::optional<std::string> character =
                    decode_cp932_character(line.substr(at, length))) {
       preview += *character;
@@ -95,6 +95,8 @@ const char* state_name(const CardState& state) {
   if (state.buried()) return "buried";
   return phase_name(state.phase);
 }
+
+}  // namespace
 
 void write_card_list(std::ostream& out, const Collection& collection, const History& history,
                      const Scheduler& scheduler, long today) {

@@ -184,7 +184,9 @@ std::optional<long> StudySession::next_due_day() const {
 
 long StudySession::new_cards_waiting() const {
   long fresh = 0;
-  for (const CardState& state : states_) fresh += state.is_new() && !state.suspended() ? 1 : 0;
+  for (const CardState& state : states_) {
+    fresh += state.is_new() && !state.suspended() && !state.buried() ? 1 : 0;
+  }
   return fresh - queue_.counts().fresh;
 }
 

@@ -296,13 +296,23 @@ TEST(StudyScenario, ASecondSessionFindsTheCollectionLocked) {
 TEST(StudyScenario, JapaneseLocaleAndControlBytesShownAsPlaceholders) {
   CollectionFolder folder;
   folder.write_index({"deck.dat"});
-  folder.write("deck.dat", "Q#0001#\r\nesc \x1b[2J here\r\nA#\r\nx\r\n");
+  // The second question's first line is 44 columns of double-byte characters.
+  std::string kanji;
+  for (int i = 0; i < 22; ++i) kanji += "\x8a\xbf";  // 漢
+  folder.write("deck.dat", "Q#0001#\r\nesc \x1b[2J here\r\nA#\r\nx\r\nQ#0002#\r\n" + kanji +
+                               "\r\nsecond line\r\nA#\r\ny\r\n");
+  // --list gives each question's first line, controls as pictures, cut to 40 columns.
+  testing::ProcessResult list = run_study(folder.path().string(), {"--list"});
+  std::string twenty;
+  for (int i = 0; i < 20; ++i) twenty += "漢";
+  EXPECT_NE(list.out.find("\tesc \u241b[2J here\n"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("\t" + twenty + "\n"), std::string::npos) << list.out;
   testing::ProcessResult run =
       run_study(folder.path().string(), {"--now", "2026-03-01T09:00Z"}, " q", "ja_JP.UTF-8");
   EXPECT_NE(run.out.find("esc \u241b[2J here"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
   EXPECT_NE(run.out.find("1 もう一度 1m"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("新規 1"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("新規 2"), std::string::npos) << run.out;
   testing::ProcessResult english =
       run_study(folder.path().string(), {"--now", "2026-03-01T09:00Z", "--no-fuzz"}, " q");
   EXPECT_NE(english.out.find("1 Again 1m  2 Hard 6m  3 Good 10m  4 Easy 8d"), std::string::npos)

@@ -247,11 +247,14 @@ std::string log_line(const LogEntry& entry) {
   }
   char state[96];
   std::snprintf(state, sizeof state, "\t%.6f\t%.6f\t", entry.difficulty, entry.stability);
+  line += std::to_string(entry.grade) + '\t' + std::to_string(entry.answer_time) + state +
+          civil_date_text(entry.due_day);
+  // A review with no schedule of its own (one another tool writes) keeps the 8 fields of format
+  // 1, which a reader replays by the model alone.
+  if (!entry.has_due_time) return line + '\n';
   char digest[16];
   std::snprintf(digest, sizeof digest, "%08x", static_cast<unsigned>(entry.parameters_digest));
-  return line + std::to_string(entry.grade) + '\t' + std::to_string(entry.answer_time) + state +
-         civil_date_text(entry.due_day) + '\t' + std::to_string(entry.due_time) + '\t' + digest +
-         '\n';
+  return line + '\t' + std::to_string(entry.due_time) + '\t' + digest + '\n';
 }
 
 bool parse_log_line(std::string_view line, LogEntry& entry) {

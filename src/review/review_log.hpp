@@ -48,7 +48,8 @@ struct LogEntry {
 std::string_view action_name(LogEntry::Kind kind);
 
 // The line, with its line end, and back. A review's name field may not hold tabs or controls:
-// those become "?" (the card id is what identifies the card).
+// those become "?" (the card id is what identifies the card). A review without a due time is
+// written with format 1's 8 fields.
 std::string log_line(const LogEntry& entry);
 std::optional<LogEntry> parse_log_line(std::string_view line);
 

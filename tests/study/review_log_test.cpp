@@ -62,6 +62,7 @@ TEST(ReviewLog, LinesReadBackAsWritten) {
             "2026-01-03\t1767398400000\t00c0ffee\n");
   std::string format_one =
       "1767225600000\t0123456789abcdef\tdeck.dat\t3\t1500\t2.118103\t2.306500\t2026-01-03";
+  EXPECT_EQ(log_line(review(1767225600000, 3)), format_one + "\n");  // no due time of its own
   // Each line in the form the log writes, and the same in a form only the general reading takes.
   for (const std::string& text : {line.substr(0, line.size() - 1),
                                   std::string("01767225600000") + line.substr(13, line.size() - 14),

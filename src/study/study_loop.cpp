@@ -42,12 +42,16 @@ std::vector<std::string> finished_lines(const StudySession& session, const Study
   std::vector<std::string> lines;
   lines.emplace_back(anything_studied ? texts.all_done : texts.nothing_due);
   std::optional<long> next = session.next_due_day();
-  lines.push_back(next ? std::string(texts.next_due) + civil_date_text(*next)
-                       : std::string(texts.none_scheduled));
+  std::optional<Milliseconds> step = session.next_step_end();
+  if (next) {
+    lines.push_back(texts.next_due + civil_date_text(*next));
+  } else if (!step) {
+    lines.emplace_back(texts.none_scheduled);
+  }
   if (long waiting = session.new_cards_waiting(); waiting > 0) {
     lines.push_back(texts.new_waiting + std::to_string(waiting));
   }
-  if (std::optional<Milliseconds> step = session.next_step_end()) {
+  if (step) {
     long minutes =
         std::max<long>(1, static_cast<long>((*step - session.time_now() + 59999) / 60000));
     lines.push_back(texts.step_later + std::to_string(minutes) + texts.step_later_end);

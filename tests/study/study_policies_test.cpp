@@ -76,6 +76,7 @@ TEST(StudyPolicies, StepsAreKeptInTheLogAcrossSessions) {
   testing::ProcessResult later = run_study(dir, {"--now", "2026-03-01T09:05+09:00"}, "q");
   EXPECT_EQ(later.out.find("question 1"), std::string::npos) << later.out;
   EXPECT_NE(later.out.find("comes back in 25 min"), std::string::npos) << later.out;
+  EXPECT_EQ(later.out.find("No card has been studied yet."), std::string::npos) << later.out;
   // The card shows in --list as learning, due at its time.
   std::vector<std::vector<std::string>> rows = listed(dir, {"--now", "2026-03-01T09:05+09:00"});
   ASSERT_EQ(rows.size(), 1u);

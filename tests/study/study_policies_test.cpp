@@ -223,5 +223,54 @@ TEST(StudyPolicies, TheFuzzSpreadsCardsAndIsTheSameOnEveryRun) {
   EXPECT_GE(std::set<std::string>(days_of_runs[0].begin(), days_of_runs[0].end()).size(), 4u);
 }
 
+// The interval a key shows, fuzzed, is the one its grade gives.
+TEST(StudyPolicies, TheKeyShowsTheIntervalTheGradeGives) {
+  CollectionFolder folder;
+  folder.write_index({"deck.dat"});
+  make_collection(folder, 12);
+  std::string keys;
+  for (int i = 0; i < 12; ++i) keys += " 4";
+  testing::ProcessResult run =
+      run_study(folder.path().string(), {"--now", "2026-03-01T09:00+09:00"}, keys + "q");
+  std::vector<long> shown;
+  for (std::size_t at = run.out.find("4 Easy "); at != std::string::npos;
+       at = run.out.find("4 Easy ", at + 1)) {
+    shown.push_back(std::stol(run.out.substr(at + 7)));
+  }
+  std::vector<long> given;
+  for (const std::vector<std::string>& line : log_lines(folder)) {
+    given.push_back((std::stoll(line[8]) - std::stoll(line[0])) / 86400000);
+  }
+  EXPECT_EQ(shown, given);
+  EXPECT_GE(std::set<long>(given.begin(), given.end()).size(), 2u);
+}
+
+// A log of format 1 keeps its header and lines; the session appends format-2 lines to it, and
+// both are read without a warning.
+TEST(StudyPolicies, AFormatOneLogGoesOnInFormatTwo) {
+  CollectionFolder folder;
+  folder.write_index({"deck.dat"});
+  make_collection(folder, 2);
+  std::string dir = folder.path().string();
+  std::string id = listed(dir)[0][0];
+  std::string old_log =
+      "# memora-study review log, format 1\n"
+      "# time_ms\tcard_id\tdata_file\tgrade\tanswer_ms\tdifficulty\tstability\t"
+      "due_day\n"
+      "1772323200000\t" +
+      id + "\tdeck.dat\t3\t1000\t2.118104\t2.306500\t2026-03-03\n";
+  folder.write("memora-study.log", old_log);
+  testing::ProcessResult run = run_study(dir, {"--now", "2026-03-03T09:00+09:00"}, " 3 3q");
+  EXPECT_EQ(run.err, "");
+  std::string log = folder.read("memora-study.log");
+  EXPECT_EQ(log.substr(0, old_log.size()), old_log);
+  std::vector<std::vector<std::string>> lines = log_lines(folder);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].size(), 10u);
+  EXPECT_EQ(lines[1][1], id);  // the format-1 card was due: first
+  testing::ProcessResult list = run_study(dir, {"--list"});
+  EXPECT_EQ(list.err, "");
+}
+
 }  // namespace
 }  // namespace memora::study

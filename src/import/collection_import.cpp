@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <stdexcept>
@@ -115,17 +114,43 @@ std::size_t line_count(const std::string& record) {
 
 // The source record a DATA file begins with: its first line and the indented lines after it,
 // joined with CR LF; the first line alone for a file that memora-import did not write (or wrote
-// in its older form, the source's bare name on the first line).
+// in its older form, the source's bare name on the first line). Empty for a file that cannot be
+// read, also one that is not a regular file, which is never waited for.
 std::string source_record_of(const fs::path& file) {
-  std::ifstream input(file, std::ios::binary);
+  // No line of a record is longer: a longer first line is cut there, and is no record.
+  constexpr std::size_t kLongestRecordLine = 1024;
+  int descriptor;
+  try {
+    descriptor = open_regular_file(file);
+  } catch (const std::runtime_error&) {
+    return {};
+  }
+  // The record's 1000 lines at most, read in blocks up to the first line that is not its own.
+  std::string head;
   std::string record;
-  std::string line;
-  for (int n = 0; n < 1000 && std::getline(input, line); ++n) {
+  std::size_t line_start = 0;
+  char block[4096];
+  for (int n = 0; n < 1000; ++n) {
+    std::size_t end = head.find('\n', line_start);
+    while (end == std::string::npos && head.size() - line_start <= kLongestRecordLine) {
+      ssize_t got = ::read(descriptor, block, sizeof block);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      head.append(block, static_cast<std::size_t>(got));
+      end = head.find('\n', line_start);
+    }
+    if (end == std::string::npos && line_start == head.size()) break;
+    bool cut = end == std::string::npos || end - line_start > kLongestRecordLine;
+    if (cut) end = std::min(head.size(), line_start + kLongestRecordLine);
+    std::string line = head.substr(line_start, end - line_start);
+    line_start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (n > 0 && (line.rfind(kPieceIndent, 0) != 0 || record.rfind(kImportedBy, 0) != 0)) break;
     if (n > 0) record += "\r\n";
     record += line;
+    if (cut) break;
   }
+  ::close(descriptor);
   return record;
 }
 
@@ -149,13 +174,10 @@ std::optional<std::string> source_named(const std::string& record) {
   return path;
 }
 
-// The bytes of a file, read whole into a string of its size; throws std::runtime_error with the
-// reason (a directory, the system's error) when it cannot be read.
+// The bytes of a regular file, read whole into a string of its size; throws std::runtime_error
+// with the reason (a directory, not a regular file, the system's error) when it cannot be read.
 std::string read_whole(const fs::path& path) {
-  std::error_code error;
-  if (fs::is_directory(path, error)) throw std::runtime_error("it is a directory");
-  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) throw std::runtime_error(std::strerror(errno));
+  int descriptor = open_regular_file(path);
   std::string bytes;
   struct stat status {};
   if (::fstat(descriptor, &status) == 0 && status.st_size > 0) {

@@ -27,6 +27,27 @@ std::optional<std::string> entry_ignoring_case(const std::filesystem::path& dire
   return std::nullopt;
 }
 
+int open_regular_file(const std::filesystem::path& path) {
+  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) throw std::runtime_error(std::strerror(errno));
+  struct stat status {};
+  const char* refusal = nullptr;
+  if (::fstat(descriptor, &status) != 0) {
+    refusal = std::strerror(errno);
+  } else if (S_ISDIR(status.st_mode)) {
+    refusal = "it is a directory";
+  } else if (!S_ISREG(status.st_mode)) {
+    refusal = "it is not a regular file";
+  } else if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+    refusal = std::strerror(errno);
+  }
+  if (refusal) {
+    ::close(descriptor);
+    throw std::runtime_error(refusal);
+  }
+  return descriptor;
+}
+
 std::string first_line_of(const std::filesystem::path& file) {
   std::ifstream input(file, std::ios::binary);
   std::string line;

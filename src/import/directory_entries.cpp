@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "import/signal_cleanup.hpp"
-#include "textfile/file_name.hpp"
+#include "textfile/directory_listing.hpp"
 
 namespace memora::import {
 
@@ -18,13 +18,7 @@ std::optional<std::string> entry_ignoring_case(const std::filesystem::path& dire
                                                const std::string& name) {
   std::error_code error;
   if (std::filesystem::exists(directory / name, error)) return name;
-  std::filesystem::directory_iterator entries(directory, error);
-  if (error) return std::nullopt;
-  for (const std::filesystem::directory_entry& entry : entries) {
-    std::string found = entry.path().filename().string();
-    if (equal_ignoring_ascii_case(found, name)) return found;
-  }
-  return std::nullopt;
+  return memora::entry_ignoring_case(directory.string(), name);
 }
 
 int open_regular_file(const std::filesystem::path& path) {

@@ -218,36 +218,41 @@ SourceText bracket_furigana(const SourceText& line, FuriganaStyle style) {
   return out;
 }
 
+Card cloze_card(const Card& card, int number) {
+  SourceText question = join_lines(card.question);
+  Card made{rendered_lines(question, number, true), rendered_lines(question, number, false)};
+  made.answer.insert(made.answer.end(), card.answer.begin(), card.answer.end());
+  return made;
+}
+
 void apply_card_markup(Deck& deck, FuriganaStyle style) {
-  std::vector<Card> cards;
-  cards.reserve(deck.cards.size());
   for (Card& card : deck.cards) {
     card.question = marked_up(std::move(card.question), style, true);
     card.answer = marked_up(std::move(card.answer), style, false);
     // A cloze deletion begins with "{{": a question without "{" holds none.
-    bool brace =
-        std::any_of(card.question.begin(), card.question.end(), [](const SourceText& line) {
-          return std::any_of(line.begin(), line.end(),
-                             [](const SourceChar& c) { return c.code == U'{'; });
-        });
-    if (!brace) {
-      cards.push_back(std::move(card));
-      continue;
+    const SourceChar* brace = nullptr;
+    for (const SourceText& line : card.question) {
+      auto found = std::find_if(line.begin(), line.end(),
+                                [](const SourceChar& c) { return c.code == U'{'; });
+      if (found != line.end()) {
+        brace = &*found;
+        break;
+      }
     }
-    SourceText question = join_lines(card.question);
+    if (!brace) continue;
     std::set<int> numbers;
-    cloze_numbers(question, numbers);
-    if (numbers.empty()) {
-      cards.push_back(std::move(card));
-      continue;
+    cloze_numbers(join_lines(card.question), numbers);
+    if (numbers.size() > kMostClozeNumbers) {
+      deck.warnings.push_back({brace->at, "this card holds " + std::to_string(numbers.size()) +
+                                              " cloze numbers; the first " +
+                                              std::to_string(kMostClozeNumbers) +
+                                              " make cards, and the deletions of the others "
+                                              "stand as their text"});
     }
-    for (int number : numbers) {
-      Card made{rendered_lines(question, number, true), rendered_lines(question, number, false)};
-      made.answer.insert(made.answer.end(), card.answer.begin(), card.answer.end());
-      cards.push_back(std::move(made));
-    }
+    auto end = numbers.begin();
+    std::advance(end, std::min(numbers.size(), kMostClozeNumbers));
+    card.cloze_numbers.assign(numbers.begin(), end);
   }
-  deck.cards = std::move(cards);
 }
 
 }  // namespace memora::import

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "data/work_file_limits.hpp"
+#include "import/card_markup.hpp"
 #include "import/findings.hpp"
 #include "import/line_wrap.hpp"
 
@@ -100,11 +101,20 @@ std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,
     part.lines.add(card_lines);
     work_files.add(line_count);
   };
-  for (std::size_t c = 0; c < deck.cards.size(); ++c) {
-    Card& card = deck.cards[c];
-    add_card(c, [&](bool question) {
-      append_wrapped(question ? card.question : card.answer, encoder, encoded, card_lines);
-    });
+  // Questions are counted across the cards a cloze card makes.
+  std::size_t made = 0;
+  for (Card& card : deck.cards) {
+    auto add = [&](const Card& lines) {
+      add_card(made++, [&](bool question) {
+        append_wrapped(question ? lines.question : lines.answer, encoder, encoded, card_lines);
+      });
+    };
+    if (card.cloze_numbers.empty()) {
+      add(card);
+    } else {
+      // One card of each cloze number, made as it is written.
+      for (int number : card.cloze_numbers) add(cloze_card(card, number));
+    }
     card = Card{};  // its lines are written: their memory goes back at once
   }
   std::span<const PlainLine> plain_lines(deck.plain_lines);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <stdexcept>
@@ -311,7 +312,13 @@ void refuse_overlong_lines(std::string_view bytes) {
   }
 }
 
-PreparedFile prepare(const SourceFile& source, const ImportOptions& options) {
+// Where the questions of an earlier import of a source (given by its path text) stand, for a deck
+// of so many questions; nothing when there is no earlier import to keep apart.
+using EarlierPartsOf =
+    std::function<std::optional<EarlierParts>(const std::string& path_text, std::size_t)>;
+
+PreparedFile prepare(const SourceFile& source, const ImportOptions& options,
+                     const EarlierPartsOf& earlier_parts_of) {
   std::string bytes = read_source(source.path);
   refuse_overlong_lines(bytes);
   Deck deck = read_deck(source, bytes, options);
@@ -323,7 +330,12 @@ PreparedFile prepare(const SourceFile& source, const ImportOptions& options) {
   prepared.path_text = source_path_text(source.path);
   // The lines before the questions: the source record and the advice.
   std::size_t header_lines = line_count(source_record(prepared.path_text, 2)) + 1;
-  prepared.parts = data_file_parts(deck, encoder, header_lines);
+  std::size_t questions = deck.plain_cards.size();
+  for (const Card& card : deck.cards) {
+    questions += std::max<std::size_t>(1, card.cloze_numbers.size());
+  }
+  std::optional<EarlierParts> earlier = earlier_parts_of(prepared.path_text, questions);
+  prepared.parts = data_file_parts(deck, encoder, header_lines, earlier ? &*earlier : nullptr);
   prepared.title = entry_title(source, deck, options.strict);
   prepared.approximated = encoder.approximated();
   prepared.replaced = encoder.replaced();
@@ -402,6 +414,33 @@ class Collection {
     temp_ = directory_ / entry_ignoring_case(directory_, "temp").value_or("temp");
     fs::create_directory(temp_, error);
     if (error) fail("cannot create " + temp_.string(), error);
+  }
+
+  // Where the questions of the DATA files an earlier import of the source wrote stand, when
+  // there are parts to keep apart: the earlier import wrote two or more, or the deck now fills
+  // more than one. A question's history belongs to its DATA file.
+  std::optional<EarlierParts> earlier_parts(const std::string& path_text,
+                                            std::size_t questions) const {
+    std::vector<std::string> files;
+    for (std::size_t n = 1; n <= kMostPartsLookedFor; ++n) {
+      std::optional<std::string> file =
+          file_of_record(source_record(path_text, static_cast<int>(n)));
+      if (!file) break;
+      files.push_back(*file);
+    }
+    if (files.empty() ||
+        (files.size() == 1 && questions <= static_cast<std::size_t>(kMostQuestions))) {
+      return std::nullopt;
+    }
+    EarlierParts earlier;
+    for (std::size_t n = 0; n < files.size(); ++n) {
+      try {
+        add_earlier_questions(read_whole(directory_ / files[n]), static_cast<int>(n) + 1, earlier);
+      } catch (const std::runtime_error&) {
+        // A part that cannot be read holds no question to keep.
+      }
+    }
+    return earlier;
   }
 
   // Writes the DATA files of source and puts their entries: one outcome for each.
@@ -505,15 +544,22 @@ class Collection {
     return entry_ignoring_case(directory_, file.data_file);
   }
 
+  // The listed DATA file that begins with the source record line, as an earlier import of the
+  // same source (and part) wrote it.
+  std::optional<std::string> file_of_record(const std::string& line) const {
+    for (const ListedFile& file : index_.listed_files()) {
+      std::optional<std::string> found = on_disk(file);
+      if (found && source_record_of(directory_ / *found) == line) return found;
+    }
+    return std::nullopt;
+  }
+
   // The DATA file an earlier import of the same source (and part) wrote, or a new name of its
   // own; with --replace, the file of its name that another import wrote.
   std::string data_file_for(const std::string& stem, const std::string& line,
                             std::vector<std::string>& notes) const {
+    if (std::optional<std::string> earlier = file_of_record(line)) return *earlier;
     std::vector<ListedFile> listed = index_.listed_files();
-    for (const ListedFile& file : listed) {
-      std::optional<std::string> found = on_disk(file);
-      if (found && source_record_of(directory_ / *found) == line) return *found;
-    }
     std::optional<std::string> natural = entry_ignoring_case(directory_, stem + ".dat");
     std::optional<std::string> other;
     if (natural && !written_.count(ascii_case_key(*natural))) {
@@ -582,7 +628,11 @@ std::vector<FileOutcome> import_files(const std::vector<SourceFile>& files,
   std::vector<FileOutcome> outcomes;
   for (const SourceFile& source : files) {
     try {
-      for (FileOutcome& outcome : collection.add(source.path, prepare(source, options))) {
+      auto earlier_parts = [&](const std::string& path_text, std::size_t questions) {
+        return collection.earlier_parts(path_text, questions);
+      };
+      for (FileOutcome& outcome :
+           collection.add(source.path, prepare(source, options, earlier_parts))) {
         outcomes.push_back(std::move(outcome));
       }
     } catch (const FileRefused& refused) {

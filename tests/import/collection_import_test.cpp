@@ -271,6 +271,52 @@ TEST_F(CollectionImport, LargeDeckFillsNumberedDataFilesWithNumberedTitles) {
             "left as it was");
 }
 
+// A question's history belongs to its DATA file: a re-import keeps every question in the part it
+// stood in, where cutting the deck anew at its 9,999th question would move the questions around
+// the cut into the other part.
+TEST_F(CollectionImport, ReimportKeepsEachQuestionInThePartItStoodIn) {
+  auto rows = [](const std::string& first, int skipped) {
+    std::string text = first;
+    for (int i = 1; i <= 10001; ++i) {
+      if (i != skipped) text += "q" + std::to_string(i) + ",a\n";
+    }
+    return text;
+  };
+  auto parts = [&] {
+    std::vector<FileOutcome> outcomes =
+        import_files({{(sources_ / "big.csv").string(), {}}}, options());
+    std::vector<Lines> questions;
+    for (const FileOutcome& outcome : outcomes) {
+      Lines found;
+      Lines lines = questions_of(outcome.data_file);
+      for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].rfind("Q#", 0) == 0) found.push_back(lines[i + 1]);
+      }
+      questions.push_back(found);
+    }
+    return questions;
+  };
+  sources_.write("big.csv", rows("", 0));
+  std::vector<Lines> first = parts();
+  ASSERT_EQ(first.size(), 2u);
+  ASSERT_EQ(first[0].back(), "q9999");
+
+  // A question put first: the first part is full with its own, so the new one goes to the second.
+  sources_.write("big.csv", rows("q0,a\n", 0));
+  std::vector<Lines> inserted = parts();
+  ASSERT_EQ(inserted.size(), 2u);
+  EXPECT_EQ(inserted[0], first[0]);
+  EXPECT_EQ(inserted[1], (Lines{"q0", "q10000", "q10001"}));
+
+  // A question of the first part gone: the second part's first question stays where it was.
+  sources_.write("big.csv", rows("", 5));
+  std::vector<Lines> removed = parts();
+  ASSERT_EQ(removed.size(), 2u);
+  EXPECT_EQ(removed[0].size(), 9998u);
+  EXPECT_EQ(removed[0].back(), "q9999");
+  EXPECT_EQ(removed[1], (Lines{"q10000", "q10001"}));
+}
+
 TEST_F(CollectionImport, LineLongerThanAQuestionCanShowIsRefusedBeforeItIsRead) {
   sources_.write("long.csv", "q1,a\nq2," + std::string(65535 * 80, 'x') + "y\r\n");
   FileOutcome outcome = import_one("long.csv");

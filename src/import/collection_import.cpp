@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -371,17 +372,34 @@ class DirectoryLock {
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
 
+  // Whether directory still names the directory locked: an import that made it and wrote nothing
+  // removes it again while another waits for its lock.
+  bool locks(const fs::path& directory) const {
+    struct stat locked {};
+    struct stat named {};
+    return ::fstat(descriptor_, &locked) == 0 && ::stat(directory.c_str(), &named) == 0 &&
+           locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
+  }
+
  private:
   int descriptor_;
 };
 
-// The directory, made when missing; it must exist before it can be locked.
-const fs::path& made(const fs::path& directory) {
+// Makes the directory and those above it that are missing; returns those it made, the
+// outermost first. It must exist before it can be locked.
+std::vector<fs::path> make_directories(const fs::path& directory) {
+  std::vector<fs::path> missing;
   std::error_code error;
+  for (fs::path level = fs::absolute(directory, error).lexically_normal();
+       !level.empty() && !fs::exists(level, error); level = level.parent_path()) {
+    missing.insert(missing.begin(), level);
+    if (level == level.parent_path()) break;
+  }
   fs::create_directories(directory, error);
-  if (error)
+  if (error) {
     throw std::runtime_error("cannot create " + directory.string() + ": " + error.message());
-  return directory;
+  }
+  return missing;
 }
 
 // index.dat as the import finds it, refused when MEMORA would refuse it.
@@ -400,7 +418,14 @@ IndexFile read_index(const std::string& bytes, const std::optional<int>& screen_
 class Collection {
  public:
   explicit Collection(const ImportOptions& options)
-      : directory_(options.directory), lock_(made(directory_)), options_(options) {
+      : directory_(options.directory), options_(options) {
+    for (;;) {
+      std::vector<fs::path> made = make_directories(directory_);
+      made_.insert(made_.end(), made.begin(), made.end());
+      lock_ = std::make_unique<DirectoryLock>(directory_);
+      if (lock_->locks(directory_)) break;
+      lock_.reset();
+    }
     std::error_code error;
     index_path_ = directory_ / entry_ignoring_case(directory_, "index.dat").value_or("index.dat");
     index_existed_ = fs::exists(index_path_, error);
@@ -412,9 +437,18 @@ class Collection {
     }
     if (options.screen_height) index_.set_screen_height(*options.screen_height);
     temp_ = directory_ / entry_ignoring_case(directory_, "temp").value_or("temp");
-    fs::create_directory(temp_, error);
-    if (error) fail("cannot create " + temp_.string(), error);
   }
+
+  // An import that put no entry leaves nothing behind: not temp/ nor the directories it made,
+  // which hold nothing then (a directory that holds something stays).
+  ~Collection() {
+    if (!puts_.empty()) return;
+    std::error_code ignored;
+    if (temp_made_) fs::remove(temp_, ignored);
+    for (auto level = made_.rbegin(); level != made_.rend(); ++level) fs::remove(*level, ignored);
+  }
+  Collection(const Collection&) = delete;
+  Collection& operator=(const Collection&) = delete;
 
   // Where the questions of the DATA files an earlier import of the source wrote stand, when
   // there are parts to keep apart: the earlier import wrote two or more, or the deck now fills
@@ -458,6 +492,7 @@ class Collection {
       names.push_back(name);
     }
     note_parts_left_over(prepared.path_text, count, notes);
+    make_temp();
     std::vector<FileOutcome> outcomes;
     for (std::size_t n = 1; n <= count; ++n) {
       const DataFilePart& part = prepared.parts[n - 1];
@@ -466,11 +501,15 @@ class Collection {
       outcome.file = source;
       outcome.part = static_cast<int>(n);
       outcome.parts = static_cast<int>(count);
-      // The list file goes first: a DATA file newer than its list file is never left behind.
-      outcome.removed_list_file = remove_list_file(name);
-      replace_file(directory_ / name,
-                   {data_file_head(source_record(prepared.path_text, static_cast<int>(n))),
-                    part.lines.text});
+      std::string head = data_file_head(source_record(prepared.path_text, static_cast<int>(n)));
+      // A DATA file that holds these bytes already is not written: its list file still lists
+      // its questions, and MEMORA reuses it.
+      bool unchanged = holds(directory_ / name, head, part.lines.text);
+      if (!unchanged) {
+        // The list file goes first: a DATA file newer than its list file is never left behind.
+        outcome.removed_list_file = remove_list_file(name);
+        replace_file(directory_ / name, {head, part.lines.text});
+      }
       std::string suffix =
           count == 1 ? "" : " (" + std::to_string(n) + "/" + std::to_string(count) + ")";
       puts_.push_back({name, prepared.title, suffix});
@@ -485,6 +524,7 @@ class Collection {
         outcome.warnings = prepared.warnings;
         outcome.notes = notes;
       }
+      if (unchanged) outcome.notes.push_back("unchanged, so not written");
       outcomes.push_back(std::move(outcome));
     }
     return outcomes;
@@ -494,7 +534,7 @@ class Collection {
   // read again first: when it was changed meanwhile (by hand), the entries are put into what it
   // holds now.
   void write_index() {
-    if (!index_existed_ && written_.empty()) return;
+    if (!index_existed_ && puts_.empty()) return;
     std::error_code error;
     if (fs::exists(index_path_, error)) {
       std::string now = read_collection_file(index_path_);
@@ -512,6 +552,31 @@ class Collection {
  private:
   [[noreturn]] static void fail(const std::string& what, const std::error_code& error) {
     throw std::runtime_error(what + ": " + error.message());
+  }
+
+  // temp/, made when missing once a DATA file is to be listed: MEMORA never makes it.
+  void make_temp() {
+    std::error_code error;
+    if (fs::is_directory(temp_, error)) return;
+    temp_made_ = fs::create_directory(temp_, error);
+    if (error) fail("cannot create " + temp_.string(), error);
+  }
+
+  // Whether file is a regular file of exactly the bytes head and then text.
+  static bool holds(const fs::path& file, const std::string& head, const std::string& text) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::size_t>(status.st_size) != head.size() + text.size()) {
+      return false;
+    }
+    try {
+      std::string bytes = read_whole(file);
+      return bytes.size() == head.size() + text.size() &&
+             bytes.compare(0, head.size(), head) == 0 &&
+             bytes.compare(head.size(), text.size(), text) == 0;
+    } catch (const std::runtime_error&) {
+      return false;
+    }
   }
 
   // Notes the DATA files of parts beyond count that an earlier import of this source wrote:
@@ -609,7 +674,9 @@ class Collection {
   };
 
   fs::path directory_;
-  DirectoryLock lock_;
+  std::vector<fs::path> made_;  // the directories this import made, the outermost first
+  std::unique_ptr<DirectoryLock> lock_;
+  bool temp_made_ = false;
   const ImportOptions& options_;
   fs::path index_path_;
   fs::path temp_;

@@ -1,5 +1,7 @@
 #include "import/collection_import.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "import_fixture.hpp"
@@ -123,6 +125,59 @@ TEST_F(CollectionImport, NothingImportedMakesNoIndexFile) {
   ASSERT_FALSE(outcome.imported());
   EXPECT_EQ(outcome.findings.front().message, "the file holds no question");
   EXPECT_FALSE(std::filesystem::exists(collection_ / "index.dat"));
+}
+
+// A refused file leaves no half-made collection behind: no temp/, no index.dat, and not the
+// folders the import made for it, which memora-check would call broken.
+TEST_F(CollectionImport, AFailedImportLeavesNothingBehind) {
+  sources_.write("binary.csv", std::string("\x00\xff\xfe\x01", 4));
+  sources_.write("sjis.csv", "\x93\xfa\x96\x7b,\x8c\xea\n");
+  std::filesystem::create_directory(sources_ / "folder.csv");
+  for (const char* name : {"missing.csv", "folder.csv", "binary.csv", "sjis.csv"}) {
+    ImportOptions into_new = options();
+    into_new.directory = collection_ / "new" / "deeper";
+    std::vector<FileOutcome> outcomes = import_files({{(sources_ / name).string(), {}}}, into_new);
+    ASSERT_FALSE(outcomes.at(0).imported()) << name;
+    EXPECT_FALSE(std::filesystem::exists(collection_ / "new")) << name;
+    // Into a folder that was there: it stays, as empty as it was.
+    EXPECT_FALSE(import_one(name).imported()) << name;
+    EXPECT_TRUE(std::filesystem::is_empty(collection_.path())) << name;
+  }
+  // A folder that holds something is never removed.
+  ImportOptions into_new = options();
+  into_new.directory = collection_ / "new";
+  std::filesystem::create_directories(collection_ / "new");
+  sources_.write("notes.txt", "kept");
+  std::filesystem::copy(sources_ / "notes.txt", collection_ / "new" / "notes.txt");
+  EXPECT_FALSE(import_files({{(sources_ / "missing.csv").string(), {}}}, into_new)[0].imported());
+  Lines left;
+  for (const auto& entry : std::filesystem::directory_iterator(collection_ / "new")) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, Lines{"notes.txt"});
+}
+
+// Importing an unchanged file again changes nothing: the DATA file is not written, so its list
+// file still lists its questions and MEMORA reuses the conversion.
+TEST_F(CollectionImport, AnUnchangedReimportChangesNothing) {
+  sources_.write("words.csv", testing::fixture("words.csv"));
+  ASSERT_TRUE(import_one("words.csv").imported());
+  collection_.write("temp/WORDS.TMP", "the list file of the conversion");
+  auto identity = [&](const std::string& name) {
+    struct stat status {};
+    ::stat((collection_ / name).c_str(), &status);
+    return std::make_pair(status.st_ino,
+                          status.st_mtim.tv_nsec + status.st_mtim.tv_sec * 1000000000L);
+  };
+  auto data_file = identity("words.dat");
+  auto index_file = identity("index.dat");
+  FileOutcome again = import_one("words.csv");
+  ASSERT_TRUE(again.imported());
+  EXPECT_FALSE(again.removed_list_file);
+  EXPECT_EQ(again.notes.back(), "unchanged, so not written");
+  EXPECT_EQ(identity("words.dat"), data_file);
+  EXPECT_EQ(identity("index.dat"), index_file);
+  EXPECT_EQ(collection_.read("temp/WORDS.TMP"), "the list file of the conversion");
 }
 
 TEST_F(CollectionImport, ApproximatingWritesTheFileAndCountsTheMarks) {

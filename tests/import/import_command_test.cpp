@@ -105,6 +105,7 @@ TEST_F(ImportCommand, OneRefusedFileLeavesTheOthersImported) {
 TEST_F(ImportCommand, ReimportSaysItRemovedTheStaleListFile) {
   ASSERT_EQ(import("words.csv").status, 0);
   collection_.write("temp/WORDS.TMP", "stale");
+  sources_.write("words.csv", testing::fixture("words.csv") + "new,card\n");
   Outcome again = import("words.csv");
   EXPECT_NE(again.out.find("; removed temp/WORDS.TMP, the list file of "
                            "the old content, so that MEMORA converts the new one"),

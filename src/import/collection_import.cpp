@@ -419,12 +419,16 @@ class Collection {
  public:
   explicit Collection(const ImportOptions& options)
       : directory_(options.directory), options_(options) {
-    for (;;) {
+    for (int attempt = 1; !lock_; ++attempt) {
       std::vector<fs::path> made = make_directories(directory_);
       made_.insert(made_.end(), made.begin(), made.end());
       lock_ = std::make_unique<DirectoryLock>(directory_);
       if (lock_->locks(directory_)) break;
       lock_.reset();
+      if (attempt == kMostLockAttempts) {
+        throw std::runtime_error("cannot lock " + directory_.string() +
+                                 ": it is removed or replaced whenever it is locked");
+      }
     }
     std::error_code error;
     index_path_ = directory_ / entry_ignoring_case(directory_, "index.dat").value_or("index.dat");
@@ -596,6 +600,8 @@ class Collection {
     }
   }
   static constexpr std::size_t kMostPartsLookedFor = 100;
+  // A directory locked and found removed or replaced is made and locked anew so many times.
+  static constexpr int kMostLockAttempts = 100;
 
   // The stem of part n of a source's DATA files: "words", then "words-2", ...
   static std::string part_stem(const std::string& source, std::size_t n) {

@@ -129,6 +129,21 @@ TEST_F(ImportCommand, TwoImportsAtOnceBothKeepTheirEntries) {
   }
 }
 
+// A failed import removes the folder it made; another import that waited for that folder's
+// lock makes it anew and keeps its entry.
+TEST_F(ImportCommand, AnImportIntoAFolderAFailedOneRemovedKeepsItsEntry) {
+  sources_.write("a.csv", "qa,aa\n");
+  std::string binary = shell_quoted(MEMORA_IMPORT_BINARY);
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    Folder parent;
+    std::string into = " --into " + shell_quoted((parent / "new").string()) + " ";
+    run(sources_.path(),
+        "( " + binary + into + "missing.csv & " + binary + into + "a.csv & wait )");
+    std::string index = parent.read("new/index.dat");
+    EXPECT_NE(index.find(" a.dat "), std::string::npos) << "attempt " << attempt << ":\n" << index;
+  }
+}
+
 TEST_F(ImportCommand, NamesAreWrittenWithoutTheirControlCharacters) {
   std::string name = "\x1b]0;PWNED\x07.csv";
   sources_.write(name, "q,a\n");

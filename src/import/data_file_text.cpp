@@ -58,7 +58,6 @@ class WorkFileCount {
 
 void EarlierParts::add(int part, std::string_view question_lines) {
   parts_of_[std::hash<std::string_view>{}(question_lines)].push_back(part);
-  ++untaken_[part];
 }
 
 std::optional<int> EarlierParts::take(std::string_view question_lines) {
@@ -66,13 +65,7 @@ std::optional<int> EarlierParts::take(std::string_view question_lines) {
   if (found == parts_of_.end() || found->second.empty()) return std::nullopt;
   int part = found->second.front();
   found->second.pop_front();
-  --untaken_[part];
   return part;
-}
-
-std::size_t EarlierParts::untaken_in(int part) const {
-  auto found = untaken_.find(part);
-  return found == untaken_.end() ? 0 : found->second;
 }
 
 void add_earlier_questions(std::string_view data_file, int part, EarlierParts& earlier) {

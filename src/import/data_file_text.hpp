@@ -36,12 +36,9 @@ class EarlierParts {
   void add(int part, std::string_view question_lines);
   // The part that held a question of these lines, each such question taken once, in order.
   std::optional<int> take(std::string_view question_lines);
-  // How many questions of part no take has found yet.
-  std::size_t untaken_in(int part) const;
 
  private:
   std::unordered_map<std::size_t, std::deque<int>> parts_of_;  // by the lines' hash
-  std::unordered_map<int, std::size_t> untaken_;
 };
 
 // The questions of a DATA file memora-import wrote, added to earlier as those of part.
@@ -55,10 +52,10 @@ void add_earlier_questions(std::string_view data_file, int part, EarlierParts& e
 // FileRefused for characters the encoder refuses, for a deck without cards, and for a question
 // of more lines than a work file can record (kMostWorkFileLines). The memory of each card goes
 // back as soon as its lines are made: the deck is left without its cards and preamble. The bytes
-// that its plain cards view must live until then. With earlier, a question of an earlier import
-// goes into the part it stood in, and a new one into the part of the question before it, when
-// that part has room besides the earlier questions it may still get; else into the next part
-// with room.
+// that its plain cards view must live until then. With earlier, every card is made before any is
+// placed: a question of the earlier import goes into the part it stood in, and a new one into the
+// part of the question before it when that part has room besides the deck's earlier questions
+// still to be placed there, else into the next part with room, else into a new last part.
 std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,
                                           std::size_t header_lines,
                                           EarlierParts* earlier = nullptr);

@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kFailed = 1;
 constexpr int kUsageError = 64;
+constexpr int kKeysEnded = 2;  // the keyboard ended while the program waited for a key
 
 const char* const kUsage =
     "usage: memora [DIR]\n"
@@ -198,6 +199,14 @@ int main(int argc, char** argv) {
   memora::ProgramOutcome outcome = run();
   if (!outcome.closing_note.empty()) {
     memora::write_unless_terminated(STDERR_FILENO, shown_note(outcome.closing_note, directory));
+  }
+  if (outcome.exit_status == kKeysEnded && !isatty(STDIN_FILENO)) {
+    // Keys read from a file or a pipe ran out before the exit was confirmed: without this line a
+    // program started without a terminal would end with nothing said.
+    memora::write_unless_terminated(
+        STDERR_FILENO,
+        "memora: standard input is not a terminal, and it ended before the exit was confirmed; "
+        "start memora in a terminal, or end the keys given with Esc Y\n");
   }
   if (outcome.termination_signal != 0) {
     std::signal(outcome.termination_signal, SIG_DFL);

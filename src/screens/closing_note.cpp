@@ -202,9 +202,13 @@ ClosingNote note_for_utf8_files(const Program& p) {
         .add_path(shown_path(kIndexFileName))
         .add(")");
   }
-  return note.add(
-      " looks like UTF-8, but MEMORA reads CP932 (Shift-JIS): convert it with memora-import or "
-      "iconv -f UTF-8 -t CP932");
+  // memora-import converts a deck, its own format included, but makes index.dat only from decks.
+  return note.add(file == kIndexFileName
+                      ? " looks like UTF-8, but MEMORA reads CP932 (Shift-JIS): convert it with "
+                        "iconv -f UTF-8 -t CP932, or make it anew by running memora-import on "
+                        "the decks"
+                      : " looks like UTF-8, but MEMORA reads CP932 (Shift-JIS): convert it with "
+                        "memora-import or iconv -f UTF-8 -t CP932");
 }
 
 }  // namespace memora

@@ -1,6 +1,7 @@
 #include "study/collection.hpp"
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "data/catalogue.hpp"
 #include "data/chosen_data_file.hpp"
@@ -98,7 +99,7 @@ void read_deck_cards(const Deck& deck, std::uint32_t deck_index, std::vector<Car
 
 Collection read_collection(const std::vector<std::string>& chosen_data_files) {
   Collection collection;
-  std::vector<std::string> seen;
+  std::unordered_set<std::string> seen;
   for (const CatalogueEntry& entry : read_index_entries()) {
     Deck deck;
     try {
@@ -109,10 +110,7 @@ Collection read_collection(const std::vector<std::string>& chosen_data_files) {
     }
     if (!chosen(deck.data_file_name, chosen_data_files)) continue;
     std::string key = ascii_case_key(normalise_file_name(deck.data_file_name));
-    bool listed_before = false;
-    for (const std::string& name : seen) listed_before = listed_before || name == key;
-    if (listed_before) continue;  // one file listed twice is one deck
-    seen.push_back(key);
+    if (!seen.insert(key).second) continue;  // one file listed twice is one deck
     deck.label = entry.label;
     deck.title = entry.title;
     std::size_t first_card = collection.cards.size();

@@ -27,6 +27,7 @@
 #include "terminal/termination.hpp"
 #include "terminal/visible_text.hpp"
 #include "textfile/failure.hpp"
+#include "textfile/file_name.hpp"
 #include "version.hpp"
 
 namespace {
@@ -235,6 +236,16 @@ int run(CommandLine command) {
     optimize(std::cout, histories, now, kParameterFileName);
     return std::cout.flush() ? 0 : kFailed;
   }
+  // The folder looked in, as the system names it, for the messages of a folder that is no
+  // collection or an empty one.
+  std::error_code unnamed;
+  std::string folder = visible_locale_text(std::filesystem::current_path(unnamed).string());
+  if (!std::filesystem::exists(host_path("INDEX.DAT"), unnamed)) {
+    warn("no index.dat in " + folder +
+         ": name the folder of a collection (memora-study DIR), or make one there with "
+         "memora-import FILE");
+    return kFailed;
+  }
   ParametersInUse in_use = parameters_in_use(command.parameters_path, command.default_parameters);
   FsrsParameters parameters = fsrs_parameters(settings);
   parameters.w = in_use.w;
@@ -279,6 +290,13 @@ int run(CommandLine command) {
     case CommandLine::Mode::unsuspend:
       return unsuspend(command, collection, std::move(history), scheduler, log_path, today);
     default:
+      // Nothing to study: said so, and no log is made in the collection.
+      if (collection.cards.empty() && command.data_files.empty()) {
+        std::cout << "The collection in " << folder
+                  << " is empty: index.dat lists no DATA file with a question. Add decks with "
+                     "memora-import FILE.\n";
+        return std::cout.flush() ? 0 : kFailed;
+      }
       return study(command, collection, std::move(history), scheduler, settings, log_path, today);
   }
 }

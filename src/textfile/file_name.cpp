@@ -1,12 +1,11 @@
 #include "textfile/file_name.hpp"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
-#include <memory>
 #include <vector>
 
 #include "encoding/cp932.hpp"
+#include "textfile/directory_listing.hpp"
 #include "textfile/failure.hpp"
 
 namespace memora {
@@ -26,13 +25,7 @@ bool exists(const std::string& path) {
 std::string match_component(const std::string& directory, const std::string& component) {
   std::string candidate = directory.empty() ? component : directory + "/" + component;
   if (component == "." || component == ".." || exists(candidate)) return component;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.empty() ? "." : directory.c_str()),
-                                          ::closedir);
-  if (!dir) return component;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    if (equal_ignoring_ascii_case(entry->d_name, component)) return entry->d_name;
-  }
-  return component;
+  return entry_ignoring_case(directory, component).value_or(component);
 }
 
 // Splits at "\" and "/", but never at the second byte of a double-byte character: 0x5C is a valid

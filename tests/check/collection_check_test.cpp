@@ -21,7 +21,7 @@ std::vector<std::string> findings() {
   Diagnostics diagnostics;
   check_collection(diagnostics);
   std::vector<std::string> lines;
-  for (const Diagnostic& d : diagnostics.all()) {
+  for (const Diagnostic& d : diagnostics.shown()) {
     lines.push_back(shown_diagnostic(d, "", TerminalCharset::utf8));
   }
   return lines;
@@ -184,6 +184,24 @@ std::vector<std::string> question_of(int lines) {
   std::vector<std::string> question = {"Q#0001#", "q", "A#"};
   question.resize(static_cast<std::size_t>(lines), "a");
   return question;
+}
+
+// A file with a fault on every line (a binary file) gives its first findings in line order,
+// then one note of the rest; the rest still count.
+TEST_F(CheckTest, FindingsOfOneFileStopAtAHundredWithANoteOfTheRest) {
+  std::string bytes = "Q#0001#\r\n";
+  for (int n = 0; n < 150; ++n) bytes += "\x80 not text\r\n";
+  bytes += "A#\r\nanswer\r\nA#\r\n";  // a second answer marker line: line 154
+  scenario_.write_bytes("a.dat", bytes);
+  Diagnostics diagnostics;
+  check_collection(diagnostics);
+  EXPECT_EQ(diagnostics.errors(), 151);
+  EXPECT_TRUE(diagnostics.has_errors());
+  std::vector<std::string> found = findings();
+  ASSERT_EQ(found.size(), 101u);
+  EXPECT_EQ(found[0].rfind("a.dat:2: error: byte 0x80 at column 1", 0), 0u) << found[0];
+  EXPECT_EQ(found[99].rfind("a.dat:101: error: ", 0), 0u) << found[99];
+  EXPECT_EQ(found[100], "a.dat: note: ... and 51 more (51 errors, 0 warnings)");
 }
 
 TEST_F(CheckTest, WorkFileLineNumbersAbove65535) {

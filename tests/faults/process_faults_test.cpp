@@ -201,7 +201,7 @@ TEST(ReadOnlyFiles, ReadOnlyDataAndIndexFilesAreConvertedAndLeftAsTheyAre) {
   int status = program.wait();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2) << program.standard_error();  // the keys ran out
-  EXPECT_EQ(program.standard_error(), "");
+  EXPECT_EQ(program.standard_error(), ProgramProcess::kKeysEndedLine);
   EXPECT_SAME_TEXT(w.work_files(), data);
   EXPECT_TRUE(fs::exists(w.path() / "temp" / "DECK.TMP"));
   EXPECT_SAME_TEXT(read_file(w.path() / "deck.dat"), data);

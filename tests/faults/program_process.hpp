@@ -65,6 +65,11 @@ class ProgramProcess {
 
   std::string console() const;
   std::string standard_error() const;
+  // The line on standard error of a program whose keys, from a pipe, ran out before the exit was
+  // confirmed (exit status 2).
+  static constexpr const char* kKeysEndedLine =
+      "memora: standard input is not a terminal, and it ended before the exit was confirmed; "
+      "start memora in a terminal, or end the keys given with Esc Y\n";
 
  private:
   std::filesystem::path output_directory_;

@@ -80,7 +80,7 @@ void check_results(testing::Scenario& s, const std::vector<std::string>& data_li
     require(read && read->work_file == question.work_file &&
                 read->question_start == as_read(question.question_start) &&
                 read->answer_start == as_read(question.answer_start) &&
-                read->number == listed_question_number(question.number),
+                read->number == question.number,
             "list file question line");
   }
   // Every count reads back exactly, ten thousand lines and more too (up to 32,767, where every

@@ -20,6 +20,12 @@ constexpr std::size_t kCommaSearchBytes = 60;
 // A question number is its marker's bytes 3 to 6; one of fewer bytes is the rest of a marker line,
 // which ends in "#".
 constexpr std::size_t kQuestionNumberBytes = 4;
+// A question line whose answer start line follows two blanks or more gives its question number's
+// length: the blanks after the first two, one for each byte (four at most). A conversion writes
+// one blank there, and the two blanks or more only where the line would read back otherwise.
+constexpr std::size_t kBlanksBeforeGivenLength = 2;
+// The blanks a conversion's line takes before its answer start line, beside the one it always has.
+constexpr std::size_t kMostExtraBlanks = kBlanksBeforeGivenLength - 1 + kQuestionNumberBytes;
 
 // Whether a question number and a summary could have been written by a conversion: the summary is
 // empty or begins with the blank put before each collected line, and a number of fewer than four
@@ -102,18 +108,23 @@ std::string list_file_question_line(int work_file, int question_start, int answe
 namespace {
 
 // The line's bytes written at `at`, returning their end: never more than kLineBytes of them.
-char* write_question_line(char* at, int work_file, int question_start, int answer_start,
-                          std::string_view question_number, std::string_view summary) {
+// extra_blanks go before the answer start line; number_at is set to where the question number
+// begins.
+char* write_question_fields(char* at, int work_file, int question_start, int answer_start,
+                            std::string_view question_number, std::string_view summary,
+                            std::size_t extra_blanks, char*& number_at) {
   // The numbers fit the line whatever they are; what follows them counts only as far as the
   // line's 100 bytes.
-  static_assert(3 + 2 * kMostNumberTextBytes + 3 <= kLineBytes);
+  static_assert(3 + 2 * kMostNumberTextBytes + kMostExtraBlanks + 3 <= kLineBytes);
   char* const line_end = at + kLineBytes;
   at = write_three_digits(at, work_file);
   *at++ = ',';
   at = write_number_text(at, question_start);
   *at++ = ',';
+  at = std::fill_n(at, extra_blanks, ' ');
   at = write_number_text(at, answer_start);
   *at++ = ',';
+  number_at = at;
   const auto room = static_cast<std::size_t>(line_end - at);
   const std::size_t taken = question_number.copy(at, room);
   at += taken;
@@ -122,6 +133,39 @@ char* write_question_line(char* at, int work_file, int question_start, int answe
     at += summary.substr(0, kSummaryBytes).copy(at, room - taken - 1);
   }
   return at;
+}
+
+// Whether the question number written from number_start on, up to end, reads back whole from the
+// line as it stands. Almost every number holds no comma and ends at a split a conversion makes,
+// which is found at once.
+bool reads_back_as_written(const char* number_start, const char* end,
+                           std::string_view question_number) {
+  const std::string_view rest(number_start, static_cast<std::size_t>(end - number_start));
+  if (rest.size() <= question_number.size()) return true;
+  const std::string_view summary = rest.substr(question_number.size() + 1);
+  if (question_number.find(',') == std::string_view::npos &&
+      written_by_a_conversion(question_number, summary)) {
+    return true;
+  }
+  return number_and_summary(rest, rest.find(',')).first == question_number;
+}
+
+// A question line, written so that its reader gives back the question number it was written
+// with: where the line would split otherwise (a number holding a comma, `Q#a#, x#`), the blanks
+// before the answer start line give the number's length (kBlanksBeforeGivenLength and one for
+// each byte). Every reader reads the start line's value as before.
+char* write_question_line(char* at, int work_file, int question_start, int answer_start,
+                          std::string_view question_number, std::string_view summary) {
+  char* number_at = nullptr;
+  char* const end = write_question_fields(at, work_file, question_start, answer_start,
+                                          question_number, summary, 0, number_at);
+  if (reads_back_as_written(number_at, end, question_number) || answer_start < 0 ||
+      question_number.size() > kQuestionNumberBytes) {
+    return end;
+  }
+  return write_question_fields(at, work_file, question_start, answer_start, question_number,
+                               summary, kBlanksBeforeGivenLength - 1 + question_number.size(),
+                               number_at);
 }
 
 }  // namespace
@@ -178,9 +222,11 @@ std::optional<QuestionLineFields> read_question_line_fields(std::string_view lin
   // writes them (blanks, at most four digits, the comma) inline, in any other by unsigned_field.
   std::array<int, 3> values{};
   std::size_t from = 0;
+  std::size_t answer_start_blanks = 0;
   for (int& value : values) {
     std::size_t at = from;
     while (at < head && bytes[at] == ' ') ++at;
+    answer_start_blanks = at - from;
     const std::size_t digits = at;
     int read = 0;
     for (; at < head && at - digits < 4 && bytes[at] >= '0' && bytes[at] <= '9'; ++at) {
@@ -195,11 +241,19 @@ std::optional<QuestionLineFields> read_question_line_fields(std::string_view lin
     value = read;
     from = at + 1;
   }
+  // A line that gives its question number's length ends the number there, at a comma.
+  if (answer_start_blanks >= kBlanksBeforeGivenLength &&
+      answer_start_blanks - kBlanksBeforeGivenLength <= kQuestionNumberBytes) {
+    const std::size_t end = from + answer_start_blanks - kBlanksBeforeGivenLength;
+    if (end < head && bytes[end] == ',') {
+      return QuestionLineFields{values[0], values[1], values[2], from, end, true};
+    }
+  }
   // The question number is a few bytes: a loop finds its comma sooner than a call would.
   std::size_t fourth = from;
   while (fourth < head && bytes[fourth] != ',') ++fourth;
   if (fourth >= head) return std::nullopt;
-  return QuestionLineFields{values[0], values[1], values[2], from, fourth};
+  return QuestionLineFields{values[0], values[1], values[2], from, fourth, false};
 }
 
 Question question_of_line(std::string_view line, const QuestionLineFields& fields) {
@@ -207,8 +261,14 @@ Question question_of_line(std::string_view line, const QuestionLineFields& field
   question.work_file = fields.work_file;
   question.question_start = fields.question_start;
   question.answer_start = fields.answer_start;
-  const auto [number, summary] = number_and_summary(line.substr(fields.number_start),
-                                                    fields.fourth_comma - fields.number_start);
+  const std::string_view rest = line.substr(fields.number_start);
+  const std::size_t comma = fields.fourth_comma - fields.number_start;
+  if (fields.number_length_given) {
+    question.number = rest.substr(0, comma);
+    question.summary = rest.substr(comma + 1);
+    return question;
+  }
+  const auto [number, summary] = number_and_summary(rest, comma);
   question.number = number;
   question.summary = summary;
   return question;
@@ -218,11 +278,6 @@ std::optional<Question> parse_list_file_question_line(std::string_view line) {
   const std::optional<QuestionLineFields> fields = read_question_line_fields(line);
   if (!fields) return std::nullopt;
   return question_of_line(line, *fields);
-}
-
-std::string listed_question_number(std::string_view question_number) {
-  return std::string(
-      parse_list_file_question_line(list_file_question_line(1, 1, 1, question_number, ""))->number);
 }
 
 bool is_line_count_line(std::string_view line) {

@@ -47,9 +47,10 @@ std::string list_file_line_count_line(int work_file, int line_count);
 // A question line read back: its fields (the texts are views of line), or nothing when its fourth
 // comma is not among its first 60 bytes. A number above 65535 raises Failure 'I'; one written
 // without a sign reads as the unsigned number it is, up to 65535, as a line count does. The
-// question number ends at the fourth comma, unless that makes a number and a summary no conversion
-// writes and the question line was written for a number of four bytes holding a comma
-// (docs/list_file_reuse.md).
+// question number ends at the fourth comma, unless the line gives the number's length (the blanks
+// before its answer start line), or that makes a number and a summary no conversion writes and the
+// question line was written for a number of four bytes holding a comma (docs/list_file_reuse.md).
+// A question line written here reads back with the question number it was written with.
 std::optional<Question> parse_list_file_question_line(std::string_view line);
 
 // What a question line holds up to its fourth comma: the three number fields, read as
@@ -60,17 +61,15 @@ struct QuestionLineFields {
   int question_start = 0;
   int answer_start = 0;
   std::size_t number_start = 0;  // the byte after the third comma
-  std::size_t fourth_comma = 0;
+  std::size_t fourth_comma = 0;  // the comma that ends the question number
+  // The line gives the number's length (a number holding a comma): it ends at that comma.
+  bool number_length_given = false;
 };
 // The fields, or nothing when the fourth comma is not among the first 60 bytes; Failure 'I' as
 // parse_list_file_question_line.
 std::optional<QuestionLineFields> read_question_line_fields(std::string_view line);
 // The record of a question line from the fields read from it.
 Question question_of_line(std::string_view line, const QuestionLineFields& fields);
-
-// A question number as a list file gives it back: the list file cannot tell every number holding
-// a comma from a shorter number and a summary, so a reused table is compared in this form.
-std::string listed_question_number(std::string_view question_number);
 
 // Whether a line of the list file after its header is a line-count line ("F" first), and its count:
 // all the digits after the "F", however many the count needs, unsigned unless a sign is written.

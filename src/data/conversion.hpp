@@ -80,6 +80,8 @@ class Conversion {
   void abandon();
 
   const ConversionProgress& progress() const { return progress_; }
+  // The DATA file as it was when the conversion opened it.
+  const FileIdentity& data_identity() const { return data_identity_; }
 
  private:
   // A line longer than a piece. It is read to its end first, since its kind decides the work file

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -88,9 +89,87 @@ class ListFileQuestions : public QuestionSource {
 
 }  // namespace
 
-std::string list_file_header(std::string_view data_file_name) {
-  return texts().list_header_before_name + std::string(data_file_name) +
-         texts().list_header_after_name;
+namespace {
+
+constexpr std::string_view kSizeWord = " size=";
+constexpr std::string_view kModifiedWord = " modified=";
+constexpr std::string_view kChangedWord = " changed=";
+
+void append_time(std::string& text, const timespec& time) {
+  text += std::to_string(time.tv_sec);
+  const std::string nanoseconds = std::to_string(time.tv_nsec);
+  text += '.';
+  text.append(9 - std::min<std::size_t>(9, nanoseconds.size()), '0');
+  text += nanoseconds;
+}
+
+// Reads a whole number from the front of text, taking it off; nothing when none stands there.
+std::optional<long long> take_number(std::string_view& text) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end == text.data()) return std::nullopt;
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+  return value;
+}
+
+bool take_word(std::string_view& text, std::string_view word) {
+  if (!text.starts_with(word)) return false;
+  text.remove_prefix(word.size());
+  return true;
+}
+
+// "S.NNNNNNNNN" from the front of text.
+std::optional<timespec> take_time(std::string_view& text) {
+  const std::optional<long long> seconds = take_number(text);
+  if (!seconds || !take_word(text, ".") || text.size() < 9) return std::nullopt;
+  std::string_view digits = text.substr(0, 9);
+  const std::optional<long long> nanoseconds = take_number(digits);
+  if (!nanoseconds || !digits.empty() || *nanoseconds < 0) return std::nullopt;
+  text.remove_prefix(9);
+  return timespec{static_cast<time_t>(*seconds), static_cast<long>(*nanoseconds)};
+}
+
+std::optional<DataFileRecord> read_data_file_record(std::string_view text) {
+  std::optional<long long> size;
+  std::optional<timespec> modified;
+  std::optional<timespec> changed;
+  if (!take_word(text, kSizeWord) || !(size = take_number(text)) ||
+      !take_word(text, kModifiedWord) || !(modified = take_time(text)) ||
+      !take_word(text, kChangedWord) || !(changed = take_time(text)) || !text.empty()) {
+    return std::nullopt;
+  }
+  return DataFileRecord{*size, *modified, *changed};
+}
+
+}  // namespace
+
+std::string list_file_header(std::string_view data_file_name, const FileIdentity& data_file) {
+  std::string header = texts().list_header_before_name + std::string(data_file_name) +
+                       texts().list_header_after_name;
+  header += kSizeWord;
+  header += std::to_string(data_file.size);
+  header += kModifiedWord;
+  append_time(header, data_file.modified);
+  header += kChangedWord;
+  append_time(header, data_file.changed);
+  return header;
+}
+
+std::optional<ListFileHeader> read_list_file_header(std::string_view line) {
+  const std::string& before = texts().list_header_before_name;
+  const std::string& after = texts().list_header_after_name;
+  if (!line.starts_with(before)) return std::nullopt;
+  line.remove_prefix(before.size());
+  // A DATA file name ends at its first blank (it is the file field up to one): what follows the
+  // name's closing text is the record of the DATA file, or nothing in an earlier header.
+  const std::size_t blank = line.find(' ');
+  const std::string_view named = line.substr(0, blank);
+  if (!named.ends_with(after)) return std::nullopt;
+  ListFileHeader header{named.substr(0, named.size() - after.size()), std::nullopt};
+  if (blank == std::string_view::npos) return header;
+  header.data_file = read_data_file_record(line.substr(blank));
+  if (!header.data_file) return std::nullopt;
+  return header;
 }
 
 std::string list_file_temporary_name(std::string_view list_file_name) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "data/question_table.hpp"
+#include "textfile/file_identity.hpp"
 #include "textfile/input_file.hpp"
 
 namespace memora {
@@ -14,7 +15,24 @@ namespace memora {
 // The list file: a header naming the DATA file, one line per question, then one line per work
 // file giving its line count. A later run reads it back instead of converting the DATA file.
 
-std::string list_file_header(std::string_view data_file_name);
+// The header: the columns' names and the DATA file's name, then what the DATA file was when its
+// lines were read, " size=N modified=S.N changed=S.N" (seconds and nanoseconds). A reuse compares
+// that with the file as it is; an earlier version of the program drops the header unread.
+std::string list_file_header(std::string_view data_file_name, const FileIdentity& data_file);
+
+// What a list file's header says of its DATA file: its name, and the size and times it had, which
+// a header written by an earlier version of the program does not give.
+struct DataFileRecord {
+  long long size = 0;
+  timespec modified{};
+  timespec changed{};
+};
+struct ListFileHeader {
+  std::string_view data_file_name;
+  std::optional<DataFileRecord> data_file;
+};
+// Nothing when the line is no header a conversion writes.
+std::optional<ListFileHeader> read_list_file_header(std::string_view line);
 
 // The name the list file is written under until it is complete, when it is renamed to the list
 // file's name: the list file's name and ".new". No DATA file has a work file or list file of that

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "data/list_file.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/file_identity.hpp"
 #include "textfile/file_name.hpp"
@@ -32,11 +33,28 @@ void sleep_nanoseconds(long nanoseconds) {
 
 }  // namespace
 
-bool list_file_is_older_than_data_file(const ChosenDataFile& chosen) {
+namespace {
+
+bool same_time(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
+bool list_file_is_of_data_file(std::string_view header, const FileIdentity& list_file,
+                               const ChosenDataFile& chosen) {
+  const std::optional<ListFileHeader> read = read_list_file_header(header);
+  if (!read || read->data_file_name.empty() ||
+      normalise_file_name(read->data_file_name) != normalise_file_name(chosen.data_file_name)) {
+    return false;
+  }
   const std::optional<FileIdentity> data = identity_of_name(chosen.data_file_name);
-  const std::optional<FileIdentity> list = identity_of_name(chosen.list_file_name);
-  if (!data || !list) return false;
-  return !is_later(list->modified, last_change(*data));
+  if (!data) return true;
+  if (const std::optional<DataFileRecord>& recorded = read->data_file) {
+    return recorded->size == data->size && same_time(recorded->modified, data->modified) &&
+           same_time(recorded->changed, data->changed);
+  }
+  return is_later(list_file.modified, last_change(*data));
 }
 
 void date_list_file_after(const std::string& name, const timespec& moment) {

@@ -140,7 +140,10 @@ Step write_list_file(Program& p) {
   static_assert(kListFileQuestionLineBytes <= OutputFile::kLineRoom);
   const std::string temporary_name = list_file_temporary_name(p.chosen.list_file_name);
   p.output.create(temporary_name);
-  p.output.write_line(list_file_header(p.chosen.data_file_name));
+  // The header is read back whole: broken at the width, its second part would be read as a
+  // question line.
+  p.output.write_whole_line(
+      list_file_header(p.chosen.data_file_name, p.conversion.data_identity()));
   KeyTests keys(p.keyboard);
   for (int q = 1; q <= p.table.question_count; ++q) {
     if (termination_requested()) return Step::terminated;

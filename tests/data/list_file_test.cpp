@@ -201,6 +201,40 @@ TEST(ListFileQuestionLine, OnlyANumberThatWouldBeSplitElsewhereGivesItsLength) {
   }
 }
 
+// The header names the DATA file and records its size and times after the name; a header of the
+// earlier form names it alone, and anything else is no header of a list file.
+TEST(ListFileHeader, RecordsTheDataFileAndReadsBothForms) {
+  FileIdentity data;
+  data.size = 5988;
+  data.modified = {1798987098, 7};
+  data.changed = {-3, 123456789};
+  const std::string before = texts().list_header_before_name;
+  const std::string header = list_file_header("a)b.dat", data);
+  EXPECT_EQ(header,
+            before + "a)b.dat) size=5988 modified=1798987098.000000007 changed=-3.123456789");
+  std::optional<ListFileHeader> read = read_list_file_header(header);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->data_file_name, "a)b.dat");
+  ASSERT_TRUE(read->data_file);
+  EXPECT_EQ(read->data_file->size, 5988);
+  EXPECT_EQ(read->data_file->modified.tv_sec, 1798987098);
+  EXPECT_EQ(read->data_file->modified.tv_nsec, 7);
+  EXPECT_EQ(read->data_file->changed.tv_sec, -3);
+  EXPECT_EQ(read->data_file->changed.tv_nsec, 123456789);
+
+  read = read_list_file_header(before + "deck.dat)");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->data_file_name, "deck.dat");
+  EXPECT_FALSE(read->data_file);
+
+  for (const std::string& other :
+       {std::string("header"), before + "deck.dat", before + "deck.dat) size=1",
+        before + "deck.dat) size=1 modified=2.000000003 changed=4.5",
+        before + "deck.dat) size=1 modified=2.000000003 changed=4.000000005 more"}) {
+    EXPECT_FALSE(read_list_file_header(other)) << other;
+  }
+}
+
 TEST(ListFileLineCountLine, CountsAreTheDigitsAfterTheF) {
   // Whatever count the conversion writes reads back whole, four digits or more, up to 65,535: a
   // count above 32,767 (one question of that many lines) is no negative 16-bit number here.

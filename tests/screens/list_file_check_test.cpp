@@ -33,7 +33,7 @@ class UnmatchedListFile : public ::testing::TestWithParam<Pairing> {};
 TEST_P(UnmatchedListFile, IsRejectedWhenAQuestionIsOpened) {
   Scenario s;
   write_deck(s, 25, kDeck);
-  s.write_bytes("temp/DECK.TMP", decks::file_bytes(decks::Lines{"header"}) +
+  s.write_bytes("temp/DECK.TMP", decks::file_bytes(decks::Lines{kListFileHeader}) +
                                      decks::file_bytes(GetParam().list_lines));
   s.write_bytes("temp/DECK.001", decks::file_bytes(GetParam().work_file_1));
   type_at_waits(s.keys(), {"1", "Y", "\r", "x", "\r", "\r"});

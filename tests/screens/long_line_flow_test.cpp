@@ -7,8 +7,8 @@
 
 #include <csignal>
 
-#include "screens/steps.hpp"
 #include "data/decks.hpp"
+#include "screens/steps.hpp"
 #include "screens/viewer_fixture.hpp"
 #include "terminal/termination.hpp"
 

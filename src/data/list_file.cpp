@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "textfile/mapped_reads.hpp"
 #include "textfile/numbers.hpp"
 #include "textfile/texts.hpp"
 
@@ -57,17 +58,27 @@ std::pair<std::string_view, std::string_view> number_and_summary(std::string_vie
 }
 
 // The questions of a list file whose lines have all been read once: a block's records are made
-// from its lines again, from the line of the block's first question on.
+// from its lines again, from the line of the block's first question on. The block's lines are
+// copied first, and its records are views of the copy: another program may cut the mapped file
+// short while its questions are shown, and a page gone from the mapping is then read only here,
+// under read_mapped_bytes, never when a record is drawn.
 class ListFileQuestions : public QuestionSource {
  public:
   ListFileQuestions(MappedLines lines, std::vector<const char*> block_starts)
       : lines_(std::move(lines)), block_starts_(std::move(block_starts)) {}
 
-  void make(int first, std::size_t count, Question* records) const override {
-    const char* start =
-        block_starts_[static_cast<std::size_t>(first - 1) / QuestionTable::kQuestionsPerBlock];
-    const std::string_view rest = lines_.bytes();
-    MappedLines lines(lines_.storage(), rest.substr(static_cast<std::size_t>(start - rest.data())));
+  bool make(int first, std::size_t count, Question* records) const override {
+    const std::size_t block =
+        static_cast<std::size_t>(first - 1) / QuestionTable::kQuestionsPerBlock;
+    const std::string_view all = lines_.bytes();
+    const char* start = block_starts_[block];
+    const char* end =
+        block + 1 < block_starts_.size() ? block_starts_[block + 1] : all.data() + all.size();
+    const auto size = static_cast<std::size_t>(end - start);
+    copies_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    char* copy = copies_.back().get();
+    if (!read_mapped_bytes(all, [&] { std::memcpy(copy, start, size); })) return false;
+    MappedLines lines({}, std::string_view(copy, size));
     // The lines read as they did when they were checked, unless the file was written over in
     // place since (by hand: a conversion writes a new file and renames it). Then a line that no
     // longer reads leaves its record empty, and opening that question rejects the list file.
@@ -80,11 +91,13 @@ class ListFileQuestions : public QuestionSource {
       }
       ++made;
     }
+    return true;
   }
 
  private:
-  MappedLines lines_;                      // all the lines after the header
-  std::vector<const char*> block_starts_;  // the line of questions 1, 1025, 2049, ...
+  MappedLines lines_;                                    // all the lines after the header
+  std::vector<const char*> block_starts_;                // the line of questions 1, 1025, 2049, ...
+  mutable std::vector<std::unique_ptr<char[]>> copies_;  // the lines of each block made
 };
 
 }  // namespace
@@ -371,15 +384,19 @@ bool read_list_file_lines(const MappedLines& lines, QuestionTable& table) {
   MappedLines rest = lines;
   ListFileTally tally;
   std::vector<const char*> block_starts;
-  const bool whole = take_list_file_lines(
-      [&] { return rest.next_line(); }, tally,
-      [&](int q, const QuestionLineFields&, std::string_view line) {
-        if (static_cast<std::size_t>(q - 1) % QuestionTable::kQuestionsPerBlock == 0) {
-          block_starts.push_back(line.data());
-        }
-      },
-      [&](int k, int count) { table.set_work_file_line_count(k, count); });
-  if (!whole || !tally.work_files_counted()) return false;
+  bool whole = false;
+  // A file cut short by another program while it is read is no list file to reuse.
+  const bool readable = read_mapped_bytes(lines.bytes(), [&] {
+    whole = take_list_file_lines(
+        [&] { return rest.next_line(); }, tally,
+        [&](int q, const QuestionLineFields&, std::string_view line) {
+          if (static_cast<std::size_t>(q - 1) % QuestionTable::kQuestionsPerBlock == 0) {
+            block_starts.push_back(line.data());
+          }
+        },
+        [&](int k, int count) { table.set_work_file_line_count(k, count); });
+  });
+  if (!readable || !whole || !tally.work_files_counted()) return false;
   table.defer(std::make_unique<ListFileQuestions>(lines, std::move(block_starts)),
               static_cast<std::size_t>(tally.question_lines));
   table.question_count = tally.question_lines;

@@ -31,6 +31,13 @@ Step read_list_file(Program& p) {
   return Step::show_question_list;
 }
 
+Step reject_list_file_shown(Program& p) {
+  p.viewer = ViewerState{};
+  p.table.empty();
+  p.list = QuestionListPage{};
+  return Step::reject_list_file;
+}
+
 Step reject_list_file(Program& p) {
   const SystemTexts& t = texts();
   p.input.close();

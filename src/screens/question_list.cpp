@@ -58,6 +58,7 @@ Step show_question_list(Program& p) {
     p.out.print_at(r, kRightEdgeColumn, "?");
     if (q == current) p.out.print_at(r, 77, t.star);
   }
+  if (p.table.lost_questions()) return reject_list_file_shown(p);
   p.out.print_at(page + 1, 0, std::string(kConsoleColumns, '?'));
   p.out.print_at(page + 3, 0, t.list_screen_help);
   p.out.print_at(page + 2, 0, "?");

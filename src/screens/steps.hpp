@@ -24,6 +24,11 @@ Step reuse_prompt_key(Program& p);
 // list_file_reading.cpp
 Step read_list_file(Program& p);
 Step reject_list_file(Program& p);
+// The question table shown does not describe the work files (a question opened found other lines
+// there), or could not be made from its list file (another program cut it short): the list file
+// is rejected as a malformed one is, and the DATA file converted from the conversion's own screen,
+// with a question list that starts afresh.
+Step reject_list_file_shown(Program& p);
 
 // loading_flow.cpp
 Step start_conversion(Program& p);

@@ -143,6 +143,33 @@ TEST(ChangedDataFile, AListFileOfTheEarlierFormIsTakenByItsNameAndDate) {
   }
 }
 
+// Another program cuts the list file short (": > temp/DECK.TMP") while its questions are listed;
+// paging on to questions whose lines were mapped from the file then rejects the list file and
+// converts the DATA file, where the program died of SIGBUS before.
+TEST(CutListFile, ListingOnAfterTheListFileWasCutRejectsIt) {
+  Scenario s;
+  // 1,100 questions: more than one block of records is made from the list file.
+  convert_first(s, deck_lines(std::vector<DeckQuestion>(1100, {1, 1})));
+  LaterRun reuse;
+  bool cut = false;
+  reuse.keys.on_wait([&](int) {
+    if (cut || reuse.program.screen != Screen::question_list) return;
+    cut = true;
+    fs::resize_file(s.directory() / "temp/DECK.TMP", 0);
+  });
+  type_at_waits(reuse.keys, {"1", "\r"});
+  type_at_waits(reuse.keys, std::vector<std::string>(3, "N"));
+  // The 48th page begins at question 1,009 and shows question 1,025, the first of the second block.
+  type_at_waits(reuse.keys, std::vector<std::string>(48, "M"));
+  type_at_waits(reuse.keys, {"x"});
+  EXPECT_EQ(reuse.run().exit_status, 2);
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(reuse.rows_at_wait(2 + 3 + 48, 4), kRejection);
+  EXPECT_FALSE(reuse.program.reuse);
+  EXPECT_EQ(reuse.program.screen, Screen::question_list);
+  EXPECT_EQ(reuse.screen.row_text(1), "?#★0001★#?  問題 1-1" + std::string(55, ' ') + "★?");
+}
+
 // A work file cut at any byte after a question's text (a power cut, a full disk): opening that
 // question from the reuse either rejects the list file or shows the whole answer, never a part of
 // it as if whole. Question 1's answer ends before question 2's marker, question 2's with the file.

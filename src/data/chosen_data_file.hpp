@@ -9,6 +9,9 @@ namespace memora {
 // The DATA file chosen on the selection screen and the names of its work files and list file.
 struct ChosenDataFile {
   std::string data_file_name;   // the file field up to its first blank
+  // The same name as files are opened by it (normalise_file_name), made once: compared and looked
+  // up in this form.
+  std::string normalised_data_file_name;
   std::string base_name;        // between the last separator before the first "." and that "."
   std::string work_file_base;   // "temp\" + base name + "."; work file k adds k in three digits
   std::string list_file_name;   // "temp\" + base name + ".tmp"

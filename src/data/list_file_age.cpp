@@ -17,10 +17,6 @@ namespace memora {
 
 namespace {
 
-std::optional<FileIdentity> identity_of_name(const std::string& name) {
-  return identity_of(host_path(normalise_file_name(name)));
-}
-
 // The coarsest time stamps in use (FAT) are two seconds apart: a clock that has not passed a
 // moment in the past after that long never will (it was set back), and is not waited for.
 constexpr long kLongestClockTickNanoseconds = 2'100'000'000;
@@ -45,10 +41,10 @@ bool list_file_is_of_data_file(std::string_view header, const FileIdentity& list
                                const ChosenDataFile& chosen) {
   const std::optional<ListFileHeader> read = read_list_file_header(header);
   if (!read || read->data_file_name.empty() ||
-      normalise_file_name(read->data_file_name) != normalise_file_name(chosen.data_file_name)) {
+      normalise_file_name(read->data_file_name) != chosen.normalised_data_file_name) {
     return false;
   }
-  const std::optional<FileIdentity> data = identity_of_name(chosen.data_file_name);
+  const std::optional<FileIdentity> data = identity_of(host_path(chosen.normalised_data_file_name));
   if (!data) return true;
   if (const std::optional<DataFileRecord>& recorded = read->data_file) {
     return recorded->size == data->size && same_time(recorded->modified, data->modified) &&

@@ -45,7 +45,7 @@ std::string question_row_text(const Question& question, bool current) {
 Step show_question_list(Program& p) {
   const SystemTexts& t = texts();
   const int count = p.table.question_count;
-  const int page = std::min(p.catalogue.screen_height - 4, count);
+  const int page = std::min(p.page_rows(), count);
   const int top = p.list.top_question;
   const int current = p.list.current_question;
   p.list.page_size = page;

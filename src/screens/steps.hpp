@@ -35,6 +35,10 @@ Step start_conversion(Program& p);
 Step convert_lines(Program& p);
 Step write_list_file(Program& p);
 Step resume_loading(Program& p);
+// The one input file is wanted for a work file (the viewer reads one, or acts on a key that may):
+// while the DATA file is read, it is closed, and resume_loading opens it again after the lines
+// already converted. The one owner of that hand-off with resume_loading.
+void lend_input_file(Program& p);
 // The conversion stops before its end (the user leaves, the program ends or fails): what it holds
 // open is closed with the lines written so far, and a list file still being written is removed.
 void abandon_conversion(Program& p);

@@ -41,8 +41,7 @@ Step open_question(Program& p) {
   if (p.loading == LoadingPhase::reading) {
     // The work file being written cannot be read yet.
     if (question.work_file == p.conversion.progress().work_file) return Step::show_question_list;
-    p.conversion.close_data_file();
-    p.indicator.request_fresh_display();
+    lend_input_file(p);
   }
   ViewerState& viewer = p.viewer;
   viewer.question_top = 1;

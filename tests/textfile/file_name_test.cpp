@@ -19,8 +19,10 @@ TEST(NormaliseFileName, UpperCasesAndAddsDat) {
   EXPECT_EQ(normalise_file_name("\x82\x61x.dat"), "\x82\x61X.DAT");
   // After a whole double-byte character, and after a half-width katakana (one byte), a letter is
   // upper-cased like any other: あ is 0x82 0xA0, ｱ is 0xB1.
-  EXPECT_EQ(normalise_file_name("\x82\xA0" "b.dat"), "\x82\xA0" "B.DAT");
-  EXPECT_EQ(normalise_file_name("\xB1" "b.dat"), "\xB1" "B.DAT");
+  const std::string a = "\x82\xA0";
+  const std::string half_width_a = "\xB1";
+  EXPECT_EQ(normalise_file_name(a + "b.dat"), a + "B.DAT");
+  EXPECT_EQ(normalise_file_name(half_width_a + "b.dat"), half_width_a + "B.DAT");
 }
 
 TEST(NormaliseFileName, EmptyNameFailsWithF) {

@@ -222,7 +222,8 @@ TEST(ListFileHeader, RecordsTheDataFileAndReadsBothForms) {
   EXPECT_EQ(read->data_file->changed.tv_sec, -3);
   EXPECT_EQ(read->data_file->changed.tv_nsec, 123456789);
 
-  read = read_list_file_header(before + "deck.dat)");
+  const std::string earlier = before + "deck.dat)";
+  read = read_list_file_header(earlier);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->data_file_name, "deck.dat");
   EXPECT_FALSE(read->data_file);

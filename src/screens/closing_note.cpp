@@ -145,7 +145,7 @@ std::string shown_path(std::string_view name) {
   if (std::string path = host_path(normalised); exists(path)) return path;
   std::string shown;
   for (std::size_t i = 0; i < name.size();) {
-    std::size_t length = cp932_character_length(name, i);
+    std::size_t length = cp932_name_character_length(name, i);
     shown += length == 1 && is_name_separator(name[i]) ? std::string("/") : name.substr(i, length);
     i += length;
   }

@@ -32,19 +32,16 @@ std::string match_component(const std::string& directory, const std::string& com
 // second byte in Shift-JIS (the kanji 表 is 0x95 0x5C).
 std::vector<std::string> split_components(std::string_view name) {
   std::vector<std::string> components;
-  std::string current;
-  bool after_lead_byte = false;
-  for (char c : name) {
-    bool separator = !after_lead_byte && is_name_separator(c);
-    after_lead_byte = !after_lead_byte && is_cp932_lead_byte(static_cast<unsigned char>(c));
-    if (separator) {
-      if (!current.empty()) components.push_back(current);
-      current.clear();
-    } else {
-      current += c;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t length = cp932_name_character_length(name, i);
+    if (length == 1 && is_name_separator(name[i])) {
+      if (i > start) components.emplace_back(name.substr(start, i - start));
+      start = i + 1;
     }
+    i += length;
   }
-  if (!current.empty()) components.push_back(current);
+  if (name.size() > start) components.emplace_back(name.substr(start));
   return components;
 }
 
@@ -52,12 +49,12 @@ std::vector<std::string> split_components(std::string_view name) {
 
 std::string normalise_file_name(std::string_view name) {
   if (name.empty()) throw Failure('F', "empty file name");
-  std::string result;
+  std::string result(name);
   result.reserve(name.size() + 4);
-  unsigned char previous = 0;
-  for (char c : name) {
-    result += previous >= 0x80 ? c : ascii_upper(c);
-    previous = static_cast<unsigned char>(c);
+  for (std::size_t i = 0; i < result.size();) {
+    const std::size_t length = cp932_name_character_length(result, i);
+    if (length == 1) result[i] = ascii_upper(result[i]);
+    i += length;
   }
   if (result.find('.') == std::string::npos) result += ".DAT";
   return result;

@@ -212,6 +212,20 @@ TEST_F(CheckTest, WorkFileLineNumbersAbove65535) {
   EXPECT_EQ(locations(), (Locations{"a.dat:65536: error"}));
 }
 
+// Work-file lines are counted as the conversion breaks them: a backspace takes a column back, so
+// a line of 118 bytes, two backspaces and three bytes takes one work-file line, though 121 of its
+// bytes take a column (its control bytes and its length are warned of where it stands).
+TEST_F(CheckTest, WorkFileLinesAreCountedAsTheConversionBreaksThem) {
+  std::vector<std::string> lines = question_of(65535);
+  lines[10] = std::string(118, 'a') + "\b\b" + "bbb";
+  data(lines);
+  EXPECT_EQ(locations(), (Locations{"a.dat:11: warning", "a.dat:11: warning"}));
+  // A line of 120 bytes that take a column is broken once, as the conversion breaks it.
+  lines[10] = std::string(120, 'a');
+  data(lines);
+  EXPECT_EQ(locations(), (Locations{"a.dat:11: warning", "a.dat:65535: error"}));
+}
+
 TEST_F(CheckTest, MoreThan999WorkFiles) {
   // Questions of 400 lines each: every question after the first begins a work file.
   std::vector<std::string> lines;

@@ -8,10 +8,10 @@
 #include <iostream>
 #include <memory>
 
+#include "review/log_location.hpp"
 #include "study/card_states.hpp"
 #include "study/collection.hpp"
 #include "study/command_line.hpp"
-#include "study/log_location.hpp"
 #include "study/reports.hpp"
 #include "study/study_loop.hpp"
 #include "study/study_screen.hpp"

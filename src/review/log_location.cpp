@@ -1,4 +1,4 @@
-#include "study/log_location.hpp"
+#include "review/log_location.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

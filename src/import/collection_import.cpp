@@ -26,6 +26,10 @@
 #include "import/index_file.hpp"
 #include "import/markdown_reader.hpp"
 #include "import/marker_reader.hpp"
+#include "import/package/package_history.hpp"
+#include "import/package/package_reader.hpp"
+#include "review/data_file_questions.hpp"
+#include "textfile/numbers.hpp"
 #include "textfile/file_name.hpp"
 
 namespace memora::import {
@@ -57,15 +61,11 @@ std::string name_in_cp932(const std::string& name) {
   }
 }
 
-// Where a source lies, in full and in ASCII whatever its name: its absolute path (links
-// resolved), every byte that is not a printable ASCII character, and "%" and "#", as "%" and two
-// hex digits. Without "#" no piece of it can read as a marker line.
-std::string source_path_text(const std::string& path) {
-  std::error_code error;
-  fs::path absolute = fs::weakly_canonical(fs::absolute(path, error), error);
-  if (error) absolute = fs::absolute(path, error).lexically_normal();
+// Bytes in ASCII: every byte that is not a printable ASCII character, and "%" and "#", as "%"
+// and two hex digits. Without "#" no piece of it can read as a marker line.
+std::string ascii_escaped(const std::string& bytes) {
   std::string text;
-  for (unsigned char c : absolute.string()) {
+  for (unsigned char c : bytes) {
     if (c >= 0x20 && c < 0x7F && c != '%' && c != '#') {
       text += static_cast<char>(c);
     } else {
@@ -75,6 +75,15 @@ std::string source_path_text(const std::string& path) {
     }
   }
   return text;
+}
+
+// Where a source lies, in full and in ASCII whatever its name: its absolute path (links
+// resolved), escaped.
+std::string source_path_text(const std::string& path) {
+  std::error_code error;
+  fs::path absolute = fs::weakly_canonical(fs::absolute(path, error), error);
+  if (error) absolute = fs::absolute(path, error).lexically_normal();
+  return ascii_escaped(absolute.string());
 }
 
 // The continuation lines of a source record begin with this; a path piece follows.
@@ -252,7 +261,9 @@ std::string entry_title(const SourceFile& source, const Deck& deck, bool strict)
 
 // Everything an input file gives, made before anything is written.
 struct PreparedFile {
-  std::string path_text;  // source_path_text
+  std::string path_text;  // source_path_text, and for a package's deck "::" and its name
+  std::string stem;       // of the DATA files' names, when not the source's
+  std::string shown_as;   // in the summary, when not the source's name
   std::vector<DataFilePart> parts;
   std::string title;
   int approximated = 0;
@@ -389,7 +400,7 @@ class Collection {
     std::vector<std::string> notes = prepared.notes;
     for (std::size_t n = 1; n <= count; ++n) {
       std::string line = source_record(prepared.path_text, static_cast<int>(n));
-      std::string name = data_file_for(part_stem(source, n), line, notes);
+      std::string name = data_file_for(part_stem(prepared.stem.empty() ? safe_stem(source) : prepared.stem, n), line, notes);
       if (!written_.insert(ascii_case_key(name)).second) {
         throw FileRefused({0, 0}, "a file of the same name was imported into " + name +
                                       " by this command already; rename one of them");
@@ -402,7 +413,7 @@ class Collection {
       const DataFilePart& part = prepared.parts[n - 1];
       const std::string& name = names[n - 1];
       FileOutcome outcome;
-      outcome.file = source;
+      outcome.file = prepared.shown_as.empty() ? source : prepared.shown_as;
       outcome.part = static_cast<int>(n);
       outcome.parts = static_cast<int>(count);
       // The list file goes first: a DATA file newer than its list file is never left behind.
@@ -472,8 +483,7 @@ class Collection {
   static constexpr std::size_t kMostPartsLookedFor = 100;
 
   // The stem of part n of a source's DATA files: "words", then "words-2", ...
-  static std::string part_stem(const std::string& source, std::size_t n) {
-    std::string stem = safe_stem(source);
+  static std::string part_stem(const std::string& stem, std::size_t n) {
     return n == 1 ? stem : stem + "-" + std::to_string(n);
   }
 
@@ -552,6 +562,85 @@ class Collection {
   std::vector<Put> puts_;
 };
 
+// A package: one source per deck, each with the package's path and the deck's name in its
+// source record, all of them made before any is written; then the review history, under the ids
+// memora-study gives the questions written.
+std::vector<FileOutcome> import_package(Collection& collection, const SourceFile& source,
+                                        const ImportOptions& options) {
+  Package package = read_package(source.path, options.furigana);
+  std::string path_text = source_path_text(source.path);
+  std::vector<PreparedFile> prepared;
+  for (PackageDeck& deck : package.decks) {
+    PreparedFile file;
+    file.path_text = path_text + "::" + ascii_escaped(deck.name);
+    file.stem = safe_stem(deck.name + ".deck");
+    file.shown_as = source.path + " [" + deck.name + "]";
+    TextEncoder encoder(!options.strict);
+    std::size_t header_lines = line_count(source_record(file.path_text, 2)) + 1;
+    SourceFile titled = source;
+    if (source.title && package.decks.size() > 1) titled.title = *source.title + " " + deck.name;
+    file.title = entry_title(titled, deck.deck, options.strict);
+    file.parts = data_file_parts(deck.deck, encoder, header_lines);
+    file.approximated = encoder.approximated();
+    file.replaced = encoder.replaced();
+    file.warnings = replacement_warnings(encoder);
+    std::vector<int> part_questions;
+    for (const DataFilePart& part : file.parts) part_questions.push_back(part.questions);
+    file.notes = marked_card_notes(deck, part_questions);
+    prepared.push_back(std::move(file));
+  }
+  prepared.front().notes.insert(prepared.front().notes.begin(), package.notes.begin(),
+                                package.notes.end());
+  std::vector<FileOutcome> outcomes;
+  std::vector<CardToRecord> recorded;
+  for (std::size_t d = 0; d < prepared.size(); ++d) {
+    std::size_t first = outcomes.size();
+    for (FileOutcome& outcome : collection.add(source.path, prepared[d])) {
+      outcomes.push_back(std::move(outcome));
+    }
+    if (!options.history) continue;
+    const std::vector<PackageCardMark>& marks = package.decks[d].marks;
+    std::size_t index = 0;
+    for (std::size_t o = first; o < outcomes.size(); ++o) {
+      const std::string& name = outcomes[o].data_file;
+      study::for_each_data_file_question(
+          (options.directory / name).string(), name, [&](const study::DataFileQuestion& question) {
+            if (index >= marks.size()) return;
+            auto found = package.history.find(marks[index++].card);
+            if (found != package.history.end()) recorded.push_back({question.id, name, &found->second});
+          });
+    }
+  }
+  std::size_t with_history = 0;
+  std::size_t reviews = 0;
+  for (const auto& [card, history] : package.history) {
+    with_history += history.reviews.empty() ? 0 : 1;
+    reviews += history.reviews.size();
+  }
+  std::vector<std::string>& notes = outcomes.front().notes;
+  if (reviews == 0) return outcomes;
+  if (!options.history) {
+    notes.push_back("the history of " + counted(static_cast<long>(reviews), "review") +
+                    " left out (--no-history)");
+    return outcomes;
+  }
+  try {
+    HistoryWritten written = write_history(options.directory.string(), recorded);
+    std::string text = "history: " + counted(static_cast<long>(written.added), "review") +
+                       " of " + counted(static_cast<long>(with_history), "card") +
+                       " written to the review log";
+    if (written.present > 0) {
+      text += ", " + counted(static_cast<long>(written.present), "review") + " there already";
+    }
+    notes.push_back(text);
+    for (const std::string& warning : written.warnings) notes.push_back(warning);
+  } catch (const std::exception& error) {
+    notes.push_back(std::string("the history was not written: ") + error.what() +
+                    "; import the package again to add it (no review is added twice)");
+  }
+  return outcomes;
+}
+
 }  // namespace
 
 std::vector<FileOutcome> import_files(const std::vector<SourceFile>& files,
@@ -560,6 +649,12 @@ std::vector<FileOutcome> import_files(const std::vector<SourceFile>& files,
   std::vector<FileOutcome> outcomes;
   for (const SourceFile& source : files) {
     try {
+      if (is_package_file(source.path)) {
+        for (FileOutcome& outcome : import_package(collection, source, options)) {
+          outcomes.push_back(std::move(outcome));
+        }
+        continue;
+      }
       for (FileOutcome& outcome : collection.add(source.path, prepare(source, options))) {
         outcomes.push_back(std::move(outcome));
       }

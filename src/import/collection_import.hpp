@@ -17,6 +17,7 @@ struct ImportOptions {
   std::optional<int> screen_height;       // for index.dat, new or not
   bool strict = false;   // refuse a file with characters CP932 lacks instead of approximating
   bool replace = false;  // write over the deck of the same name that another source made
+  bool history = true;   // write a package's review history to the collection's review log
   std::optional<FileKind> kind;  // instead of detect_file_kind
   FuriganaStyle furigana = FuriganaStyle::reading;
   DelimitedChoices delimited;

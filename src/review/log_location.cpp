@@ -44,13 +44,7 @@ std::string state_log_name(const std::string& absolute_collection_path) {
   return (name.empty() ? std::string("root") : name) + ".log";
 }
 
-std::string default_log_path(const std::string& collection_directory) {
-  std::string in_collection = collection_directory + "/" + kLogFileName;
-  bool exists = ::access(in_collection.c_str(), F_OK) == 0;
-  if (exists ? ::access(in_collection.c_str(), W_OK) == 0
-             : ::access(collection_directory.c_str(), W_OK) == 0) {
-    return in_collection;
-  }
+std::string state_log_path(const std::string& collection_directory) {
   std::string state;
   if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/') {
     state = xdg;
@@ -60,8 +54,28 @@ std::string default_log_path(const std::string& collection_directory) {
     state = "/tmp";
   }
   state += "/memora";
-  make_directories(state);
   return state + "/" + state_log_name(absolute(collection_directory));
+}
+
+std::string default_log_path(const std::string& collection_directory) {
+  std::string in_collection = collection_directory + "/" + kLogFileName;
+  bool exists = ::access(in_collection.c_str(), F_OK) == 0;
+  if (exists ? ::access(in_collection.c_str(), W_OK) == 0
+             : ::access(collection_directory.c_str(), W_OK) == 0) {
+    return in_collection;
+  }
+  std::string state = state_log_path(collection_directory);
+  make_directories(state.substr(0, state.rfind('/')));
+  return state;
+}
+
+std::vector<std::string> collection_log_paths(const std::string& collection_directory) {
+  std::vector<std::string> paths;
+  for (const std::string& path :
+       {collection_directory + "/" + kLogFileName, state_log_path(collection_directory)}) {
+    if (::access(path.c_str(), F_OK) == 0) paths.push_back(path);
+  }
+  return paths;
 }
 
 }  // namespace memora::study

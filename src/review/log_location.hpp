@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace memora::study {
 
@@ -11,6 +12,12 @@ inline constexpr const char* kLogFileName = "memora-study.log";
 // ~/.local/state/memora/), in a file named after the collection's absolute path with "%" written
 // "%25" and "/" written "%2F". The state directory is created when needed.
 std::string default_log_path(const std::string& collection_directory);
+
+// The log of the collection in the state directory, whether it exists or not.
+std::string state_log_path(const std::string& collection_directory);
+
+// Every log the collection has, in the collection and in the state directory: those that exist.
+std::vector<std::string> collection_log_paths(const std::string& collection_directory);
 
 // The file name for a collection's absolute path in the state directory.
 std::string state_log_name(const std::string& absolute_collection_path);

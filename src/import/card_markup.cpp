@@ -144,7 +144,7 @@ std::vector<SourceText> rendered_lines(const SourceText& text, int number, bool 
 // "[$$]...[/$$]"): the viewer cannot typeset them, and their source is what a learner can read.
 SourceText without_formula_markers(const SourceText& line) {
   static constexpr std::u32string_view kMarkers[] = {U"[latex]", U"[/latex]", U"[$$]",
-                                                    U"[/$$]",   U"[$]",      U"[/$]"};
+                                                     U"[/$$]",   U"[$]",      U"[/$]"};
   SourceText out;
   for (std::size_t i = 0; i < line.size();) {
     bool marker = false;

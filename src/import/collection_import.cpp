@@ -29,8 +29,8 @@
 #include "import/package/package_history.hpp"
 #include "import/package/package_reader.hpp"
 #include "review/data_file_questions.hpp"
-#include "textfile/numbers.hpp"
 #include "textfile/file_name.hpp"
+#include "textfile/numbers.hpp"
 
 namespace memora::import {
 
@@ -400,7 +400,8 @@ class Collection {
     std::vector<std::string> notes = prepared.notes;
     for (std::size_t n = 1; n <= count; ++n) {
       std::string line = source_record(prepared.path_text, static_cast<int>(n));
-      std::string name = data_file_for(part_stem(prepared.stem.empty() ? safe_stem(source) : prepared.stem, n), line, notes);
+      std::string name = data_file_for(
+          part_stem(prepared.stem.empty() ? safe_stem(source) : prepared.stem, n), line, notes);
       if (!written_.insert(ascii_case_key(name)).second) {
         throw FileRefused({0, 0}, "a file of the same name was imported into " + name +
                                       " by this command already; rename one of them");
@@ -607,7 +608,8 @@ std::vector<FileOutcome> import_package(Collection& collection, const SourceFile
           (options.directory / name).string(), name, [&](const study::DataFileQuestion& question) {
             if (index >= marks.size()) return;
             auto found = package.history.find(marks[index++].card);
-            if (found != package.history.end()) recorded.push_back({question.id, name, &found->second});
+            if (found != package.history.end())
+              recorded.push_back({question.id, name, &found->second});
           });
     }
   }
@@ -626,8 +628,8 @@ std::vector<FileOutcome> import_package(Collection& collection, const SourceFile
   }
   try {
     HistoryWritten written = write_history(options.directory.string(), recorded);
-    std::string text = "history: " + counted(static_cast<long>(written.added), "review") +
-                       " of " + counted(static_cast<long>(with_history), "card") +
+    std::string text = "history: " + counted(static_cast<long>(written.added), "review") + " of " +
+                       counted(static_cast<long>(with_history), "card") +
                        " written to the review log";
     if (written.present > 0) {
       text += ", " + counted(static_cast<long>(written.present), "review") + " there already";

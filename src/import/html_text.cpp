@@ -213,7 +213,8 @@ SourceText attribute_value(const SourceText& text, const Tag& tag, std::string_v
 bool hides_element(const SourceText& text, const Tag& tag) {
   std::string style;
   for (const SourceChar& c : attribute_value(text, tag, "style")) {
-    if (!is_html_space(c.code)) style += static_cast<char>(c.code < 0x80 ? ascii_lower(c.code) : U'?');
+    if (!is_html_space(c.code))
+      style += static_cast<char>(c.code < 0x80 ? ascii_lower(c.code) : U'?');
   }
   for (std::size_t at = style.find("display:none"); at != std::string::npos;
        at = style.find("display:none", at + 1)) {
@@ -241,8 +242,8 @@ std::size_t after_element(const SourceText& text, std::size_t i, const std::stri
 }
 
 // Elements that have no end tag: hiding one hides the tag alone.
-constexpr std::array<std::string_view, 6> kVoidElements = {"br", "hr", "img", "input", "meta",
-                                                          "wbr"};
+constexpr std::array<std::string_view, 6> kVoidElements = {"br",    "hr",   "img",
+                                                           "input", "meta", "wbr"};
 
 // The last part of a picture's address: "media/x.jpg" is "x.jpg".
 SourceText picture_name(const SourceText& src) {

@@ -101,7 +101,8 @@ void split_filters(std::string_view tag, std::vector<std::string>& filters, std:
 
 class SideRenderer {
  public:
-  SideRenderer(const TemplateValues& values, bool question) : values_(values), question_(question) {}
+  SideRenderer(const TemplateValues& values, bool question)
+      : values_(values), question_(question) {}
 
   RenderedSide render(std::string_view format) {
     std::size_t i = 0;

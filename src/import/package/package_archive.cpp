@@ -79,8 +79,8 @@ class PrivateFile {
     name.push_back('\0');
     descriptor_ = ::mkstemp(name.data());
     if (descriptor_ < 0) {
-      throw std::runtime_error("cannot make a temporary file in " + pattern.substr(0, pattern.rfind('/')) +
-                               ": " + std::strerror(errno));
+      throw std::runtime_error("cannot make a temporary file in " +
+                               pattern.substr(0, pattern.rfind('/')) + ": " + std::strerror(errno));
     }
     path_ = name.data();
     remove_on_signal(path_.c_str());
@@ -156,8 +156,8 @@ void inflate_member(zip_t* archive, zip_uint64_t index, const std::string& membe
       ZSTD_outBuffer target{out.data(), out.size(), 0};
       last_result = ZSTD_decompressStream(zstd.get(), &target, &source);
       if (ZSTD_isError(last_result)) {
-        refuse("a damaged package: " + member + " is no zstd data: " +
-               ZSTD_getErrorName(last_result));
+        refuse("a damaged package: " + member +
+               " is no zstd data: " + ZSTD_getErrorName(last_result));
       }
       count(target.pos);
       file.write(out.data(), target.pos);
@@ -214,8 +214,9 @@ ExtractedCollection extract_collection(const std::string& package_path, std::uin
     inflate_member(archive.get(), *found[k], member, k == 0, most_bytes, file);
     return ExtractedCollection(file.handed_on(), member);
   }
-  refuse("holds no collection (collection.anki21b, collection.anki21 or collection.anki2): not a "
-         "flash-card package");
+  refuse(
+      "holds no collection (collection.anki21b, collection.anki21 or collection.anki2): not a "
+      "flash-card package");
 }
 
 }  // namespace memora::import

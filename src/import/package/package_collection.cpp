@@ -60,9 +60,9 @@ class Database {
  public:
   Database(const std::string& path, const std::string& member) : member_(member) {
     sqlite3* opened = nullptr;
-    int result = sqlite3_open_v2(file_uri(path).c_str(), &opened,
-                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+    int result =
+        sqlite3_open_v2(file_uri(path).c_str(), &opened,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     database_.reset(opened);
     if (result != SQLITE_OK) fail(opened ? sqlite3_errmsg(opened) : "out of memory");
     sqlite3_extended_result_codes(opened, 1);
@@ -168,8 +168,8 @@ void read_json_schema(Database& database, PackageCollection& collection) {
       [&](sqlite3_stmt* row) {
         std::int64_t ord = Database::integer(row, 1);
         templates[Database::integer(row, 0)].emplace_back(
-            ord, CardTemplate{Database::text(row, 2), static_cast<int>(ord),
-                              Database::text(row, 3), Database::text(row, 4)});
+            ord, CardTemplate{Database::text(row, 2), static_cast<int>(ord), Database::text(row, 3),
+                              Database::text(row, 4)});
       });
   for (auto& [id, list] : templates) {
     sort_by_ord(list);
@@ -300,19 +300,18 @@ PackageCollection read_package_collection(const std::string& path, const std::st
                       collection.cards.push_back(card);
                     });
   if (tables.count("revlog") > 0) {
-    database.each_row(
-        "select id, cid, ease, ivl, factor, time, type from revlog order by cid, id",
-        [&](sqlite3_stmt* row) {
-          PackageReview review;
-          review.time = Database::integer(row, 0);
-          review.card = Database::integer(row, 1);
-          review.ease = static_cast<int>(Database::integer(row, 2));
-          review.interval = Database::integer(row, 3);
-          review.factor = Database::integer(row, 4);
-          review.answer_ms = Database::integer(row, 5);
-          review.type = static_cast<int>(Database::integer(row, 6));
-          collection.reviews.push_back(review);
-        });
+    database.each_row("select id, cid, ease, ivl, factor, time, type from revlog order by cid, id",
+                      [&](sqlite3_stmt* row) {
+                        PackageReview review;
+                        review.time = Database::integer(row, 0);
+                        review.card = Database::integer(row, 1);
+                        review.ease = static_cast<int>(Database::integer(row, 2));
+                        review.interval = Database::integer(row, 3);
+                        review.factor = Database::integer(row, 4);
+                        review.answer_ms = Database::integer(row, 5);
+                        review.type = static_cast<int>(Database::integer(row, 6));
+                        collection.reviews.push_back(review);
+                      });
   }
   return collection;
 }

@@ -44,8 +44,8 @@ CardHistory card_history(const std::vector<PackageReview>& rows, int card_type) 
     }
     if (first) history.incomplete = row.type != kLearning;
     first = false;
-    history.reviews.push_back({row.time, static_cast<study::Grade>(row.ease),
-                               std::max<std::int64_t>(0, row.answer_ms)});
+    history.reviews.push_back(
+        {row.time, static_cast<study::Grade>(row.ease), std::max<std::int64_t>(0, row.answer_ms)});
   }
   // A card that was studied and has no review left counts as incomplete, unless a reset made it
   // new again.

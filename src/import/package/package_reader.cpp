@@ -152,9 +152,8 @@ Package read_package(const std::string& path, FuriganaStyle style) {
     deck.deck.cards.push_back(std::move(made));
     deck.marks.push_back({card.id, card.queue == kSuspended, card.queue < kSuspended});
     auto card_rows = rows.find(card.id);
-    CardHistory history =
-        card_history(card_rows == rows.end() ? std::vector<PackageReview>{} : card_rows->second,
-                     card.type);
+    CardHistory history = card_history(
+        card_rows == rows.end() ? std::vector<PackageReview>{} : card_rows->second, card.type);
     rows_left_out += history.left_out;
     deck.marks.back().incomplete_history = history.incomplete;
     if (!history.reviews.empty() || history.incomplete) {

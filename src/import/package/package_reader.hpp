@@ -31,9 +31,9 @@ struct PackageDeck {
 
 // What a package holds for the collection.
 struct Package {
-  std::vector<PackageDeck> decks;                // by name
-  std::map<std::int64_t, CardHistory> history;   // by package card id, the cards with rows
-  std::vector<std::string> notes;                // for the summary: rows left out, templates
+  std::vector<PackageDeck> decks;               // by name
+  std::map<std::int64_t, CardHistory> history;  // by package card id, the cards with rows
+  std::vector<std::string> notes;               // for the summary: rows left out, templates
 };
 
 // Reads a package: its newest collection, every card row rendered from its note's template into
@@ -45,8 +45,9 @@ struct Package {
 // the package cannot be read or holds no card.
 Package read_package(const std::string& path, FuriganaStyle style);
 
-// What the summary says of a deck's suspended and buried cards and those of incomplete history, by their question numbers in the
-// DATA files; part_questions holds the questions of each DATA file of the deck, in order.
+// What the summary says of a deck's suspended and buried cards and those of incomplete history, by
+// their question numbers in the DATA files; part_questions holds the questions of each DATA file of
+// the deck, in order.
 std::vector<std::string> marked_card_notes(const PackageDeck& deck,
                                            const std::vector<int>& part_questions);
 

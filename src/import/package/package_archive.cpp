@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -38,12 +39,23 @@ struct ZstdFreer {
   void operator()(ZSTD_DCtx* context) const { ZSTD_freeDCtx(context); }
 };
 
+// Whether the file begins as a zip archive does, with a local file header.
+bool begins_like_zip(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  char magic[4] = {};
+  file.read(magic, sizeof magic);
+  return file && std::string_view(magic, 4) == std::string_view("PK\x03\x04", 4);
+}
+
 std::unique_ptr<zip_t, ZipCloser> open_archive(const std::string& path) {
   int error = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
   if (archive) return std::unique_ptr<zip_t, ZipCloser>(archive);
   switch (error) {
     case ZIP_ER_NOZIP:
+      if (begins_like_zip(path)) {
+        refuse("a damaged package: its zip archive is cut short or damaged (no central directory)");
+      }
       refuse("not a package: it is no zip archive");
     case ZIP_ER_INCONS:
     case ZIP_ER_CRC:

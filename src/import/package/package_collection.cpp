@@ -132,8 +132,9 @@ void sort_by_ord(std::vector<Item>& items) {
 
 void read_json_schema(Database& database, PackageCollection& collection) {
   bool any = false;
-  database.each_row("select json_valid(models) and json_type(models) = 'object' from col",
-                    [&](sqlite3_stmt* row) { any = Database::integer(row, 0) != 0; });
+  database.each_row(
+      "select case when json_valid(models) then json_type(models) = 'object' else 0 end from col",
+      [&](sqlite3_stmt* row) { any = Database::integer(row, 0) != 0; });
   if (!any) {
     database.fail("it says schema " + std::to_string(collection.schema) +
                   ", whose note types are JSON in col.models, and col.models holds none");
@@ -176,8 +177,9 @@ void read_json_schema(Database& database, PackageCollection& collection) {
     for (auto& [ord, made] : list) collection.note_types[id].templates.push_back(made);
   }
   bool decks = false;
-  database.each_row("select json_valid(decks) and json_type(decks) = 'object' from col",
-                    [&](sqlite3_stmt* row) { decks = Database::integer(row, 0) != 0; });
+  database.each_row(
+      "select case when json_valid(decks) then json_type(decks) = 'object' else 0 end from col",
+      [&](sqlite3_stmt* row) { decks = Database::integer(row, 0) != 0; });
   if (!decks) database.fail("col.decks holds no decks");
   database.each_row(
       "select cast(key as integer), json_extract(value, '$.name') from col, json_each(col.decks)",

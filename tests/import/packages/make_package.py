@@ -83,7 +83,7 @@ def cloze_numbers(fields):
 
 def default_cards(description):
     types = {t["id"]: t for t in description["note_types"]}
-    first_deck = description["decks"][0]["id"]
+    first_deck = description["decks"][0]["id"] if description["decks"] else 1
     cards = []
     for note in description["notes"]:
         kind = types.get(note["mid"])

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "import/card_markup.hpp"
+#include "import/findings.hpp"
 #include "import/source_text.hpp"
 
 namespace memora::import {
@@ -73,7 +74,13 @@ std::string furigana(std::string_view text, ReadingPart part) {
 
 // The texts of the card's deletions, for the answer of a type-in cloze.
 std::string cloze_answers(std::string_view text, int number) {
-  std::string marked = to_utf8(cloze_side(unpositioned(text), number, false));
+  SourceText source;
+  try {
+    source = unpositioned(text);
+  } catch (const FileRefused& refused) {
+    throw TemplateRefused(refused.what());
+  }
+  std::string marked = to_utf8(cloze_side(source, number, false));
   std::string out;
   std::size_t i = 0;
   const std::string open = "【";
@@ -197,7 +204,12 @@ class SideRenderer {
     if (filter == "kana") return furigana(text, ReadingPart::reading);
     if (filter == "kanji") return furigana(text, ReadingPart::base);
     if (filter == "cloze") {
-      SourceText source = unpositioned(text);
+      SourceText source;
+      try {
+        source = unpositioned(text);
+      } catch (const FileRefused& refused) {
+        throw TemplateRefused(refused.what());
+      }
       if (cloze_numbers(source).count(values_.cloze_number) > 0) side_.cloze_shown = true;
       return to_utf8(cloze_side(source, values_.cloze_number, question_));
     }

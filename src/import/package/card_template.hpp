@@ -34,7 +34,8 @@ struct RenderedSide {
   bool cloze_shown = false;           // a {{cloze:...}} filter met a deletion of the card's number
 };
 
-// A template that cannot be rendered at all: sections nested too deep, a side too large.
+// A template that cannot be rendered at all: sections nested too deep, a side too large, a field
+// for the cloze filter that is not UTF-8.
 class TemplateRefused : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -57,6 +57,10 @@ Package read_package(const std::string& path, FuriganaStyle style) {
     ExtractedCollection extracted = extract_collection(path);
     collection = read_package_collection(extracted.path(), extracted.member());
   }
+  return package_of(collection, style);
+}
+
+Package package_of(const PackageCollection& collection, FuriganaStyle style) {
   std::unordered_map<std::int64_t, const PackageNote*> notes;
   for (const PackageNote& note : collection.notes) notes.emplace(note.id, &note);
   auto deck_name = [&](const PackageCard& card) {
@@ -122,8 +126,8 @@ Package read_package(const std::string& path, FuriganaStyle style) {
       values.front_side = question.html;
       answer = render_side(chosen->answer_format, values, false);
     } catch (const TemplateRefused& refused) {
-      throw FileRefused({0, 0}, "note type \"" + type.name + "\", template \"" + chosen->name +
-                                    "\": " + refused.what());
+      throw FileRefused({0, 0}, "note " + std::to_string(note.id) + ", note type \"" + type.name +
+                                    "\", template \"" + chosen->name + "\": " + refused.what());
     }
     for (const RenderedSide* side : {&question, &answer}) {
       for (const std::string& problem : side->problems) {

@@ -7,6 +7,7 @@
 
 #include "import/card_markup.hpp"
 #include "import/deck.hpp"
+#include "import/package/package_collection.hpp"
 #include "import/package/package_history.hpp"
 
 namespace memora::import {
@@ -44,6 +45,8 @@ struct Package {
 // a row without its note or template) is left out and counted in notes. Throws FileRefused when
 // the package cannot be read or holds no card.
 Package read_package(const std::string& path, FuriganaStyle style);
+// The same of a collection read already.
+Package package_of(const PackageCollection& collection, FuriganaStyle style);
 
 // What the summary says of a deck's suspended and buried cards and those of incomplete history, by
 // their question numbers in the DATA files; part_questions holds the questions of each DATA file of

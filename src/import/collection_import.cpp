@@ -599,8 +599,11 @@ std::vector<FileOutcome> import_package(Collection& collection, const SourceFile
     for (FileOutcome& outcome : collection.add(source.path, prepared[d])) {
       outcomes.push_back(std::move(outcome));
     }
-    if (!options.history) continue;
     const std::vector<PackageCardMark>& marks = package.decks[d].marks;
+    bool any_history = std::any_of(marks.begin(), marks.end(), [&](const PackageCardMark& mark) {
+      return package.history.count(mark.card) > 0;
+    });
+    if (!options.history || !any_history) continue;
     std::size_t index = 0;
     for (std::size_t o = first; o < outcomes.size(); ++o) {
       const std::string& name = outcomes[o].data_file;

@@ -334,8 +334,8 @@ TEST_F(PackageImport, DamagedDatabasesDeepTemplatesAndHugeFieldsAreRefused) {
                  "garbage.apkg: error: collection.anki21: a damaged database, or no collection: "
                  "file is not a database\n"},
         Expected{"deep.apkg",
-                 "deep.apkg: error: note type \"Deep\", template \"Card 1\": sections nest deeper "
-                 "than 100\n"},
+                 "deep.apkg: error: note 1, note type \"Deep\", template \"Card 1\": sections nest "
+                 "deeper than 100\n"},
         Expected{"huge.apkg",
                  "huge.apkg: error: collection.anki21: note 7 holds 100 MB of fields, more than "
                  "the 16 MB memora-import reads of one note\n"}}) {

@@ -272,14 +272,17 @@ bool field_is_empty(std::string_view html) {
 }
 
 std::string_view answer_proper(std::string_view answer_html) {
-  std::string lowered = lower(answer_html);
-  for (std::size_t at = lowered.find("<hr"); at != std::string::npos;
-       at = lowered.find("<hr", at + 3)) {
-    std::size_t end = lowered.find('>', at);
-    if (end == std::string::npos) break;
-    std::string tag = lowered.substr(at + 3, end - at - 3);
+  auto lower_at = [&](std::size_t i) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(answer_html[i])));
+  };
+  for (std::size_t at = answer_html.find('<'); at != std::string_view::npos;
+       at = answer_html.find('<', at + 1)) {
+    if (at + 3 > answer_html.size() || lower_at(at + 1) != 'h' || lower_at(at + 2) != 'r') continue;
+    std::size_t end = answer_html.find('>', at);
+    if (end == std::string_view::npos) break;
     std::string compact;
-    for (char c : tag) {
+    for (std::size_t i = at + 3; i < end; ++i) {
+      char c = lower_at(i);
       if (c != '"' && c != '\'' && c != ' ' && c != '/') compact += c;
     }
     if (compact.find("id=answer") != std::string::npos) return answer_html.substr(end + 1);

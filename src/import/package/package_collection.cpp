@@ -237,15 +237,14 @@ void read_table_schema(Database& database, PackageCollection& collection) {
 
 // The note's fields, cut at the byte 0x1F.
 std::vector<std::string> split_fields(const unsigned char* bytes, std::size_t size) {
-  std::vector<std::string> fields(1);
-  for (std::size_t i = 0; i < size; ++i) {
-    if (bytes[i] == 0x1F) {
-      fields.emplace_back();
-    } else {
-      fields.back() += static_cast<char>(bytes[i]);
-    }
+  std::string_view text(reinterpret_cast<const char*>(bytes), size);
+  std::vector<std::string> fields;
+  for (std::size_t start = 0;;) {
+    std::size_t end = text.find('\x1f', start);
+    fields.emplace_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) return fields;
+    start = end + 1;
   }
-  return fields;
 }
 
 }  // namespace

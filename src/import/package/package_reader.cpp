@@ -1,6 +1,7 @@
 #include "import/package/package_reader.hpp"
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 
 #include "import/data_file_text.hpp"
@@ -27,6 +28,19 @@ bool ends_with_ignoring_case(const std::string& text, std::string_view end) {
 
 constexpr int kSuspended = -1;
 
+// Whether html_to_text would give the text as it is: no tag, no reference, and no white space
+// but single blanks between words. Most fields of most decks are such words.
+bool is_plain_text(std::string_view html) {
+  if (html.empty() || html.front() == ' ' || html.back() == ' ') return false;
+  char before = 0;
+  for (char c : html) {
+    if (c == '<' || c == '&' || c == '\t' || c == '\n' || c == '\r' || c == '\f') return false;
+    if (c == ' ' && before == ' ') return false;
+    before = c;
+  }
+  return true;
+}
+
 // The lines of text a rendered side shows.
 std::vector<SourceText> side_lines(std::string_view html, FuriganaStyle style, long note) {
   SourceText text;
@@ -35,6 +49,7 @@ std::vector<SourceText> side_lines(std::string_view html, FuriganaStyle style, l
   } catch (const FileRefused& refused) {
     throw FileRefused({0, 0}, "note " + std::to_string(note) + ": " + refused.what());
   }
+  if (is_plain_text(html)) return {std::move(text)};
   return split_lines(html_to_text(text, style));
 }
 
@@ -68,14 +83,33 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
     auto found = collection.decks.find(id);
     return found != collection.decks.end() ? found->second : "deck " + std::to_string(id);
   };
-  // The order they would be shown new in: by deck, then note, then template.
+  // The order they would be shown new in: by deck, then note, then template. Decks are sorted
+  // by name once and cards by their deck's place.
+  std::map<std::string, std::size_t> deck_places;
+  std::vector<std::string> deck_names;
+  std::vector<std::size_t> card_decks;
+  card_decks.reserve(collection.cards.size());
+  for (const PackageCard& card : collection.cards) {
+    auto [at, added] = deck_places.emplace(deck_name(card), deck_names.size());
+    if (added) deck_names.push_back(at->first);
+    card_decks.push_back(at->second);
+  }
+  std::vector<std::size_t> rank(deck_names.size());
+  std::size_t next = 0;
+  for (const auto& [name, place] : deck_places) rank[place] = next++;
   struct Placed {
-    std::string deck;
+    std::size_t deck;  // its rank by name
     const PackageCard* card;
   };
   std::vector<Placed> placed;
   placed.reserve(collection.cards.size());
-  for (const PackageCard& card : collection.cards) placed.push_back({deck_name(card), &card});
+  for (std::size_t i = 0; i < collection.cards.size(); ++i) {
+    placed.push_back({rank[card_decks[i]], &collection.cards[i]});
+  }
+  std::vector<std::string> names_by_rank(deck_names.size());
+  for (std::size_t place = 0; place < deck_names.size(); ++place) {
+    names_by_rank[rank[place]] = deck_names[place];
+  }
   std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
     if (a.deck != b.deck) return a.deck < b.deck;
     if (a.card->note != b.card->note) return a.card->note < b.card->note;
@@ -115,7 +149,8 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
     values.field_names = &type.field_names;
     values.fields = &note.fields;
     values.tags = note.tags;
-    values.deck = item.deck;
+    const std::string& deck_of_card = names_by_rank[item.deck];
+    values.deck = deck_of_card;
     values.card = chosen->name;
     values.note_type = type.name;
     values.cloze_number = type.cloze ? card.ord + 1 : 0;
@@ -149,8 +184,8 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
       ++left_out.empty_question;
       continue;
     }
-    if (package.decks.empty() || package.decks.back().name != item.deck) {
-      package.decks.push_back({item.deck, {}, {}});
+    if (package.decks.empty() || package.decks.back().name != deck_of_card) {
+      package.decks.push_back({deck_of_card, {}, {}});
     }
     PackageDeck& deck = package.decks.back();
     deck.deck.cards.push_back(std::move(made));

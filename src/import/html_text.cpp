@@ -140,13 +140,30 @@ class TextBuilder {
   void block_boundary(SourcePosition at) {
     if (!at_line_start_) line_break(at);
   }
+  // The text with each line's blanks at its end gone and without empty lines at its start and
+  // end, made in one pass; a line break stands where join_lines would put it, at the end of the
+  // line before.
   SourceText finish() {
-    std::vector<SourceText> lines = split_lines(text_);
-    for (SourceText& line : lines) {
-      while (!line.empty() && is_blank(line.back().code)) line.pop_back();
+    SourceText out;
+    out.reserve(text_.size());
+    std::size_t line_start = 0;
+    auto end_line = [&] {
+      while (out.size() > line_start && is_blank(out.back().code)) out.pop_back();
+    };
+    for (const SourceChar& c : text_) {
+      if (c.code != U'\n') {
+        out.push_back(c);
+        continue;
+      }
+      end_line();
+      if (out.empty()) continue;  // an empty line at the start
+      SourcePosition at = out.size() > line_start ? out.back().at : SourcePosition{};
+      out.push_back({U'\n', at});
+      line_start = out.size();
     }
-    trim_blank_lines(lines);
-    return join_lines(lines);
+    end_line();
+    while (!out.empty() && out.back().code == U'\n') out.pop_back();
+    return out;
   }
 
  private:

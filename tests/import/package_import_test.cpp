@@ -104,6 +104,13 @@ struct SchemaCase {
 
 class PackageSchemas : public PackageImport, public ::testing::WithParamInterface<SchemaCase> {};
 
+TEST_F(PackageImport, AZipArchiveOfAnotherNameIsReadAsAPackage) {
+  make("deck.zip", std::string(R"("schema": 11, )") + kDecksAndNotes);
+  Outcome imported = import("deck.zip");
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(data_file("default.dat"), kDefaultDeck);
+}
+
 // Each form of collection gives the same DATA files: the newest member is read, never the
 // placeholder beside it.
 TEST_P(PackageSchemas, GiveTheSameDecks) {

@@ -39,14 +39,6 @@ struct ZstdFreer {
   void operator()(ZSTD_DCtx* context) const { ZSTD_freeDCtx(context); }
 };
 
-// Whether the file begins as a zip archive does, with a local file header.
-bool begins_like_zip(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  char magic[4] = {};
-  file.read(magic, sizeof magic);
-  return file && std::string_view(magic, 4) == std::string_view("PK\x03\x04", 4);
-}
-
 std::unique_ptr<zip_t, ZipCloser> open_archive(const std::string& path) {
   int error = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
@@ -182,6 +174,13 @@ void inflate_member(zip_t* archive, zip_uint64_t index, const std::string& membe
 }
 
 }  // namespace
+
+bool begins_like_zip(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  char magic[4] = {};
+  file.read(magic, sizeof magic);
+  return file && std::string_view(magic, 4) == std::string_view("PK\x03\x04", 4);
+}
 
 ExtractedCollection::~ExtractedCollection() {
   if (path_.empty()) return;

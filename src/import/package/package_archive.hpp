@@ -31,6 +31,9 @@ class ExtractedCollection {
   std::string member_;
 };
 
+// Whether the file begins as a zip archive does, with a local file header: no text file does.
+bool begins_like_zip(const std::string& path);
+
 // Opens the zip archive and takes out its newest collection: collection.anki21b (zstd), else
 // collection.anki21, else collection.anki2 (which beside either of the others is a placeholder
 // and never read). Only that member is inflated, and to no more than most_bytes. A member name

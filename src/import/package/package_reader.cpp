@@ -63,7 +63,8 @@ struct LeftOut {
 }  // namespace
 
 bool is_package_file(const std::string& path) {
-  return ends_with_ignoring_case(path, ".apkg") || ends_with_ignoring_case(path, ".colpkg");
+  return ends_with_ignoring_case(path, ".apkg") || ends_with_ignoring_case(path, ".colpkg") ||
+         begins_like_zip(path);
 }
 
 Package read_package(const std::string& path, FuriganaStyle style) {

@@ -12,7 +12,8 @@
 
 namespace memora::import {
 
-// Whether a file is read as a flash-card package: its name ends in .apkg or .colpkg (any case).
+// Whether a file is read as a flash-card package: its name ends in .apkg or .colpkg (any case),
+// or it is a zip archive of another name.
 bool is_package_file(const std::string& path);
 
 // What a package card became, beside its question in the deck.

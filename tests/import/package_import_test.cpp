@@ -104,6 +104,15 @@ struct SchemaCase {
 
 class PackageSchemas : public PackageImport, public ::testing::WithParamInterface<SchemaCase> {};
 
+// memora lists the questions of a package's deck (entry 2, a new conversion) as of any DATA file.
+TEST_F(PackageImport, MemoraListsTheQuestionsOfADeck) {
+  make("deck.apkg", std::string(R"("schema": 18, )") + kDecksAndNotes);
+  ASSERT_EQ(import("deck.apkg").status, 0);
+  Outcome shown = run(collection_.path(), "sh -c " + quoted("printf 2N | " + quoted(MEMORA_BINARY) +
+                                                            " . | iconv -c -f CP932 -t UTF-8"));
+  EXPECT_NE(shown.out.find("0001★#?  犬"), std::string::npos) << shown.out;
+}
+
 TEST_F(PackageImport, AZipArchiveOfAnotherNameIsReadAsAPackage) {
   make("deck.zip", std::string(R"("schema": 11, )") + kDecksAndNotes);
   Outcome imported = import("deck.zip");

@@ -26,11 +26,8 @@
 #include "import/index_file.hpp"
 #include "import/markdown_reader.hpp"
 #include "import/marker_reader.hpp"
-#include "import/package/package_history.hpp"
 #include "import/package/package_reader.hpp"
-#include "review/data_file_questions.hpp"
 #include "textfile/file_name.hpp"
-#include "textfile/numbers.hpp"
 
 namespace memora::import {
 
@@ -593,56 +590,17 @@ std::vector<FileOutcome> import_package(Collection& collection, const SourceFile
   prepared.front().notes.insert(prepared.front().notes.begin(), package.notes.begin(),
                                 package.notes.end());
   std::vector<FileOutcome> outcomes;
-  std::vector<CardToRecord> recorded;
-  for (std::size_t d = 0; d < prepared.size(); ++d) {
-    std::size_t first = outcomes.size();
-    for (FileOutcome& outcome : collection.add(source.path, prepared[d])) {
+  std::vector<std::vector<std::string>> deck_files;
+  for (PreparedFile& file : prepared) {
+    deck_files.emplace_back();
+    for (FileOutcome& outcome : collection.add(source.path, file)) {
+      deck_files.back().push_back(outcome.data_file);
       outcomes.push_back(std::move(outcome));
     }
-    const std::vector<PackageCardMark>& marks = package.decks[d].marks;
-    bool any_history = std::any_of(marks.begin(), marks.end(), [&](const PackageCardMark& mark) {
-      return package.history.count(mark.card) > 0;
-    });
-    if (!options.history || !any_history) continue;
-    std::size_t index = 0;
-    for (std::size_t o = first; o < outcomes.size(); ++o) {
-      const std::string& name = outcomes[o].data_file;
-      study::for_each_data_file_question(
-          (options.directory / name).string(), name, [&](const study::DataFileQuestion& question) {
-            if (index >= marks.size()) return;
-            auto found = package.history.find(marks[index++].card);
-            if (found != package.history.end())
-              recorded.push_back({question.id, name, &found->second});
-          });
-    }
   }
-  std::size_t with_history = 0;
-  std::size_t reviews = 0;
-  for (const auto& [card, history] : package.history) {
-    with_history += history.reviews.empty() ? 0 : 1;
-    reviews += history.reviews.size();
-  }
-  std::vector<std::string>& notes = outcomes.front().notes;
-  if (reviews == 0) return outcomes;
-  if (!options.history) {
-    notes.push_back("the history of " + counted(static_cast<long>(reviews), "review") +
-                    " left out (--no-history)");
-    return outcomes;
-  }
-  try {
-    HistoryWritten written = write_history(options.directory.string(), recorded);
-    std::string text = "history: " + counted(static_cast<long>(written.added), "review") + " of " +
-                       counted(static_cast<long>(with_history), "card") +
-                       " written to the review log";
-    if (written.present > 0) {
-      text += ", " + counted(static_cast<long>(written.present), "review") + " there already";
-    }
-    notes.push_back(text);
-    for (const std::string& warning : written.warnings) notes.push_back(warning);
-  } catch (const std::exception& error) {
-    notes.push_back(std::string("the history was not written: ") + error.what() +
-                    "; import the package again to add it (no review is added twice)");
-  }
+  std::vector<std::string> notes =
+      record_history(package, deck_files, options.directory, options.history);
+  outcomes.front().notes.insert(outcomes.front().notes.end(), notes.begin(), notes.end());
   return outcomes;
 }
 

@@ -10,6 +10,7 @@
 #include "import/package/card_template.hpp"
 #include "import/package/package_archive.hpp"
 #include "import/package/package_collection.hpp"
+#include "review/data_file_questions.hpp"
 #include "textfile/numbers.hpp"
 
 namespace memora::import {
@@ -265,6 +266,57 @@ std::vector<std::string> marked_card_notes(const PackageDeck& deck,
     std::string text = counted(static_cast<long>(kind.count), kind.what) + " (";
     for (std::size_t i = 0; i < kind.named.size(); ++i) text += (i > 0 ? ", " : "") + kind.named[i];
     notes.push_back(text + (kind.count > kind.named.size() ? ", ...) " : ") ") + kind.after);
+  }
+  return notes;
+}
+
+std::vector<std::string> record_history(const Package& package,
+                                        const std::vector<std::vector<std::string>>& deck_files,
+                                        const std::filesystem::path& directory, bool write) {
+  std::size_t with_history = 0;
+  std::size_t reviews = 0;
+  for (const auto& [card, history] : package.history) {
+    with_history += history.reviews.empty() ? 0 : 1;
+    reviews += history.reviews.size();
+  }
+  if (reviews == 0) return {};
+  if (!write) {
+    return {"the history of " + counted(static_cast<long>(reviews), "review") +
+            " left out (--no-history)"};
+  }
+  std::vector<CardToRecord> recorded;
+  for (std::size_t d = 0; d < deck_files.size() && d < package.decks.size(); ++d) {
+    const std::vector<PackageCardMark>& marks = package.decks[d].marks;
+    bool any = std::any_of(marks.begin(), marks.end(), [&](const PackageCardMark& mark) {
+      return package.history.count(mark.card) > 0;
+    });
+    if (!any) continue;
+    std::size_t index = 0;
+    for (const std::string& name : deck_files[d]) {
+      study::for_each_data_file_question(
+          (directory / name).string(), name, [&](const study::DataFileQuestion& question) {
+            if (index >= marks.size()) return;
+            auto found = package.history.find(marks[index++].card);
+            if (found != package.history.end()) {
+              recorded.push_back({question.id, name, &found->second});
+            }
+          });
+    }
+  }
+  std::vector<std::string> notes;
+  try {
+    HistoryWritten written = write_history(directory.string(), recorded);
+    std::string text = "history: " + counted(static_cast<long>(written.added), "review") + " of " +
+                       counted(static_cast<long>(with_history), "card") +
+                       " written to the review log";
+    if (written.present > 0) {
+      text += ", " + counted(static_cast<long>(written.present), "review") + " there already";
+    }
+    notes.push_back(text);
+    notes.insert(notes.end(), written.warnings.begin(), written.warnings.end());
+  } catch (const std::exception& error) {
+    notes.push_back(std::string("the history was not written: ") + error.what() +
+                    "; import the package again to add it (no review is added twice)");
   }
   return notes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,5 +55,14 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style);
 // the deck, in order.
 std::vector<std::string> marked_card_notes(const PackageDeck& deck,
                                            const std::vector<int>& part_questions);
+
+// Writes the package's review history to the collection's review log (write_history), under the
+// ids memora-study gives the questions of the DATA files written; deck_files holds each deck's
+// DATA files, in the order of package.decks, inside directory. Gives the summary's notes: what
+// was written and what was there already, or why nothing was. With write false (--no-history)
+// the logs are left alone and the notes say so.
+std::vector<std::string> record_history(const Package& package,
+                                        const std::vector<std::vector<std::string>>& deck_files,
+                                        const std::filesystem::path& directory, bool write);
 
 }  // namespace memora::import

@@ -141,29 +141,29 @@ class TextBuilder {
     if (!at_line_start_) line_break(at);
   }
   // The text with each line's blanks at its end gone and without empty lines at its start and
-  // end, made in one pass; a line break stands where join_lines would put it, at the end of the
-  // line before.
+  // end, made in place in one pass; a line break stands where join_lines would put it, at the end
+  // of the line before.
   SourceText finish() {
-    SourceText out;
-    out.reserve(text_.size());
+    std::size_t kept = 0;
     std::size_t line_start = 0;
     auto end_line = [&] {
-      while (out.size() > line_start && is_blank(out.back().code)) out.pop_back();
+      while (kept > line_start && is_blank(text_[kept - 1].code)) --kept;
     };
-    for (const SourceChar& c : text_) {
-      if (c.code != U'\n') {
-        out.push_back(c);
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+      if (text_[i].code != U'\n') {
+        text_[kept++] = text_[i];
         continue;
       }
       end_line();
-      if (out.empty()) continue;  // an empty line at the start
-      SourcePosition at = out.size() > line_start ? out.back().at : SourcePosition{};
-      out.push_back({U'\n', at});
-      line_start = out.size();
+      if (kept == 0) continue;  // an empty line at the start
+      SourcePosition at = kept > line_start ? text_[kept - 1].at : SourcePosition{};
+      text_[kept++] = {U'\n', at};
+      line_start = kept;
     }
     end_line();
-    while (!out.empty() && out.back().code == U'\n') out.pop_back();
-    return out;
+    while (kept > 0 && text_[kept - 1].code == U'\n') --kept;
+    text_.resize(kept);
+    return std::move(text_);
   }
 
  private:

@@ -14,15 +14,15 @@ namespace memora::import {
 namespace {
 
 constexpr int kManual = 4;
-constexpr int kRescheduled = 5;
 constexpr int kFiltered = 3;
 constexpr int kLearning = 0;
 
 // A batch of log lines is written at once when it reaches this size.
 constexpr std::size_t kBatchBytes = 1 << 20;
 
+// A manual row that set the card back to new: no grade, no interval.
 bool is_reset(const PackageReview& row) {
-  return row.ease == 0 && row.interval == 0 && (row.type == kManual || row.type == kRescheduled);
+  return row.ease == 0 && row.interval == 0 && row.type == kManual;
 }
 
 }  // namespace

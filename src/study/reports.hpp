@@ -3,10 +3,10 @@
 #include <ostream>
 #include <string>
 
-#include "study/card_states.hpp"
-#include "study/collection.hpp"
 #include "review/fsrs.hpp"
 #include "review/study_day.hpp"
+#include "study/card_states.hpp"
+#include "study/collection.hpp"
 
 namespace memora::study {
 

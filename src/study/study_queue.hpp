@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "study/card_states.hpp"
 #include "review/fsrs.hpp"
+#include "study/card_states.hpp"
 
 namespace memora::study {
 

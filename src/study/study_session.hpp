@@ -4,11 +4,11 @@
 #include <optional>
 #include <vector>
 
-#include "study/card_states.hpp"
-#include "study/collection.hpp"
 #include "review/fsrs.hpp"
 #include "review/review_log.hpp"
 #include "review/study_day.hpp"
+#include "study/card_states.hpp"
+#include "study/collection.hpp"
 #include "study/study_queue.hpp"
 
 namespace memora::study {

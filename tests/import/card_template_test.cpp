@@ -96,6 +96,17 @@ TEST(RenderSide, DeepNestingAndHugeSidesAreRefused) {
   EXPECT_THROW(render_side(many, huge, true), TemplateRefused);
 }
 
+TEST(RenderSide, AClozeFieldThatIsNotUtf8RefusesTheTemplate) {
+  std::vector<std::string> bytes = {"\x82\xa0 {{c1::x}}"};
+  std::vector<std::string> name = {"F"};
+  TemplateValues broken = values(1);
+  broken.field_names = &name;
+  broken.fields = &bytes;
+  EXPECT_THROW(render_side("{{cloze:F}}", broken, true), TemplateRefused);
+  EXPECT_THROW(render_side("{{type:cloze:F}}", broken, false), TemplateRefused);
+  EXPECT_EQ(render_side("{{F}}", broken, true).html, bytes[0]);
+}
+
 TEST(AnswerProper, FollowsTheRuleInAnyQuoting) {
   EXPECT_EQ(answer_proper("q<hr id=answer>a"), "a");
   EXPECT_EQ(answer_proper("q<HR ID=\"answer\" />a"), "a");

@@ -95,6 +95,12 @@ std::string cloze_answers(std::string_view text, int number) {
   return out;
 }
 
+// The last level of a deck's full name: "Core 2k" of "Japanese::Core 2k".
+std::string last_level(const std::string& deck) {
+  std::size_t last = deck.rfind("::");
+  return last == std::string::npos ? deck : deck.substr(last + 2);
+}
+
 // Splits "a:b:Name" into its filters (left to right) and the name.
 void split_filters(std::string_view tag, std::vector<std::string>& filters, std::string& name) {
   filters.clear();
@@ -109,7 +115,10 @@ void split_filters(std::string_view tag, std::vector<std::string>& filters, std:
 class SideRenderer {
  public:
   SideRenderer(const TemplateValues& values, bool question)
-      : values_(values), question_(question) {}
+      : values_(values),
+        question_(question),
+        tags_(trimmed_view(values.tags)),
+        subdeck_(last_level(values.deck)) {}
 
   RenderedSide render(std::string_view format) {
     std::size_t i = 0;
@@ -163,7 +172,7 @@ class SideRenderer {
         throw TemplateRefused("sections nest deeper than " + std::to_string(kMostSectionDepth));
       }
       std::string name(trimmed_view(content.substr(1)));
-      std::optional<std::string> value = lookup(name);
+      const std::string* value = lookup(name);
       bool empty = !value || field_is_empty(*value);
       bool shown = kind == '#' ? !empty : empty;
       open_sections_.push_back({name, shown});
@@ -185,13 +194,17 @@ class SideRenderer {
     split_filters(content, filters_, name_);
     bool typed = std::find(filters_.begin(), filters_.end(), "type") != filters_.end();
     bool cloze = std::find(filters_.begin(), filters_.end(), "cloze") != filters_.end();
-    std::optional<std::string> value = lookup(name_);
+    const std::string* value = lookup(name_);
     if (!value) return;
     if (typed) {  // a type-in box: the answer side shows what was to be typed
       if (!question_) emit(cloze ? cloze_answers(*value, values_.cloze_number) : *value);
       return;
     }
-    std::string text = std::move(*value);
+    if (filters_.empty()) {
+      emit(*value);
+      return;
+    }
+    std::string text = *value;
     for (auto filter = filters_.rbegin(); filter != filters_.rend(); ++filter) {
       text = filtered(*filter, std::move(text));
     }
@@ -217,27 +230,28 @@ class SideRenderer {
     return text;  // hint, and filters of other names, show the text as it is
   }
 
-  std::optional<std::string> lookup(const std::string& name) {
-    if (name == "FrontSide") return values_.front_side.value_or("");
-    if (name == "Tags") return std::string(trimmed_view(values_.tags));
-    if (name == "Deck") return values_.deck;
-    if (name == "Subdeck") {
-      std::size_t last = values_.deck.rfind("::");
-      return last == std::string::npos ? values_.deck : values_.deck.substr(last + 2);
-    }
-    if (name == "Card") return values_.card;
-    if (name == "Type") return values_.note_type;
+  // The value a name stands for, or nothing (named in problems) when the note type lacks it.
+  const std::string* lookup(const std::string& name) {
+    if (name == "FrontSide") return values_.front_side ? &*values_.front_side : &nothing_;
+    if (name == "Tags") return &tags_;
+    if (name == "Deck") return &values_.deck;
+    if (name == "Subdeck") return &subdeck_;
+    if (name == "Card") return &values_.card;
+    if (name == "Type") return &values_.note_type;
     const std::vector<std::string>& names = *values_.field_names;
     for (std::size_t k = 0; k < names.size(); ++k) {
       if (names[k] != name) continue;
-      return k < values_.fields->size() ? (*values_.fields)[k] : std::string();
+      return k < values_.fields->size() ? &(*values_.fields)[k] : &nothing_;
     }
     problem("no field \"" + name + "\"");
-    return std::nullopt;
+    return nullptr;
   }
 
   const TemplateValues& values_;
   bool question_;
+  const std::string tags_;     // trimmed
+  const std::string subdeck_;  // the deck's last level
+  const std::string nothing_;
   RenderedSide side_;
   std::vector<Section> open_sections_;
   std::size_t hidden_ = 0;  // open sections that hide what they hold

@@ -27,6 +27,7 @@
 #include "import/index_file.hpp"
 #include "import/markdown_reader.hpp"
 #include "import/marker_reader.hpp"
+#include "import/package/package_reader.hpp"
 #include "import/reversed_deck.hpp"
 #include "import/review_history.hpp"
 #include "import/source_record.hpp"
@@ -60,15 +61,11 @@ std::string name_in_cp932(const std::string& name) {
   }
 }
 
-// Where a source lies, in full and in ASCII whatever its name: its absolute path (links
-// resolved), every byte that is not a printable ASCII character, and "%" and "#", as "%" and two
-// hex digits. Without "#" no piece of it can read as a marker line.
-std::string source_path_text(const std::string& path) {
-  std::error_code error;
-  fs::path absolute = fs::weakly_canonical(fs::absolute(path, error), error);
-  if (error) absolute = fs::absolute(path, error).lexically_normal();
+// Bytes in ASCII: every byte that is not a printable ASCII character, and "%" and "#", as "%"
+// and two hex digits. Without "#" no piece of it can read as a marker line.
+std::string ascii_escaped(const std::string& bytes) {
   std::string text;
-  for (unsigned char c : absolute.string()) {
+  for (unsigned char c : bytes) {
     if (c >= 0x20 && c < 0x7F && c != '%' && c != '#') {
       text += static_cast<char>(c);
     } else {
@@ -78,6 +75,15 @@ std::string source_path_text(const std::string& path) {
     }
   }
   return text;
+}
+
+// Where a source lies, in full and in ASCII whatever its name: its absolute path (links
+// resolved), escaped.
+std::string source_path_text(const std::string& path) {
+  std::error_code error;
+  fs::path absolute = fs::weakly_canonical(fs::absolute(path, error), error);
+  if (error) absolute = fs::absolute(path, error).lexically_normal();
+  return ascii_escaped(absolute.string());
 }
 
 // The continuation lines of a source record begin with this; a path piece follows.
@@ -221,6 +227,15 @@ std::string read_source(const std::string& path) {
   }
 }
 
+// Refuses a source that is no regular file before anything reads it: a FIFO is never waited for.
+void refuse_unless_regular(const std::string& path) {
+  try {
+    ::close(open_regular_file(path));
+  } catch (const std::runtime_error& error) {
+    throw FileRefused({0, 0}, std::string("cannot be read: ") + error.what());
+  }
+}
+
 // The bytes of a file of the collection; one that cannot be read ends the import.
 std::string read_collection_file(const fs::path& path) {
   try {
@@ -281,7 +296,9 @@ std::string entry_title(const SourceFile& source, const Deck& deck, bool strict)
 // Everything an input file gives in one direction, made before anything is written.
 struct PreparedFile {
   bool reversed = false;
-  std::string path_text;  // source_path_text
+  std::string path_text;  // source_path_text, and for a package's deck "::" and its name
+  std::string stem;       // of the DATA files' names, when not the source's
+  std::string shown_as;   // in the summary, when not the source's name
   std::vector<DataFilePart> parts;
   std::string title;
   int approximated = 0;
@@ -522,7 +539,10 @@ class Collection {
     std::vector<std::string> notes = prepared.notes;
     for (std::size_t n = 1; n <= count; ++n) {
       std::string line = source_record(prepared.path_text, static_cast<int>(n), prepared.reversed);
-      std::string name = data_file_for(part_stem(source, n, prepared.reversed), line, notes);
+      std::string name =
+          data_file_for(part_stem(prepared.stem.empty() ? safe_stem(source) : prepared.stem, n,
+                                  prepared.reversed),
+                        line, notes);
       if (!written_.insert(ascii_case_key(name)).second) {
         throw FileRefused({0, 0}, "a file of the same name was imported into " + name +
                                       " by this command already; rename one of them");
@@ -542,7 +562,7 @@ class Collection {
       const DataFilePart& part = prepared.parts[n - 1];
       const std::string& name = names[n - 1];
       FileOutcome outcome;
-      outcome.file = source;
+      outcome.file = prepared.shown_as.empty() ? source : prepared.shown_as;
       outcome.reversed = prepared.reversed;
       outcome.part = static_cast<int>(n);
       outcome.parts = static_cast<int>(count);
@@ -678,8 +698,8 @@ class Collection {
 
   // The stem of part n of a source's DATA files: "words", then "words-2", ...; "words-rev",
   // "words-rev-2", ... for the cards asked the other way.
-  static std::string part_stem(const std::string& source, std::size_t n, bool reversed) {
-    std::string stem = safe_stem(source) + (reversed ? "-rev" : "");
+  static std::string part_stem(const std::string& source_stem, std::size_t n, bool reversed) {
+    std::string stem = source_stem + (reversed ? "-rev" : "");
     return n == 1 ? stem : stem + "-" + std::to_string(n);
   }
 
@@ -776,6 +796,53 @@ class Collection {
   std::vector<Put> puts_;
 };
 
+// A package: one source per deck, each with the package's path and the deck's name in its
+// source record, all of them made before any is written; then the review history, under the ids
+// memora-study gives the questions written.
+std::vector<FileOutcome> import_package(Collection& collection, const SourceFile& source,
+                                        const ImportOptions& options) {
+  Package package = read_package(source.path, options.furigana);
+  std::string path_text = source_path_text(source.path);
+  std::vector<PreparedFile> prepared;
+  for (PackageDeck& deck : package.decks) {
+    PreparedFile file;
+    file.path_text = path_text + "::" + ascii_escaped(deck.name);
+    file.stem = safe_stem(deck.name + ".deck");
+    file.shown_as = source.path + " [" + deck.name + "]";
+    TextEncoder encoder(!options.strict);
+    std::size_t header_lines = line_count(source_record(file.path_text, 2, false)) + 1;
+    SourceFile titled = source;
+    if (source.title && package.decks.size() > 1) titled.title = *source.title + " " + deck.name;
+    file.title = entry_title(titled, deck.deck, options.strict);
+    std::size_t questions = deck.deck.plain_cards.size() + deck.deck.cards.size();
+    std::optional<EarlierParts> earlier =
+        collection.earlier_parts(file.path_text, false, questions);
+    file.parts = data_file_parts(deck.deck, encoder, header_lines, earlier ? &*earlier : nullptr);
+    file.approximated = encoder.approximated();
+    file.replaced = encoder.replaced();
+    file.warnings = replacement_warnings(encoder);
+    std::vector<int> part_questions;
+    for (const DataFilePart& part : file.parts) part_questions.push_back(part.questions);
+    file.notes = marked_card_notes(deck, part_questions);
+    prepared.push_back(std::move(file));
+  }
+  prepared.front().notes.insert(prepared.front().notes.begin(), package.notes.begin(),
+                                package.notes.end());
+  std::vector<FileOutcome> outcomes;
+  std::vector<std::vector<std::string>> deck_files;
+  for (PreparedFile& file : prepared) {
+    deck_files.emplace_back();
+    for (FileOutcome& outcome : collection.add(source.path, file)) {
+      deck_files.back().push_back(outcome.data_file);
+      outcomes.push_back(std::move(outcome));
+    }
+  }
+  std::vector<std::string> notes =
+      record_history(package, deck_files, options.directory, options.history);
+  outcomes.front().notes.insert(outcomes.front().notes.end(), notes.begin(), notes.end());
+  return outcomes;
+}
+
 }  // namespace
 
 std::vector<FileOutcome> import_files(const std::vector<SourceFile>& files,
@@ -791,6 +858,13 @@ std::vector<FileOutcome> import_files(const std::vector<SourceFile>& files,
   for (const SourceFile& source : files) {
     std::vector<PreparedFile> directions;
     try {
+      refuse_unless_regular(source.path);
+      if (is_package_file(source.path)) {
+        for (FileOutcome& outcome : import_package(collection, source, options)) {
+          outcomes.push_back(std::move(outcome));
+        }
+        continue;
+      }
       auto earlier_parts = [&](const std::string& path_text, bool reversed, std::size_t questions) {
         return collection.earlier_parts(path_text, reversed, questions);
       };

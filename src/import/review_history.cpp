@@ -80,20 +80,8 @@ bool StudiedCards::contains(study::CardId card) {
 
 void StudiedCards::read() {
   reviews_.emplace();
-  std::vector<std::string> logs;
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(collection_, error)) {
-    std::string name = entry.path().filename().string();
-    bool device_log = name.starts_with("memora-study.") && name.ends_with(".log");
-    if (device_log && entry.is_regular_file(error)) logs.push_back(entry.path().string());
-  }
-  std::sort(logs.begin(), logs.end());
-  std::string state = study::state_log_path(collection_.string());
-  if (fs::is_regular_file(state, error)) logs.push_back(state);
-  std::unordered_set<std::string> read;  // a log met twice (a link) counts once
-  std::vector<std::string> warnings;     // a malformed line is the study program's to report
-  for (const std::string& log : logs) {
-    if (!read.insert(fs::weakly_canonical(log, error).string()).second) continue;
+  std::vector<std::string> warnings;  // a malformed line is the study program's to report
+  for (const std::string& log : study::collection_log_paths(collection_.string())) {
     study::read_log(
         log,
         [&](long, const study::LogEntry& entry) {

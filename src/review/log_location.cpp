@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
+#include <unordered_set>
 
 namespace memora::study {
 
@@ -70,6 +73,28 @@ std::string default_log_path(const std::string& collection_directory) {
   }
   make_directories(state_directory());
   return state_log_path(collection_directory);
+}
+
+std::vector<std::string> collection_log_paths(const std::string& collection_directory) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> logs;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(collection_directory, error)) {
+    std::string name = entry.path().filename().string();
+    bool device_log = name.starts_with("memora-study.") && name.ends_with(".log");
+    if (device_log && entry.is_regular_file(error)) logs.push_back(entry.path().string());
+  }
+  std::sort(logs.begin(), logs.end());
+  std::string state = state_log_path(collection_directory);
+  if (fs::is_regular_file(state, error)) logs.push_back(state);
+  std::vector<std::string> paths;
+  std::unordered_set<std::string> seen;  // a log met twice (a link) counts once
+  for (std::string& log : logs) {
+    if (seen.insert(fs::weakly_canonical(log, error).string()).second) {
+      paths.push_back(std::move(log));
+    }
+  }
+  return paths;
 }
 
 }  // namespace memora::study

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace memora::study {
 
@@ -14,6 +15,11 @@ std::string default_log_path(const std::string& collection_directory);
 
 // The collection's log in the state directory, whether it exists or not; nothing is created.
 std::string state_log_path(const std::string& collection_directory);
+
+// Every review log the collection has, those that exist: memora-study.log and each device's
+// memora-study.NAME.log in the collection (by name), then its log in the state directory; a log
+// reached twice (a link) is named once.
+std::vector<std::string> collection_log_paths(const std::string& collection_directory);
 
 // The file name for a collection's absolute path in the state directory.
 std::string state_log_name(const std::string& absolute_collection_path);

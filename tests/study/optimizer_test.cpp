@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "review/fsrs.hpp"
+#include "review/parameter_bounds.hpp"
 #include "review/review_log.hpp"
 #include "study/optimizer/fitted_model.hpp"
-#include "study/optimizer/parameter_bounds.hpp"
 #include "study/simulated_learner.hpp"
 #include "study_fixture.hpp"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "review/parameter_file.hpp"
 #include "study/optimizer/optimizer.hpp"
-#include "study/parameter_file.hpp"
 #include "study/simulated_learner.hpp"
 #include "study_fixture.hpp"
 #include "study_process.hpp"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstddef>
 
-namespace memora::study {
+#include "review/parameter_bounds.hpp"
 
-inline constexpr std::size_t kParameterCount = 21;
+namespace memora::study {
 
 // A number with its derivatives by each of the 21 FSRS parameters: forward-mode automatic
 // differentiation. The model's formulas are sums, products, quotients, exp, log and pow, each of

@@ -10,8 +10,6 @@
 
 namespace memora::study {
 
-using ParameterList = std::array<double, kParameterCount>;
-
 // The weight of each item in the fit, by review: 0.25 + 0.75 (i / n)^3 for the i-th of the n
 // items of the chosen cards in time order, so that recent reviews count most (a learner's memory
 // changes over the years); 0 for the reviews that are not items or not chosen.

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "review/fsrs.hpp"
-#include "study/optimizer/parameter_bounds.hpp"
+#include "review/parameter_bounds.hpp"
 
 namespace memora::study {
 

@@ -1,4 +1,4 @@
-#include "study/settings.hpp"
+#include "review/settings.hpp"
 
 #include <algorithm>
 #include <charconv>

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <array>
-
-#include "study/optimizer/dual.hpp"
+#include <cstddef>
 
 namespace memora::study {
+
+// FSRS-6's parameters, w0 to w20, as the fit and a parameter file give them.
+inline constexpr std::size_t kParameterCount = 21;
+using ParameterList = std::array<double, kParameterCount>;
 
 // The range each FSRS-6 parameter is kept in, by the fit and by a parameter file: first
 // stabilities 0.001 to 100 days, the rest where the formulas stay sensible (a positive decay, a

@@ -817,13 +817,12 @@ std::vector<FileOutcome> import_package(Collection& collection, const SourceFile
     std::size_t questions = deck.deck.plain_cards.size() + deck.deck.cards.size();
     std::optional<EarlierParts> earlier =
         collection.earlier_parts(file.path_text, false, questions);
-    file.parts = data_file_parts(deck.deck, encoder, header_lines, earlier ? &*earlier : nullptr);
+    file.parts = data_file_parts(deck.deck, encoder, header_lines, earlier ? &*earlier : nullptr,
+                                 &deck.places);
     file.approximated = encoder.approximated();
     file.replaced = encoder.replaced();
     file.warnings = replacement_warnings(encoder);
-    std::vector<int> part_questions;
-    for (const DataFilePart& part : file.parts) part_questions.push_back(part.questions);
-    file.notes = marked_card_notes(deck, part_questions);
+    file.notes = marked_card_notes(deck, file.parts.size(), options.history);
     prepared.push_back(std::move(file));
   }
   prepared.front().notes.insert(prepared.front().notes.begin(), package.notes.begin(),

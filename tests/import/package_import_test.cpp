@@ -10,6 +10,8 @@
 #include "import/findings.hpp"
 #include "import/package/package_archive.hpp"
 #include "import_fixture.hpp"
+#include "review/card_id.hpp"
+#include "review/fsrs.hpp"
 #include "review/scheduler.hpp"
 #include "review/study_day.hpp"
 
@@ -162,15 +164,41 @@ TEST_F(PackageImport, CardsGoToTheirOwnDeckInOrderAndTheSummaryNamesWhatIsSet) {
   EXPECT_EQ(imported.out,
             "mixed.colpkg [A]: 2 questions -> " + dir +
                 "a.dat, new entry 0001 of index.dat; left out 1 cloze card whose number has no "
-                "deletion; 1 suspended card (Q#0002) imported to study as any other; 1 buried "
-                "card (Q#0001) imported to study as any other\n"
+                "deletion; 1 suspended card (Q#0002) imported suspended; 1 buried card "
+                "(Q#0001) imported to study as any other\n"
                 "mixed.colpkg [A!]: 1 question -> " +
                 dir +
-                "a-2.dat, new entry 0002 of index.dat; 1 suspended card (Q#0001) imported to "
-                "study as any other\n");
+                "a-2.dat, new entry 0002 of index.dat; 1 suspended card (Q#0001) imported "
+                "suspended\n");
   // The filtered deck's card is in the deck it came from, before the later template's.
   EXPECT_EQ(data_file("a.dat"), "Q#0001#\ntwo\nA#\n2\nQ#0002#\n2\nA#\ntwo\n");
   expect_checks_silently();
+
+  // Suspended once: a second import adds no suspension, nor one of a card unsuspended since.
+  auto states = [&] {
+    Outcome listed = in_collection(MEMORA_STUDY_BINARY, "--list");
+    EXPECT_EQ(listed.err, "");
+    std::string shown;
+    std::istringstream lines(listed.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line[0] == '#') continue;
+      std::size_t state = line.find('\t', line.find('\t', 17) + 1) + 1;
+      shown += line.substr(17, line.find('\t', state) - 17) + "; ";
+    }
+    return shown;
+  };
+  EXPECT_EQ(states(), "a.dat\t1\tnew; a.dat\t2\tsuspended; a-2.dat\t1\tsuspended; ");
+  std::string list = in_collection(MEMORA_STUDY_BINARY, "--list").out;
+  std::string id = list.substr(list.rfind('\n', list.find("\ta-2.dat\t1\t")) + 1, 16);
+  ASSERT_EQ(in_collection(MEMORA_STUDY_BINARY, "--unsuspend " + id).status, 0);
+  ASSERT_EQ(import("mixed.colpkg").status, 0);
+  EXPECT_EQ(states(), "a.dat\t1\tnew; a.dat\t2\tsuspended; a-2.dat\t1\tnew; ");
+  std::string log = collection_.read("memora-study.log");
+  std::size_t suspensions = 0;
+  for (std::size_t at = 0; (at = log.find("\tsuspend\n", at)) != std::string::npos; ++at) {
+    ++suspensions;
+  }
+  EXPECT_EQ(suspensions, 2u) << log;
 }
 
 TEST_F(PackageImport, ImportedAgainItWritesOverItsOwnDecksAndAddsNoReviewTwice) {
@@ -194,8 +222,9 @@ TEST_F(PackageImport, ImportedAgainItWritesOverItsOwnDecksAndAddsNoReviewTwice) 
   EXPECT_EQ(collection_.read("default.dat"), "not written by memora-import\r\n");
 }
 
-// The reviews of a package, as FSRS-6 replays them: the rows it counts, in the log under the ids
-// memora-study gives the questions.
+// The reviews of a package, as memora-study would have scheduled them: the rows FSRS counts, in
+// the log under the ids memora-study gives the questions, with the collection's settings and
+// parameters.
 TEST_F(PackageImport, TheHistoryGivesTheStatesOfItsGradesReplayed) {
   constexpr study::Milliseconds kDay = 86400000;
   constexpr study::Milliseconds kStart = 1767225600000;  // 2026-01-01 00:00 UTC
@@ -216,6 +245,12 @@ TEST_F(PackageImport, TheHistoryGivesTheStatesOfItsGradesReplayed) {
          << R"(, "cid": 1001, "ease": 0, "ivl": 5, "type": 5},)"
          << R"({"id": )" << kStart + 3 * kDay + 1 << R"(, "cid": 1001, "ease": 1, "type": 1}])";
   make("history.apkg", std::string(R"("schema": 11, )") + kDecksAndNotes + "," + revlog.str());
+  study::FsrsParameters parameters;
+  parameters.w[0] = 0.5;  // not the defaults: the file's weights schedule
+  std::string weights;
+  for (double w : parameters.w) weights += std::to_string(w) + " ";
+  collection_.write("memora-study.params", "# fitted\n" + weights + "\n");
+  collection_.write("memora-study.settings", "learning-steps = 30m\n");
   Outcome imported = import("history.apkg");
   ASSERT_EQ(imported.status, 0) << imported.err;
   EXPECT_NE(imported.out.find("left out 4 review rows that FSRS does not count"), std::string::npos)
@@ -230,27 +265,55 @@ TEST_F(PackageImport, TheHistoryGivesTheStatesOfItsGradesReplayed) {
   Outcome listed = in_collection(MEMORA_STUDY_BINARY, "--list --now 2026-01-20T12:00Z");
   ASSERT_EQ(listed.status, 0) << listed.err;
   EXPECT_EQ(listed.err, "");
-  study::Scheduler scheduler(study::FsrsParameters{}, study::SchedulerSettings{},
-                             study::StudyCalendar{});
-  auto replay = [&](std::vector<std::pair<study::Milliseconds, study::Grade>> grades) {
+  study::SchedulerSettings settings;
+  settings.learning_steps = {30};
+  study::Scheduler scheduler(parameters, settings, study::StudyCalendar{});
+  // Each card's line of the list: its state, difficulty, stability, last review and due time
+  // after its grades, as a session grading them at their times gives them.
+  auto expected = [&](int number,
+                      std::vector<std::pair<study::Milliseconds, study::Grade>> grades) {
+    std::string start = "japanese-core-2k.dat\t" + std::to_string(number) + "\t";
+    std::size_t at = listed.out.find(start);
+    if (at == std::string::npos || at < 17) return std::string("no line ") + start;
+    std::size_t line = listed.out.rfind('\n', at) + 1;
+    std::optional<study::CardId> id = study::parse_card_id(listed.out.substr(line, 16));
+    if (!id) return std::string("no card id");
     study::CardState state;
     for (auto [time, grade] : grades) {
-      scheduler.replay(state, grade, time, scheduler.calendar().day_of(time), false, 0, 0);
+      state = scheduler
+                  .outcomes(state, *id, time, scheduler.calendar().day_of(time),
+                            nullptr)[static_cast<std::size_t>(grade) - 1]
+                  .state;
     }
     char figures[64];
-    std::snprintf(figures, sizeof figures, "%s\t%.6f\t%.6f", study::phase_name(state.phase),
+    std::snprintf(figures, sizeof figures, "%s\t%.6f\t%.6f\t", study::phase_name(state.phase),
                   state.difficulty, state.stability);
-    return std::string(figures);
+    return start + figures + study::utc_time_text(state.last_review) + "\t" +
+           (state.in_steps() ? study::utc_time_text(state.due) : study::civil_date_text(state.due));
   };
-  std::string first =
-      replay({{kStart + 2 * kDay, study::Grade::good}, {kStart + 5 * kDay, study::Grade::easy}});
+  std::string first = expected(
+      1, {{kStart + 2 * kDay, study::Grade::good}, {kStart + 5 * kDay, study::Grade::easy}});
   std::string second =
-      replay({{kStart + 1, study::Grade::hard}, {kStart + 3 * kDay + 1, study::Grade::again}});
-  EXPECT_NE(listed.out.find("japanese-core-2k.dat\t1\t" + first), std::string::npos)
-      << listed.out << first;
-  EXPECT_NE(listed.out.find("japanese-core-2k.dat\t2\t" + second), std::string::npos)
-      << listed.out << second;
+      expected(2, {{kStart + 1, study::Grade::hard}, {kStart + 3 * kDay + 1, study::Grade::again}});
+  EXPECT_NE(listed.out.find(first), std::string::npos) << listed.out << first;
+  EXPECT_NE(listed.out.find(second), std::string::npos) << listed.out << second;
+  // Again in the learning step of 30 minutes, due again that much later.
+  EXPECT_NE(second.find("\tlearning\t"), std::string::npos) << second;
+  EXPECT_NE(second.find("\t" + study::utc_time_text(kStart + 3 * kDay + 1 + 30 * 60000)),
+            std::string::npos)
+      << second;
   EXPECT_NE(listed.out.find("japanese-core-2k.dat\t3\tnew"), std::string::npos) << listed.out;
+  // Each review line is memora-study's own: with its due time and the digest of the weights.
+  char digest[9];
+  std::snprintf(digest, sizeof digest, "%08x", study::parameters_digest(parameters));
+  int reviews = 0;
+  std::istringstream log(collection_.read("memora-study.log"));
+  for (std::string line; std::getline(log, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    ++reviews;
+    EXPECT_TRUE(line.ends_with(std::string("\t") + digest)) << line;
+  }
+  EXPECT_EQ(reviews, 4);
 }
 
 TEST_F(PackageImport, NoHistoryLeavesTheLogAlone) {

@@ -6,8 +6,10 @@
 #include <utility>
 
 #include "review/log_location.hpp"
+#include "review/parameter_file.hpp"
 #include "review/review_log.hpp"
 #include "review/scheduler.hpp"
+#include "review/settings.hpp"
 
 namespace memora::import {
 
@@ -23,6 +25,19 @@ constexpr std::size_t kBatchBytes = 1 << 20;
 // A manual row that set the card back to new: no grade, no interval.
 bool is_reset(const PackageReview& row) {
   return row.ease == 0 && row.interval == 0 && row.type == kManual;
+}
+
+// The scheduler memora-study schedules the collection with when no option says otherwise: its
+// settings file, its parameter file or the defaults, the fuzz on.
+study::Scheduler collection_scheduler(const std::string& collection_directory,
+                                      std::vector<std::string>& warnings) {
+  study::StudySettings settings;
+  study::read_settings_file(collection_directory + "/" + study::kSettingsFileName, settings,
+                            warnings);
+  study::FsrsParameters parameters = study::fsrs_parameters(settings);
+  parameters.w = study::collection_parameters(collection_directory).w;
+  return study::Scheduler(parameters, settings.scheduler,
+                          study::StudyCalendar(settings.day_start_hour));
 }
 
 }  // namespace
@@ -58,18 +73,22 @@ HistoryWritten write_history(const std::string& collection_directory,
   HistoryWritten written;
   std::unordered_map<study::CardId, const CardToRecord*> wanted;
   for (const CardToRecord& card : cards) {
-    if (!card.history->reviews.empty()) wanted.emplace(card.id, &card);
+    bool reviewed = card.history && !card.history->reviews.empty();
+    if (reviewed || card.suspended) wanted.emplace(card.id, &card);
   }
   if (wanted.empty()) return written;
+  study::Scheduler scheduler = collection_scheduler(collection_directory, written.warnings);
   std::string log_path = study::default_log_path(collection_directory);
-  // The reviews every log of the collection holds, and what the log written to says of each
-  // card so far (its reviews and actions, undone ones taken out), for the states to go on from.
+  // The reviews every log of the collection holds, the cards whose suspension one of them
+  // decided, and what the log written to says of each card so far (its reviews and actions,
+  // undone ones taken out), for the states to go on from.
   std::set<std::pair<study::CardId, study::Milliseconds>> present;
+  std::set<study::CardId> suspension_decided;
   std::unordered_map<study::CardId, std::vector<study::LogEntry>> earlier;
   std::vector<std::string> logs = study::collection_log_paths(collection_directory);
   if (std::find(logs.begin(), logs.end(), log_path) == logs.end()) logs.push_back(log_path);
   for (const std::string& path : logs) {
-    bool written_to = path == log_path;
+    std::unordered_map<study::CardId, std::vector<study::LogEntry>> lines_of;
     study::read_log(
         path,
         [&](long, const study::LogEntry& entry) {
@@ -77,8 +96,7 @@ HistoryWritten write_history(const std::string& collection_directory,
           if (entry.kind == study::LogEntry::Kind::review) {
             present.emplace(entry.card, entry.time);
           }
-          if (!written_to) return;
-          std::vector<study::LogEntry>& lines = earlier[entry.card];
+          std::vector<study::LogEntry>& lines = lines_of[entry.card];
           if (entry.kind != study::LogEntry::Kind::undo) {
             lines.push_back(entry);
           } else if (!lines.empty()) {
@@ -86,14 +104,22 @@ HistoryWritten write_history(const std::string& collection_directory,
           }
         },
         written.warnings);
+    for (const auto& [card, lines] : lines_of) {
+      for (const study::LogEntry& line : lines) {
+        if (line.kind == study::LogEntry::Kind::suspend ||
+            line.kind == study::LogEntry::Kind::unsuspend) {
+          suspension_decided.insert(card);
+        }
+      }
+    }
+    if (path == log_path) earlier = std::move(lines_of);
   }
   study::LogWriter writer(log_path, written.warnings);
-  study::Scheduler scheduler(study::FsrsParameters{}, study::SchedulerSettings{},
-                             study::StudyCalendar{});
   const study::StudyCalendar& calendar = scheduler.calendar();
+  const std::vector<ImportedReview> no_reviews;
   std::string batch;
   for (const CardToRecord& card : cards) {
-    if (card.history->reviews.empty()) continue;
+    if (wanted.count(card.id) == 0) continue;
     study::CardState state;
     for (const study::LogEntry& entry : earlier[card.id]) {
       if (entry.kind != study::LogEntry::Kind::review) continue;
@@ -101,13 +127,17 @@ HistoryWritten write_history(const std::string& collection_directory,
                        calendar.day_of(entry.time), entry.has_due_time, entry.due_day,
                        entry.due_time);
     }
-    for (const ImportedReview& review : card.history->reviews) {
+    for (const ImportedReview& review : card.history ? card.history->reviews : no_reviews) {
       if (present.count({card.id, review.time}) > 0) {
         ++written.present;
         continue;
       }
-      // Written without a due time of its own: replayed as such a line is.
-      scheduler.replay(state, review.grade, review.time, calendar.day_of(review.time), false, 0, 0);
+      // The grade's outcome as a study session computes it, without the load balancing that the
+      // other cards' due days would give a session; its due time and digest go with it.
+      study::Scheduled outcome =
+          scheduler.outcomes(state, card.id, review.time, calendar.day_of(review.time),
+                             nullptr)[static_cast<std::size_t>(review.grade) - 1];
+      state = outcome.state;
       study::LogEntry entry;
       entry.time = review.time;
       entry.card = card.id;
@@ -116,9 +146,20 @@ HistoryWritten write_history(const std::string& collection_directory,
       entry.answer_time = review.answer_time;
       entry.difficulty = state.difficulty;
       entry.stability = state.stability;
-      entry.due_day = scheduler.due_day_of(state);
+      entry.due_day = outcome.due_day;
+      entry.has_due_time = true;
+      entry.due_time = outcome.due_time;
+      entry.parameters_digest = scheduler.digest();
       batch += study::log_line(entry);
       ++written.added;
+    }
+    if (card.suspended && suspension_decided.count(card.id) == 0) {
+      study::LogEntry entry;
+      entry.kind = study::LogEntry::Kind::suspend;
+      entry.time = study::current_time();
+      entry.card = card.id;
+      entry.data_file_name = card.data_file_name;
+      batch += study::log_line(entry);
     }
     if (batch.size() >= kBatchBytes) {
       writer.append(batch);

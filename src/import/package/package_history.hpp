@@ -36,8 +36,9 @@ CardHistory card_history(const std::vector<PackageReview>& rows, int card_type);
 // A card to write the history of: the id memora-study gives its question and its DATA file.
 struct CardToRecord {
   study::CardId id = 0;
-  std::string data_file_name;  // UTF-8
-  const CardHistory* history = nullptr;
+  std::string data_file_name;            // UTF-8
+  const CardHistory* history = nullptr;  // none for a card without reviews
+  bool suspended = false;
 };
 
 // What writing the history did.
@@ -47,12 +48,16 @@ struct HistoryWritten {
   std::vector<std::string> warnings;
 };
 
-// Appends the cards' reviews to the collection's review log (where memora-study keeps it), each
-// line with the difficulty, stability and due day that FSRS-6 with the default parameters gives
-// after the card's earlier reviews in that log and the ones before it here. A review that a log
-// of the collection already holds (the same card and time) is never added again. Lines are
-// written in batches, each one write and one sync. Throws study::LogLocked when a study session
-// holds the log, Failure when it cannot be written.
+// Appends the cards' reviews to the collection's review log (where memora-study keeps it) as
+// memora-study writes a review: each line with the state, due day and due time the scheduler
+// gives after the card's earlier reviews in that log and the ones before it here, scheduled with
+// the collection's settings (memora-study.settings) and parameters (memora-study.params, else the
+// defaults), and their digest. A review that a log of the collection already holds (the same card
+// and time) is never added again. A suspended card gets a suspend line after its reviews, unless
+// a log of the collection holds a suspension or unsuspension of it already (an earlier import's,
+// or the learner's since). Lines are written in batches, each one write and one sync. Throws
+// study::LogLocked when a study session holds the log, Failure when it or a settings or parameter
+// file cannot be read or written.
 HistoryWritten write_history(const std::string& collection_directory,
                              const std::vector<CardToRecord>& cards);
 

@@ -187,7 +187,7 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
       continue;
     }
     if (package.decks.empty() || package.decks.back().name != deck_of_card) {
-      package.decks.push_back({deck_of_card, {}, {}});
+      package.decks.push_back({deck_of_card, {}, {}, {}});
     }
     PackageDeck& deck = package.decks.back();
     deck.deck.cards.push_back(std::move(made));
@@ -230,8 +230,8 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
   return package;
 }
 
-std::vector<std::string> marked_card_notes(const PackageDeck& deck,
-                                           const std::vector<int>& part_questions) {
+std::vector<std::string> marked_card_notes(const PackageDeck& deck, std::size_t parts,
+                                           bool history) {
   constexpr std::size_t kNamed = 10;
   struct Kind {
     bool PackageCardMark::*marked;
@@ -241,23 +241,21 @@ std::vector<std::string> marked_card_notes(const PackageDeck& deck,
     std::size_t count = 0;
   };
   std::vector<Kind> kinds = {
-      {&PackageCardMark::suspended, "suspended card", "imported to study as any other"},
+      {&PackageCardMark::suspended, "suspended card",
+       history ? "imported suspended" : "imported to study as any other (--no-history)"},
       {&PackageCardMark::buried, "buried card", "imported to study as any other"},
       {&PackageCardMark::incomplete_history, "card",
        "with an incomplete history (its first reviews were deleted): imported with the reviews "
        "it has"}};
-  std::size_t index = 0;
-  for (std::size_t part = 0; part < part_questions.size(); ++part) {
-    for (int number = 1; number <= part_questions[part] && index < deck.marks.size();
-         ++number, ++index) {
-      for (Kind& kind : kinds) {
-        if (!(deck.marks[index].*kind.marked)) continue;
-        std::string marker = question_marker(number);
-        marker.pop_back();
-        if (part_questions.size() > 1) marker += " of part " + std::to_string(part + 1);
-        if (kind.named.size() < kNamed) kind.named.push_back(marker);
-        ++kind.count;
-      }
+  for (std::size_t index = 0; index < deck.marks.size() && index < deck.places.size(); ++index) {
+    const QuestionPlace& place = deck.places[index];
+    for (Kind& kind : kinds) {
+      if (!(deck.marks[index].*kind.marked)) continue;
+      std::string marker = question_marker(place.number);
+      marker.pop_back();
+      if (parts > 1) marker += " of part " + std::to_string(place.part + 1);
+      if (kind.named.size() < kNamed) kind.named.push_back(marker);
+      ++kind.count;
     }
   }
   std::vector<std::string> notes;
@@ -279,40 +277,52 @@ std::vector<std::string> record_history(const Package& package,
     with_history += history.reviews.empty() ? 0 : 1;
     reviews += history.reviews.size();
   }
-  if (reviews == 0) return {};
   if (!write) {
+    if (reviews == 0) return {};
     return {"the history of " + counted(static_cast<long>(reviews), "review") +
             " left out (--no-history)"};
   }
   std::vector<CardToRecord> recorded;
   for (std::size_t d = 0; d < deck_files.size() && d < package.decks.size(); ++d) {
-    const std::vector<PackageCardMark>& marks = package.decks[d].marks;
-    bool any = std::any_of(marks.begin(), marks.end(), [&](const PackageCardMark& mark) {
-      return package.history.count(mark.card) > 0;
+    const PackageDeck& deck = package.decks[d];
+    bool any = std::any_of(deck.marks.begin(), deck.marks.end(), [&](const PackageCardMark& mark) {
+      return mark.suspended || package.history.count(mark.card) > 0;
     });
     if (!any) continue;
-    std::size_t index = 0;
-    for (const std::string& name : deck_files[d]) {
+    // The ids of the questions written, by their place.
+    std::vector<std::vector<study::CardId>> ids(deck_files[d].size());
+    for (std::size_t part = 0; part < deck_files[d].size(); ++part) {
+      const std::string& name = deck_files[d][part];
       study::for_each_data_file_question(
-          (directory / name).string(), name, [&](const study::DataFileQuestion& question) {
-            if (index >= marks.size()) return;
-            auto found = package.history.find(marks[index++].card);
-            if (found != package.history.end()) {
-              recorded.push_back({question.id, name, &found->second});
-            }
-          });
+          (directory / name).string(), name,
+          [&](const study::DataFileQuestion& question) { ids[part].push_back(question.id); });
+    }
+    for (std::size_t index = 0; index < deck.marks.size() && index < deck.places.size(); ++index) {
+      const PackageCardMark& mark = deck.marks[index];
+      const QuestionPlace& place = deck.places[index];
+      auto found = package.history.find(mark.card);
+      const CardHistory* history = found != package.history.end() ? &found->second : nullptr;
+      if (!history && !mark.suspended) continue;
+      if (place.part >= ids.size() || place.number < 1 ||
+          static_cast<std::size_t>(place.number) > ids[place.part].size()) {
+        continue;  // a DATA file changed since it was written: its cards are not known
+      }
+      recorded.push_back({ids[place.part][static_cast<std::size_t>(place.number) - 1],
+                          deck_files[d][place.part], history, mark.suspended});
     }
   }
   std::vector<std::string> notes;
   try {
     HistoryWritten written = write_history(directory.string(), recorded);
-    std::string text = "history: " + counted(static_cast<long>(written.added), "review") + " of " +
-                       counted(static_cast<long>(with_history), "card") +
-                       " written to the review log";
-    if (written.present > 0) {
-      text += ", " + counted(static_cast<long>(written.present), "review") + " there already";
+    if (reviews > 0) {
+      std::string text = "history: " + counted(static_cast<long>(written.added), "review") +
+                         " of " + counted(static_cast<long>(with_history), "card") +
+                         " written to the review log";
+      if (written.present > 0) {
+        text += ", " + counted(static_cast<long>(written.present), "review") + " there already";
+      }
+      notes.push_back(text);
     }
-    notes.push_back(text);
     notes.insert(notes.end(), written.warnings.begin(), written.warnings.end());
   } catch (const std::exception& error) {
     notes.push_back(std::string("the history was not written: ") + error.what() +

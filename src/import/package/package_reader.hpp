@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "import/card_markup.hpp"
+#include "import/data_file_text.hpp"
 #include "import/deck.hpp"
 #include "import/package/package_collection.hpp"
 #include "import/package/package_history.hpp"
@@ -30,6 +31,7 @@ struct PackageDeck {
   std::string name;                    // the full name, levels joined by "::"
   Deck deck;                           // its cards, in the order they would be shown new
   std::vector<PackageCardMark> marks;  // one per card of deck, in its order
+  std::vector<QuestionPlace> places;   // where each card went among the DATA files, once written
 };
 
 // What a package holds for the collection.
@@ -51,16 +53,17 @@ Package read_package(const std::string& path, FuriganaStyle style);
 Package package_of(const PackageCollection& collection, FuriganaStyle style);
 
 // What the summary says of a deck's suspended and buried cards and those of incomplete history, by
-// their question numbers in the DATA files; part_questions holds the questions of each DATA file of
-// the deck, in order.
-std::vector<std::string> marked_card_notes(const PackageDeck& deck,
-                                           const std::vector<int>& part_questions);
+// their question numbers in the deck's `parts` DATA files (deck.places). Suspended cards are
+// imported suspended when the review log is written (history), as any card when it is not.
+std::vector<std::string> marked_card_notes(const PackageDeck& deck, std::size_t parts,
+                                           bool history);
 
-// Writes the package's review history to the collection's review log (write_history), under the
-// ids memora-study gives the questions of the DATA files written; deck_files holds each deck's
-// DATA files, in the order of package.decks, inside directory. Gives the summary's notes: what
-// was written and what was there already, or why nothing was. With write false (--no-history)
-// the logs are left alone and the notes say so.
+// Writes the package's review history and its cards' suspensions to the collection's review log
+// (write_history), under the ids memora-study gives the questions of the DATA files written;
+// deck_files holds each deck's DATA files, in the order of package.decks, inside directory, and
+// each deck's places where its cards went. Gives the summary's notes: what was written and what
+// was there already, or why nothing was. With write false (--no-history) the logs are left alone
+// and the notes say so.
 std::vector<std::string> record_history(const Package& package,
                                         const std::vector<std::vector<std::string>>& deck_files,
                                         const std::filesystem::path& directory, bool write);

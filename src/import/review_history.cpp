@@ -82,17 +82,24 @@ void StudiedCards::read() {
   reviews_.emplace();
   std::vector<std::string> warnings;  // a malformed line is the study program's to report
   for (const std::string& log : study::collection_log_paths(collection_.string())) {
+    // Each card's lines in this log that no undo took back, 'r' a review and 'a' an action
+    // (suspend, bury, unsuspend): an undo takes back the latest of either.
+    std::unordered_map<study::CardId, std::string> lines;
     study::read_log(
         log,
         [&](long, const study::LogEntry& entry) {
-          long& reviews = (*reviews_)[entry.card];
-          if (entry.kind == study::LogEntry::Kind::review) {
-            ++reviews;
-          } else if (reviews > 0) {
-            --reviews;
+          std::string& kinds = lines[entry.card];
+          if (entry.kind == study::LogEntry::Kind::undo) {
+            if (!kinds.empty()) kinds.pop_back();
+          } else {
+            kinds += entry.kind == study::LogEntry::Kind::review ? 'r' : 'a';
           }
         },
         warnings);
+    for (const auto& [card, kinds] : lines) {
+      long reviews = std::count(kinds.begin(), kinds.end(), 'r');
+      if (reviews > 0) (*reviews_)[card] += reviews;
+    }
   }
 }
 

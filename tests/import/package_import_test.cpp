@@ -316,6 +316,44 @@ TEST_F(PackageImport, TheHistoryGivesTheStatesOfItsGradesReplayed) {
   EXPECT_EQ(reviews, 4);
 }
 
+// A deck of two parts imported again with a card before all the others: the earlier questions
+// stay in their parts, the new one goes to the part with room, and its review goes with it.
+TEST_F(PackageImport, AReviewGoesToItsCardWhereverThePartsPutIt) {
+  auto package = [&](bool with_new_card) {
+    std::string notes = R"("decks": [{"id": 1, "name": "Default"}], "notes": [)";
+    if (with_new_card) notes += R"({"id": 500, "mid": 3, "fields": ["new", "m"]}, )";
+    for (int n = 1000; n < 10999; ++n) {
+      notes += R"({"id": )" + std::to_string(n) + R"(, "mid": 3, "fields": ["w)" +
+               std::to_string(n) + R"(", "m"]}, )";
+    }
+    notes += R"({"id": 20000, "mid": 3, "fields": ["last", "m"]}])";
+    std::string reviews =
+        R"(, "revlog": [{"id": 1767225600000, "cid": 200000, "ease": 3, "type": 0})";
+    if (with_new_card) reviews += R"(, {"id": 1767225600001, "cid": 5000, "ease": 3, "type": 0})";
+    make("big.apkg", R"("schema": 18, )" + notes + reviews + "]");
+  };
+  package(false);
+  ASSERT_EQ(import("big.apkg").status, 0);
+  package(true);
+  Outcome again = import("big.apkg");
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.out.find("history: 1 review of 2 cards written to the review log, 1 review "
+                           "there already"),
+            std::string::npos)
+      << again.out;
+  Outcome listed = in_collection(MEMORA_STUDY_BINARY, "--list");
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  auto state_of = [&](const std::string& question) {
+    std::size_t at = listed.out.find(question);
+    if (at == std::string::npos) return std::string("no ") + question;
+    std::size_t state = at + question.size();
+    return listed.out.substr(state, listed.out.find('\t', state) - state);
+  };
+  EXPECT_EQ(state_of("\tdefault-2.dat\t1\t"), "learning");  // the new card, reviewed
+  EXPECT_EQ(state_of("\tdefault-2.dat\t2\t"), "learning");  // the last card, reviewed before
+  EXPECT_EQ(state_of("\tdefault.dat\t1\t"), "new");
+}
+
 TEST_F(PackageImport, NoHistoryLeavesTheLogAlone) {
   make("deck.apkg", std::string(R"("schema": 18, )") + kDecksAndNotes + R"(,
     "revlog": [{"id": 1767225600000, "cid": 1000, "ease": 3, "type": 0}])");

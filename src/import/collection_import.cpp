@@ -827,6 +827,10 @@ std::vector<FileOutcome> import_package(Collection& collection, const SourceFile
   }
   prepared.front().notes.insert(prepared.front().notes.begin(), package.notes.begin(),
                                 package.notes.end());
+  if (options.reverse) {
+    prepared.front().notes.push_back(
+        "a package's cards ask as its note types say: --reverse and --both are for files of cards");
+  }
   std::vector<FileOutcome> outcomes;
   std::vector<std::vector<std::string>> deck_files;
   for (PreparedFile& file : prepared) {

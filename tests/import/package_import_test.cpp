@@ -354,6 +354,19 @@ TEST_F(PackageImport, AReviewGoesToItsCardWhereverThePartsPutIt) {
   EXPECT_EQ(state_of("\tdefault.dat\t1\t"), "new");
 }
 
+// The note types say which way a package's cards ask: --both writes them as they are.
+TEST_F(PackageImport, ReverseLeavesAPackagesCardsAsItsNoteTypesAsk) {
+  make("deck.apkg", std::string(R"("schema": 18, )") + kDecksAndNotes);
+  Outcome imported = import("--both deck.apkg");
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_NE(imported.out.find("a package's cards ask as its note types say: --reverse and --both "
+                              "are for files of cards"),
+            std::string::npos)
+      << imported.out;
+  EXPECT_EQ(data_file("japanese-core-2k.dat"), kCoreDeck);
+  EXPECT_FALSE(fs::exists(collection_ / "japanese-core-2k-rev.dat"));
+}
+
 TEST_F(PackageImport, NoHistoryLeavesTheLogAlone) {
   make("deck.apkg", std::string(R"("schema": 18, )") + kDecksAndNotes + R"(,
     "revlog": [{"id": 1767225600000, "cid": 1000, "ease": 3, "type": 0}])");

@@ -6,11 +6,11 @@ namespace memora {
 
 namespace {
 
-constexpr unsigned char kEsc = 0x1B;
-constexpr unsigned char kRight = 0x0C;
-constexpr unsigned char kDown = 0x0A;
-constexpr unsigned char kUp = 0x0B;
-constexpr unsigned char kLeft = 0x08;
+constexpr unsigned char kEsc = KeyDecoder::kEsc;
+constexpr unsigned char kRight = KeyDecoder::kRight;
+constexpr unsigned char kDown = KeyDecoder::kDown;
+constexpr unsigned char kUp = KeyDecoder::kUp;
+constexpr unsigned char kLeft = KeyDecoder::kLeft;
 // A sequence longer than this is no key: it is dropped as one unrecognised key.
 constexpr std::size_t kLongestSequence = 32;
 

@@ -10,10 +10,10 @@
 #include <fstream>
 #include <random>
 
+#include "review/log_location.hpp"
+#include "review/review_log.hpp"
 #include "study/card_states.hpp"
 #include "study/collection.hpp"
-#include "study/log_location.hpp"
-#include "review/review_log.hpp"
 #include "study/study_queue.hpp"
 #include "study/study_session.hpp"
 

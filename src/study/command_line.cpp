@@ -32,7 +32,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     };
     auto set_mode = [&](CommandLine::Mode mode) {
       if (command.mode != CommandLine::Mode::study && command.mode != mode) {
-        throw UsageError("choose one of --list, --stats and --export-revlog");
+        throw UsageError("choose one of --list, --stats, --export-revlog and --optimize");
       }
       command.mode = mode;
     };
@@ -58,6 +58,12 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     } else if (argument == "--export-revlog") {
       set_mode(CommandLine::Mode::export_revlog);
       command.export_path = value();
+    } else if (argument == "--optimize") {
+      set_mode(CommandLine::Mode::optimize);
+    } else if (argument == "--parameters") {
+      command.parameters_path = value();
+    } else if (argument == "--default-parameters") {
+      command.default_parameters = true;
     } else if (argument == "--log") {
       command.log_path = value();
     } else if (argument == "--now") {
@@ -74,6 +80,17 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       command.new_card_limit = number_in<long>(argument, value(), 0, 100000);
     } else {
       throw UsageError("unknown option " + argument);
+    }
+  }
+  if (command.parameters_path && command.default_parameters) {
+    throw UsageError("choose one of --parameters and --default-parameters");
+  }
+  if (command.mode == CommandLine::Mode::optimize) {
+    if (command.parameters_path || command.default_parameters) {
+      throw UsageError("--optimize fits from the defaults; it takes no --parameters");
+    }
+    if (!command.data_files.empty()) {
+      throw UsageError("--optimize fits to the whole log; it takes no DATA file names");
     }
   }
   return command;

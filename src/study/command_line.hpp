@@ -10,12 +10,14 @@
 namespace memora::study {
 
 struct CommandLine {
-  enum class Mode { study, list, stats, export_revlog, help, version };
+  enum class Mode { study, list, stats, export_revlog, optimize, help, version };
   Mode mode = Mode::study;
   std::string directory = ".";
   std::vector<std::string> data_files;
   std::optional<std::string> log_path;
   std::string export_path;
+  std::optional<std::string> parameters_path;  // --parameters FILE
+  bool default_parameters = false;             // --default-parameters
   std::optional<Milliseconds> now;
   double retention = 0.9;
   int day_start_hour = 4;
@@ -29,7 +31,8 @@ class UsageError : public std::runtime_error {
 
 inline constexpr const char* kUsage =
     "usage: memora-study [OPTIONS] [DIR] [DATAFILE...]\n"
-    "       memora-study --list | --stats | --export-revlog FILE [OPTIONS] [DIR] [DATAFILE...]";
+    "       memora-study --list | --stats | --export-revlog FILE [OPTIONS] [DIR] [DATAFILE...]\n"
+    "       memora-study --optimize [OPTIONS] [DIR]";
 
 // The first argument that is no option is DIR, the rest DATA file names. Raises UsageError.
 CommandLine parse_command_line(const std::vector<std::string>& arguments);

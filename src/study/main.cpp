@@ -8,10 +8,13 @@
 #include <iostream>
 #include <memory>
 
+#include "review/log_location.hpp"
 #include "study/card_states.hpp"
 #include "study/collection.hpp"
 #include "study/command_line.hpp"
-#include "study/log_location.hpp"
+#include "study/fit_reports.hpp"
+#include "study/optimizer/review_histories.hpp"
+#include "study/parameter_file.hpp"
 #include "study/reports.hpp"
 #include "study/study_loop.hpp"
 #include "study/study_screen.hpp"
@@ -41,6 +44,10 @@ constexpr const char* kHelp =
     "  --list              print every card's state, one tab-separated line each\n"
     "  --stats             print counts, retention and the reviews and due cards by day\n"
     "  --export-revlog F   write the log as the FSRS optimizers' CSV to F\n"
+    "  --optimize          fit the parameters to the log; write them to memora-study.params\n"
+    "  --parameters FILE   schedule with the parameters of FILE\n"
+    "  --default-parameters\n"
+    "                      schedule with FSRS-6's defaults, whatever the file holds\n"
     "  --log FILE          the review log to use\n"
     "  --now TIME          the clock for the whole run (ISO 8601)\n"
     "  --retention R       the desired retention, 0.70 to 0.99 (0.9)\n"
@@ -128,14 +135,27 @@ int run(CommandLine command) {
   if (command.mode == CommandLine::Mode::export_revlog) {
     command.export_path = std::filesystem::absolute(command.export_path).string();
   }
+  if (command.parameters_path) {
+    command.parameters_path = std::filesystem::absolute(*command.parameters_path).string();
+  }
   if (chdir(command.directory.c_str()) != 0) {
     warn("cannot enter " + visible_locale_text(command.directory) + ": " + std::strerror(errno));
     return kFailed;
   }
+  StudyCalendar calendar(command.day_start_hour);
+  Milliseconds now = command.now ? *command.now : current_time();
+  if (command.mode == CommandLine::Mode::optimize) {
+    std::vector<std::string> warnings;
+    ReviewHistories histories = read_review_histories(log_path, calendar, warnings);
+    for (const std::string& warning : warnings) warn(visible_locale_text(warning));
+    optimize(std::cout, histories, now, kParameterFileName);
+    return std::cout.flush() ? 0 : kFailed;
+  }
+  ParametersInUse in_use = parameters_in_use(command.parameters_path, command.default_parameters);
   FsrsParameters parameters;
+  parameters.w = in_use.w;
   parameters.desired_retention = command.retention;
   Fsrs fsrs(parameters);
-  StudyCalendar calendar(command.day_start_hour);
   Collection collection = read_collection(command.data_files);
   for (const std::string& warning : collection.warnings) warn(visible_text(warning));
   if (!command.data_files.empty() && collection.decks.empty()) {
@@ -145,7 +165,7 @@ int run(CommandLine command) {
   CardIndex index(collection.cards);
   History history = read_history(collection, index, fsrs, calendar, log_path);
   for (const std::string& warning : history.warnings) warn(visible_locale_text(warning));
-  long today = calendar.day_of(command.now ? *command.now : current_time());
+  long today = calendar.day_of(now);
 
   switch (command.mode) {
     case CommandLine::Mode::list:
@@ -153,6 +173,11 @@ int run(CommandLine command) {
       return std::cout.flush() ? 0 : kFailed;
     case CommandLine::Mode::stats:
       write_statistics(std::cout, collection, history, fsrs, calendar, log_path, today);
+      {
+        std::vector<std::string> reported;  // read_history has reported them
+        std::cout << "\n";
+        write_fit_judgement(std::cout, read_review_histories(log_path, calendar, reported), in_use);
+      }
       return std::cout.flush() ? 0 : kFailed;
     case CommandLine::Mode::export_revlog: {
       std::ofstream out(command.export_path, std::ios::binary | std::ios::trunc);

@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-#include "study/log_location.hpp"
+#include "review/log_location.hpp"
 #include "study_fixture.hpp"
 #include "terminal/termination.hpp"
 #include "textfile/failure.hpp"

@@ -1,4 +1,4 @@
-#include "study/log_location.hpp"
+#include "review/log_location.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +25,19 @@ void make_directories(const std::string& path) {
   }
 }
 
+// $XDG_STATE_HOME/memora, by default ~/.local/state/memora.
+std::string state_directory() {
+  std::string state;
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/') {
+    state = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    state = std::string(home) + "/.local/state";
+  } else {
+    state = "/tmp";
+  }
+  return state + "/memora";
+}
+
 }  // namespace
 
 std::string state_log_name(const std::string& absolute_collection_path) {
@@ -44,6 +57,10 @@ std::string state_log_name(const std::string& absolute_collection_path) {
   return (name.empty() ? std::string("root") : name) + ".log";
 }
 
+std::string state_log_path(const std::string& collection_directory) {
+  return state_directory() + "/" + state_log_name(absolute(collection_directory));
+}
+
 std::string default_log_path(const std::string& collection_directory) {
   std::string in_collection = collection_directory + "/" + kLogFileName;
   bool exists = ::access(in_collection.c_str(), F_OK) == 0;
@@ -51,17 +68,8 @@ std::string default_log_path(const std::string& collection_directory) {
              : ::access(collection_directory.c_str(), W_OK) == 0) {
     return in_collection;
   }
-  std::string state;
-  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/') {
-    state = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    state = std::string(home) + "/.local/state";
-  } else {
-    state = "/tmp";
-  }
-  state += "/memora";
-  make_directories(state);
-  return state + "/" + state_log_name(absolute(collection_directory));
+  make_directories(state_directory());
+  return state_log_path(collection_directory);
 }
 
 }  // namespace memora::study

@@ -12,6 +12,9 @@ inline constexpr const char* kLogFileName = "memora-study.log";
 // "%25" and "/" written "%2F". The state directory is created when needed.
 std::string default_log_path(const std::string& collection_directory);
 
+// The collection's log in the state directory, whether it exists or not; nothing is created.
+std::string state_log_path(const std::string& collection_directory);
+
 // The file name for a collection's absolute path in the state directory.
 std::string state_log_name(const std::string& absolute_collection_path);
 

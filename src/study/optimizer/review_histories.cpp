@@ -1,0 +1,91 @@
+#include "study/optimizer/review_histories.hpp"
+
+#include <algorithm>
+
+#include "review/review_log.hpp"
+
+namespace memora::study {
+
+namespace {
+
+// One line of the log as read: a review, or an undo (grade 0).
+struct LoggedLine {
+  CardId id;
+  Milliseconds time;
+  std::int32_t day;
+  std::int8_t grade;
+};
+
+}  // namespace
+
+long ReviewHistories::item_count(const std::vector<std::uint32_t>& chosen_cards) const {
+  long items = 0;
+  for (std::uint32_t card : chosen_cards) {
+    const CardReviews& c = cards[card];
+    for (std::size_t at = c.first + 1; at < c.first + c.count; ++at) items += is_item(c.first, at);
+  }
+  return items;
+}
+
+ReviewHistories read_review_histories(const std::string& log_path, const StudyCalendar& calendar,
+                                      std::vector<std::string>& warnings) {
+  std::vector<LoggedLine> lines;
+  read_log(
+      log_path,
+      [&](long, const LogEntry& entry) {
+        bool undo = entry.kind == LogEntry::Kind::undo;
+        lines.push_back({entry.card, entry.time,
+                         undo ? 0 : static_cast<std::int32_t>(calendar.day_of(entry.time)),
+                         static_cast<std::int8_t>(undo ? 0 : entry.grade)});
+      },
+      warnings);
+  // Each card's lines together, in the log's order: an undo then cancels the review before it
+  // that is still standing, as it does when the scheduler reads the log.
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const LoggedLine& a, const LoggedLine& b) { return a.id < b.id; });
+  ReviewHistories histories;
+  histories.reviews.reserve(lines.size());
+  for (std::size_t begin = 0; begin < lines.size();) {
+    std::size_t end = begin;
+    auto first = static_cast<std::uint32_t>(histories.reviews.size());
+    for (; end < lines.size() && lines[end].id == lines[begin].id; ++end) {
+      const LoggedLine& line = lines[end];
+      if (line.grade != 0) {
+        histories.reviews.push_back({line.time, line.day, line.grade});
+      } else if (histories.reviews.size() > first) {
+        histories.reviews.pop_back();
+      }
+    }
+    auto count = static_cast<std::uint32_t>(histories.reviews.size() - first);
+    if (count > 0) histories.cards.push_back({lines[begin].id, first, count});
+    begin = end;
+  }
+  return histories;
+}
+
+std::vector<std::uint32_t> all_cards(const ReviewHistories& histories) {
+  std::vector<std::uint32_t> cards(histories.cards.size());
+  for (std::size_t i = 0; i < cards.size(); ++i) cards[i] = static_cast<std::uint32_t>(i);
+  return cards;
+}
+
+bool is_held_out(CardId id) {
+  // The splitmix64 finalizer over the id with a constant of its own, so that the choice does not
+  // follow the bits the id table uses.
+  std::uint64_t z = id ^ 0x6a09e667f3bcc909ULL;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  z ^= z >> 31;
+  return z % 5 == 0;
+}
+
+std::vector<std::uint32_t> held_out_cards(const ReviewHistories& histories, bool held_out) {
+  std::vector<std::uint32_t> cards;
+  for (std::size_t i = 0; i < histories.cards.size(); ++i) {
+    if (is_held_out(histories.cards[i].id) == held_out)
+      cards.push_back(static_cast<std::uint32_t>(i));
+  }
+  return cards;
+}
+
+}  // namespace memora::study

@@ -79,8 +79,11 @@ IndexFile IndexFile::from_bytes(std::string_view bytes) {
       case IndexFault::entry_of_no_kind:
         refuse(i, "a line that begins with neither \"#\" nor \"L\", which MEMORA refuses");
         break;
-      default:
-        break;  // the screen height is judged once a missing header line is added
+      case IndexFault::screen_height_cannot_be_laid_out:
+        break;  // judged once a missing header line is added (read_index)
+      case IndexFault::none:
+      case IndexFault::ends_before_screen_height:
+        break;
     }
     if (read.kind == IndexLineKind::title || read.kind == IndexLineKind::screen_height) {
       ++headers;

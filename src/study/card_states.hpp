@@ -4,38 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "study/collection.hpp"
 #include "review/fsrs.hpp"
 #include "review/review_log.hpp"
 #include "review/study_day.hpp"
+#include "study/collection.hpp"
+#include "study/scheduler.hpp"
 
 namespace memora::study {
 
-enum class Phase : std::uint8_t { fresh, learning, review, relearning };
-
-// "new", "learning", "review", "relearning".
-const char* phase_name(Phase phase);
-// The phase a card enters with a grade: a lapse of a card in review relearns, any recall
-// reviews.
-Phase phase_after(Phase before, Grade grade);
-
-// What the log says of one card.
-struct CardState {
-  double difficulty = 0;
-  double stability = 0;
-  Milliseconds last_review = 0;
-  std::int32_t last_day = 0;   // study day of the last review
-  std::int32_t first_day = 0;  // study day of the first review
-  std::uint32_t reviews = 0;
-  Phase phase = Phase::fresh;
-
-  bool is_new() const { return reviews == 0; }
-};
-
-// Applies one review to a state.
-void apply_review(CardState& state, const Fsrs& fsrs, Grade grade, Milliseconds time, long day);
-// The day the card falls due (the last review's day plus its interval).
-long due_day(const CardState& state, const Fsrs& fsrs);
+// A logged review or action applied to a card's state (an undo is not: it takes the state back).
+void apply_logged(CardState& state, const Scheduler& scheduler, const LogEntry& entry, long today);
 
 // Finds cards by id: an open-addressing table of card numbers, at least twice as many slots as
 // cards (8 to 16 bytes a card). The ids are well mixed, so their low bits are the slot.
@@ -64,9 +42,13 @@ struct History {
   std::vector<long> cancelled_lines;  // line numbers of undone reviews, sorted
   LogExtent log_extent;               // what the reading saw of the log
   std::vector<std::string> warnings;
+  // Cards first reviewed today that are not among the chosen ones: the day's new-card limit
+  // counts every card of the collection.
+  long other_cards_introduced_today = 0;
 };
 
-History read_history(const Collection& collection, const CardIndex& index, const Fsrs& fsrs,
-                     const StudyCalendar& calendar, const std::string& log_path);
+// `today` is the study day buried cards are set aside for.
+History read_history(const Collection& collection, const CardIndex& index,
+                     const Scheduler& scheduler, const std::string& log_path, long today);
 
 }  // namespace memora::study

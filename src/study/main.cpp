@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <iostream>
 #include <memory>
 
+#include "encoding/cp932.hpp"
 #include "review/log_location.hpp"
 #include "study/card_states.hpp"
 #include "study/collection.hpp"
@@ -16,6 +18,7 @@
 #include "study/optimizer/review_histories.hpp"
 #include "study/parameter_file.hpp"
 #include "study/reports.hpp"
+#include "study/settings.hpp"
 #include "study/study_loop.hpp"
 #include "study/study_screen.hpp"
 #include "terminal/screen_model.hpp"
@@ -50,11 +53,19 @@ constexpr const char* kHelp =
     "                      schedule with FSRS-6's defaults, whatever the file holds\n"
     "  --log FILE          the review log to use\n"
     "  --now TIME          the clock for the whole run (ISO 8601)\n"
+    "  --unsuspend ID      let a suspended card be studied again\n"
+    "  --no-fuzz           no random spread of the intervals (for scripts and tests)\n"
+    "These override the collection's memora-study.settings for one run:\n"
+    "  --learning-steps S  steps of a new card, such as \"1m 10m\" (0 for none)\n"
+    "  --relearning-steps S  steps after a lapse (10m)\n"
     "  --retention R       the desired retention, 0.70 to 0.99 (0.9)\n"
+    "  --maximum-interval DAYS  the longest interval, 1 to 36500 (36500)\n"
+    "  --leech-lapses N    lapses that make a card a leech, 0 for never (8)\n"
+    "  --leech-action A    flag or suspend a leech (flag)\n"
     "  --day-start H       the hour a study day begins, 0 to 23 (4)\n"
-    "  --new N             new cards a study day (20)\n"
-    "Keys: Space or Enter show the answer, 1-4 grade (Again, Hard, Good, Easy), u undo,\n"
-    "? keys, q or Esc quit. See memora-study(1).\n";
+    "  --new N             new cards a study day over the collection (20)\n"
+    "Keys: Space or Enter show the answer, 1-4 grade (Again, Hard, Good, Easy), s suspend,\n"
+    "b bury until tomorrow, u undo, ? keys, q or Esc quit. See memora-study(1).\n";
 
 void warn(const std::string& text) {
   write_unless_terminated(STDERR_FILENO, "memora-study: " + text + "\n");
@@ -75,26 +86,87 @@ void print_screen(const ScreenModel& model, int rows) {
   write_unless_terminated(STDOUT_FILENO, text + "\n");
 }
 
-int study(const CommandLine& command, const Collection& collection, History history,
-          const Fsrs& fsrs, const StudyCalendar& calendar, const std::string& log_path) {
+// "12:05" or "1:02:03".
+std::string duration_text(Milliseconds elapsed) {
+  long seconds = static_cast<long>(elapsed / 1000);
+  char text[32];
+  if (seconds >= 3600) {
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%ld:%02ld", seconds / 60, seconds % 60);
+  }
+  return text;
+}
+
+Milliseconds steady_milliseconds() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Takes the lock; nothing when another session has it (said on standard error).
+std::unique_ptr<LogWriter> lock_log(const std::string& log_path) {
   std::vector<std::string> warnings;
   std::unique_ptr<LogWriter> log;
   try {
     log = std::make_unique<LogWriter>(log_path, warnings);
   } catch (const LogLocked& locked) {
     warn(std::string(locked.what()) + "; end that session first");
-    return kLocked;
+    return nullptr;
   }
   for (const std::string& warning : warnings) warn(warning);
+  return log;
+}
+
+int unsuspend(const CommandLine& command, const Collection& collection, History history,
+              const Scheduler& scheduler, const std::string& log_path, long today) {
+  std::optional<CardId> id = parse_card_id(command.unsuspend_card);
+  CardIndex index(collection.cards);
+  long card = id ? index.find(*id) : -1;
+  if (card < 0) {
+    warn("no card of the collection has the id " + visible_locale_text(command.unsuspend_card));
+    return kFailed;
+  }
+  std::unique_ptr<LogWriter> log = lock_log(log_path);
+  if (!log) return kLocked;
+  if (!log->holds_only(history.log_extent)) {
+    history = read_history(collection, index, scheduler, log_path, today);
+  }
+  std::string id_text = card_id_text(*id);
+  if (!history.states[static_cast<std::size_t>(card)].suspended()) {
+    std::cout << id_text << " is not suspended\n";
+    return 0;
+  }
+  const Card& found = collection.cards[static_cast<std::size_t>(card)];
+  LogEntry line;
+  line.kind = LogEntry::Kind::unsuspend;
+  line.time = command.now ? *command.now : current_time();
+  line.card = found.id;
+  line.data_file_name = cp932_to_utf8(collection.decks[found.deck].data_file_name);
+  log->append(log_line(line));
+  std::cout << id_text << " is no longer suspended\n";
+  return 0;
+}
+
+int study(const CommandLine& command, const Collection& collection, History history,
+          const Scheduler& scheduler, const StudySettings& settings, const std::string& log_path,
+          long today) {
+  std::unique_ptr<LogWriter> log = lock_log(log_path);
+  if (!log) return kLocked;
   // Another session may have written to the log between the reading and the lock: then it is
   // read again, under the lock.
   if (!log->holds_only(history.log_extent)) {
     CardIndex index(collection.cards);
-    history = read_history(collection, index, fsrs, calendar, log_path);
+    history = read_history(collection, index, scheduler, log_path, today);
   }
-  StudySession session(collection, std::move(history.states), fsrs, calendar, *log, command.now,
-                       command.new_card_limit);
+  SessionRules rules;
+  rules.new_card_limit = settings.new_cards;
+  rules.other_cards_introduced_today = history.other_cards_introduced_today;
+  rules.leech_lapses = settings.leech_lapses;
+  rules.leech_suspend = settings.leech_suspend;
+  StudySession session(collection, std::move(history.states), scheduler, *log, command.now, rules);
   const StudyTexts& texts = texts_for_locale();
+  Milliseconds started = steady_milliseconds();
   if (isatty(STDOUT_FILENO)) {
     TerminalSession terminal;
     // The screen model is as wide as the window, and made anew when the window's width changes.
@@ -124,6 +196,12 @@ int study(const CommandLine& command, const Collection& collection, History hist
                          true};
     run_study(session, console, texts);
   }
+  // The session in one line, once the screen is gone.
+  write_unless_terminated(STDOUT_FILENO,
+                          texts.summary_reviewed + std::to_string(session.reviewed()) +
+                              texts.summary_again + std::to_string(session.forgotten()) +
+                              texts.summary_time + duration_text(steady_milliseconds() - started) +
+                              "\n");
   return 0;
 }
 
@@ -143,7 +221,13 @@ int run(CommandLine command) {
     warn("cannot enter " + visible_locale_text(command.directory) + ": " + why);
     return kFailed;
   }
-  StudyCalendar calendar(command.day_start_hour);
+  StudySettings settings;
+  std::vector<std::string> setting_warnings;
+  read_settings_file(kSettingsFileName, settings, setting_warnings);
+  for (const std::string& warning : setting_warnings) warn(visible_locale_text(warning));
+  for (const auto& [name, value] : command.settings) apply_setting(settings, name, value);
+  settings.scheduler.fuzz = command.fuzz;
+  StudyCalendar calendar(settings.day_start_hour);
   Milliseconds now = command.now ? *command.now : current_time();
   if (command.mode == CommandLine::Mode::optimize) {
     std::vector<std::string> warnings;
@@ -153,10 +237,10 @@ int run(CommandLine command) {
     return std::cout.flush() ? 0 : kFailed;
   }
   ParametersInUse in_use = parameters_in_use(command.parameters_path, command.default_parameters);
-  FsrsParameters parameters;
+  FsrsParameters parameters = fsrs_parameters(settings);
   parameters.w = in_use.w;
-  parameters.desired_retention = command.retention;
-  Fsrs fsrs(parameters);
+  Scheduler scheduler(parameters, settings.scheduler, calendar);
+  long today = calendar.day_of(now);
   Collection collection = read_collection(command.data_files);
   for (const std::string& warning : collection.warnings) warn(visible_text(warning));
   if (!command.data_files.empty() && collection.decks.empty()) {
@@ -164,16 +248,16 @@ int run(CommandLine command) {
     return kFailed;
   }
   CardIndex index(collection.cards);
-  History history = read_history(collection, index, fsrs, calendar, log_path);
+  History history = read_history(collection, index, scheduler, log_path, today);
   for (const std::string& warning : history.warnings) warn(visible_locale_text(warning));
-  long today = calendar.day_of(now);
 
   switch (command.mode) {
     case CommandLine::Mode::list:
-      write_card_list(std::cout, collection, history, fsrs, today);
+      write_card_list(std::cout, collection, history, scheduler, today);
       return std::cout.flush() ? 0 : kFailed;
     case CommandLine::Mode::stats:
-      write_statistics(std::cout, collection, history, fsrs, calendar, log_path, today);
+      write_statistics(std::cout, collection, history, scheduler, log_path, today,
+                       settings.leech_lapses);
       {
         std::vector<std::string> reported;  // read_history has reported them
         std::cout << "\n";
@@ -182,7 +266,7 @@ int run(CommandLine command) {
       return std::cout.flush() ? 0 : kFailed;
     case CommandLine::Mode::export_revlog: {
       std::ofstream out(command.export_path, std::ios::binary | std::ios::trunc);
-      long reviews = export_review_log(out, index, history, log_path);
+      long reviews = export_review_log(out, index, history, scheduler, log_path);
       out.close();
       if (!out) {
         warn("cannot write " + visible_locale_text(command.export_path));
@@ -190,11 +274,13 @@ int run(CommandLine command) {
       }
       std::cout << "wrote " << reviews << " reviews to " << visible_locale_text(command.export_path)
                 << "; days were counted in the time zone " << local_time_zone_name()
-                << " with the day starting at " << command.day_start_hour << ":00\n";
+                << " with the day starting at " << settings.day_start_hour << ":00\n";
       return 0;
     }
+    case CommandLine::Mode::unsuspend:
+      return unsuspend(command, collection, std::move(history), scheduler, log_path, today);
     default:
-      return study(command, collection, std::move(history), fsrs, calendar, log_path);
+      return study(command, collection, std::move(history), scheduler, settings, log_path, today);
   }
 }
 

@@ -283,6 +283,34 @@ TEST(ReviewHistoriesTest, ReadsEveryCardOfTheLogWithUndoApplied) {
   EXPECT_EQ(histories.item_count(all_cards(histories)), 1);
 }
 
+// A suspension, burial or unsuspension is no review, and an undo that cancels one of them leaves
+// the card's reviews as they were.
+TEST(ReviewHistoriesTest, ActionsAreNoReviewsAndTheirUndoKeepsTheReviews) {
+  testing::CollectionFolder folder;
+  const Milliseconds day = 86400000, start = 1767258000000;  // 2026-01-01T09:00Z
+  auto line = [&](LogEntry::Kind kind, long on_day, int grade) {
+    LogEntry entry;
+    entry.kind = kind;
+    entry.time = start + on_day * day;
+    entry.card = 7;
+    entry.data_file_name = "deck.dat";
+    entry.grade = grade;
+    return log_line(entry);
+  };
+  using Kind = LogEntry::Kind;
+  folder.write("memora-study.log",
+               log_header() + line(Kind::review, 0, 3) + line(Kind::suspend, 0, 0) +
+                   line(Kind::undo, 0, 0) + line(Kind::review, 2, 4) + line(Kind::bury, 2, 0) +
+                   line(Kind::unsuspend, 3, 0) + line(Kind::undo, 3, 0) + line(Kind::undo, 3, 0));
+  std::vector<std::string> warnings;
+  ReviewHistories histories = read_review_histories("memora-study.log", StudyCalendar(), warnings);
+  EXPECT_TRUE(warnings.empty());
+  ASSERT_EQ(histories.cards.size(), 1u);
+  ASSERT_EQ(histories.cards[0].count, 2u);
+  EXPECT_EQ(histories.reviews[0].grade, 3);
+  EXPECT_EQ(histories.reviews[1].grade, 4);
+}
+
 TEST(ReviewHistoriesTest, HeldOutCardsAreAboutOneInFive) {
   ReviewHistories histories = simulate_learner(default_parameter_list(), 20000, 6);
   double share = double(held_out_cards(histories, true).size()) / double(histories.cards.size());

@@ -3,6 +3,10 @@
 // scheduled; too few reviews.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "study/optimizer/optimizer.hpp"
 #include "study/parameter_file.hpp"
 #include "study/simulated_learner.hpp"
@@ -36,16 +40,14 @@ std::string stability_after_good(const std::string& dir, const std::vector<std::
   EXPECT_EQ(run_study(dir, arguments, " 3q").status, 0);
   testing::ProcessResult listed = run_study(dir, list);
   EXPECT_EQ(listed.status, 0) << listed.err;
-  std::vector<std::string> fields;
-  std::string field;
-  for (char c : listed.out) {
-    if (c == '\t' || c == '\n') {
-      fields.push_back(field);
-      field.clear();
-    } else {
-      field += c;
-    }
+  // The first line that is not the "#" header is the one card's.
+  std::istringstream lines(listed.out);
+  std::string line;
+  while (std::getline(lines, line) && line.starts_with("#")) {
   }
+  std::vector<std::string> fields;
+  std::istringstream cells(line);
+  for (std::string field; std::getline(cells, field, '\t');) fields.push_back(field);
   return fields.size() > 5 ? fields[5] : "";
 }
 

@@ -8,7 +8,11 @@ namespace memora::study {
 
 namespace {
 
-// One line of the log as read: a review, or an undo (grade 0).
+// One line of the log as read: a review (grade 1 to 4), an undo (kUndo) or a suspension, burial
+// or unsuspension (kAction), which an undo may cancel instead of a review.
+constexpr std::int8_t kUndo = 0;
+constexpr std::int8_t kAction = -1;
+
 struct LoggedLine {
   CardId id;
   Milliseconds time;
@@ -33,27 +37,32 @@ ReviewHistories read_review_histories(const std::string& log_path, const StudyCa
   read_log(
       log_path,
       [&](long, const LogEntry& entry) {
-        bool undo = entry.kind == LogEntry::Kind::undo;
-        lines.push_back({entry.card, entry.time,
-                         undo ? 0 : static_cast<std::int32_t>(calendar.day_of(entry.time)),
-                         static_cast<std::int8_t>(undo ? 0 : entry.grade)});
+        std::int8_t grade = kAction;
+        if (entry.kind == LogEntry::Kind::review) grade = static_cast<std::int8_t>(entry.grade);
+        if (entry.kind == LogEntry::Kind::undo) grade = kUndo;
+        std::int32_t day = grade > 0 ? static_cast<std::int32_t>(calendar.day_of(entry.time)) : 0;
+        lines.push_back({entry.card, entry.time, day, grade});
       },
       warnings);
-  // Each card's lines together, in the log's order: an undo then cancels the review before it
-  // that is still standing, as it does when the scheduler reads the log.
+  // Each card's lines together, in the log's order: an undo then cancels the review or action
+  // before it that is still standing, as it does when the scheduler reads the log.
   std::stable_sort(lines.begin(), lines.end(),
                    [](const LoggedLine& a, const LoggedLine& b) { return a.id < b.id; });
   ReviewHistories histories;
   histories.reviews.reserve(lines.size());
+  std::vector<std::int8_t> standing;
   for (std::size_t begin = 0; begin < lines.size();) {
     std::size_t end = begin;
     auto first = static_cast<std::uint32_t>(histories.reviews.size());
+    standing.clear();  // the card's reviews and actions not undone, as grades
     for (; end < lines.size() && lines[end].id == lines[begin].id; ++end) {
       const LoggedLine& line = lines[end];
-      if (line.grade != 0) {
-        histories.reviews.push_back({line.time, line.day, line.grade});
-      } else if (histories.reviews.size() > first) {
-        histories.reviews.pop_back();
+      if (line.grade != kUndo) {
+        standing.push_back(line.grade);
+        if (line.grade > 0) histories.reviews.push_back({line.time, line.day, line.grade});
+      } else if (!standing.empty()) {
+        if (standing.back() > 0) histories.reviews.pop_back();
+        standing.pop_back();
       }
     }
     auto count = static_cast<std::uint32_t>(histories.reviews.size() - first);

@@ -6,6 +6,7 @@
 #include "data/catalogue.hpp"
 #include "data/chosen_data_file.hpp"
 #include "data/data_line.hpp"
+#include "data/index_lines.hpp"
 #include "encoding/cp932.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/file_name.hpp"
@@ -15,29 +16,21 @@ namespace memora::study {
 
 namespace {
 
-// index.dat's entries in file order, as MEMORA reads them: comment lines skipped anywhere, two
-// header lines, then entry lines only.
+// index.dat's entries in file order, as MEMORA reads them.
 std::vector<CatalogueEntry> read_index_entries() {
   InputFile index;
   index.open("index.dat");
-  int header_lines = 0;
-  int line_number = 0;
+  IndexLineReader reader;
   std::vector<CatalogueEntry> entries;
   while (std::optional<std::string> line = index.read_line()) {
-    ++line_number;
-    if (is_comment_line(*line)) continue;
-    if (header_lines < 2) {
-      ++header_lines;
-      continue;
-    }
-    std::optional<CatalogueEntry> entry = parse_entry_line(*line);
-    if (!entry) {
-      throw Failure('F', "index.dat: line " + std::to_string(line_number) +
+    IndexLine read = reader.next(*line);
+    if (read.kind == IndexLineKind::not_an_entry) {
+      throw Failure('F', "index.dat: line " + std::to_string(read.number) +
                              " is neither an entry line nor a comment, so the file is malformed");
     }
-    entries.push_back(*entry);
+    if (read.entry) entries.push_back(std::move(*read.entry));
   }
-  if (header_lines < 2) {
+  if (reader.at_end() == IndexFault::ends_before_screen_height) {
     throw Failure('D', "index.dat ends before its second header line");
   }
   return entries;

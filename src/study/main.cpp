@@ -218,7 +218,8 @@ int run(CommandLine command) {
     command.parameters_path = std::filesystem::absolute(*command.parameters_path).string();
   }
   if (chdir(command.directory.c_str()) != 0) {
-    warn("cannot enter " + visible_locale_text(command.directory) + ": " + std::strerror(errno));
+    std::string why = std::strerror(errno);  // before the locale is asked, which may change it
+    warn("cannot enter " + visible_locale_text(command.directory) + ": " + why);
     return kFailed;
   }
   StudySettings settings;

@@ -295,6 +295,20 @@ TEST(StudyScenario, RelativePathsAreTakenFromTheStartingDirectory) {
   EXPECT_EQ(run_study(parent, {"--stats", "--log", log, dir}).status, 0);
 }
 
+// A DIR that cannot be entered is named with the system's reason, which asking the locale for
+// the name's form must not change.
+TEST(StudyScenario, ADirThatCannotBeEnteredIsNamedWithWhy) {
+  CollectionFolder folder;
+  folder.write("plain.txt", "not a directory");
+  for (const auto& [dir, why] : {std::pair{"plain.txt", "Not a directory"},
+                                 std::pair{"missing", "No such file or directory"}}) {
+    testing::ProcessResult run = run_study(folder.path().string(), {dir}, "", "C.UTF-8");
+    EXPECT_NE(run.status, 0) << dir;
+    EXPECT_NE(run.err.find(std::string("cannot enter ") + dir + ": " + why), std::string::npos)
+        << run.err;
+  }
+}
+
 // The version is the one the other programs give, from the project's version.
 TEST(StudyScenario, VersionIsTheProjects) {
   CollectionFolder folder;

@@ -228,7 +228,8 @@ class PipelinedApplier {
       cancelled_.emplace_back(recent.line_number, static_cast<std::uint32_t>(card));
       return;
     }
-    if (states_[card].is_new() && states_[card].flags == 0) return;  // nothing to undo
+    // Even a new card without flags may have actions to cancel beyond the recent lines (a
+    // suspension and its unsuspension): computing it again tells.
     recomputed_[card] = true;
     recomputed_cards_.emplace(pending.id, pending.review.line_number);
   }

@@ -234,7 +234,8 @@ int run(CommandLine command) {
     std::vector<std::string> warnings;
     ReviewHistories histories = read_review_histories(log_path, calendar, warnings);
     for (const std::string& warning : warnings) warn(visible_locale_text(warning));
-    optimize(std::cout, histories, now, kParameterFileName);
+    optimize(std::cout, histories, same_day_steps(settings.scheduler.relearning_steps), now,
+             kParameterFileName);
     return std::cout.flush() ? 0 : kFailed;
   }
   // The folder looked in, as the system names it, for the messages of a folder that is no

@@ -218,6 +218,26 @@ TEST(History, ActionsSetCardsAsideAndUndoTakesThemBack) {
   EXPECT_EQ(history.cancelled_lines, (std::vector<long>{9}));  // the suspension
 }
 
+// An undo that reaches past the recent lines to an unsuspension suspends the card again, though
+// the card looked new and free when the undo came.
+TEST(History, AnUndoFarBackCancelsAnActionOfANewCard) {
+  Collection collection = cards(2);
+  CardIndex index(collection.cards);
+  Scheduler scheduler(FsrsParameters{}, SchedulerSettings{}, StudyCalendar(0));
+  auto line = [](CardId card, const char* action) {
+    return std::to_string(kStart) + "\t" + card_id_text(card) + "\tdeck.dat\t" + action + "\n";
+  };
+  std::string log = log_header() + line(1, "suspend") + line(1, "unsuspend");
+  for (int i = 0; i < 3000; ++i) log += line(2, i % 2 ? "unsuspend" : "suspend");
+  log += line(1, "undo") + line(2, "undo") + line(2, "undo");
+  CollectionFolder folder;
+  folder.write("log", log);
+  History history = read_history(collection, index, scheduler, "log", 0);
+  EXPECT_TRUE(history.states[0].suspended());
+  EXPECT_FALSE(history.states[1].suspended());
+  EXPECT_EQ(history.cancelled_lines, (std::vector<long>{5, 3004, 3005}));
+}
+
 // A format-1 log goes on in format 2: its old lines are replayed as they were scheduled (no
 // steps, the model's interval) and checked as the default weights' lines; a line computed with
 // other weights is not checked against these.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "study/optimizer/optimizer.hpp"
+#include "study/optimizer/parameter_bounds.hpp"
 #include "study/parameter_file.hpp"
 #include "study/simulated_learner.hpp"
 #include "study_fixture.hpp"
@@ -78,6 +79,39 @@ TEST(StudyOptimize, FitsTheWholeLogWritesTheFileAndEveryLaterRunTakesIt) {
             std::string::npos)
       << stats.out;
   EXPECT_NE(stats.out.find("fit of the defaults, log loss and RMSE(bins)\t0."), std::string::npos);
+}
+
+// The relearning steps of the settings file, or of the option over it, bound w17 and w18.
+TEST(StudyOptimize, TheFitFollowsTheRelearningStepsInUse) {
+  CollectionFolder folder;
+  make_collection(folder, 20000);
+  std::string dir = folder.path().string();
+  const std::string ten_steps = "1m 2m 3m 4m 5m 6m 7m 8m 9m 10m";
+  struct Case {
+    std::string settings_file;
+    std::vector<std::string> options;
+    std::size_t steps;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"", {}, 1},
+           {"relearning-steps = " + ten_steps + "\n", {}, 10},
+           {"relearning-steps = " + ten_steps + "\n", {"--relearning-steps", "10m 20m 1d"}, 2}}) {
+    SCOPED_TRACE(std::to_string(c.steps) + " steps");
+    folder.write("memora-study.settings", c.settings_file);
+    std::vector<std::string> arguments = {"--optimize"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(dir);
+    testing::ProcessResult fitted = run_study(dir, arguments);
+    ASSERT_EQ(fitted.status, 0) << fitted.err;
+    ParameterList w = read_parameter_file(dir + "/" + kParameterFileName);
+    // The file holds 4 decimals.
+    double ceiling = same_day_ceiling(w, c.steps) + 5e-5;
+    EXPECT_LE(w[17], ceiling);
+    EXPECT_LE(w[18], ceiling);
+    if (c.steps == 1) {
+      EXPECT_GT(w[17], same_day_ceiling(w, 2));  // the setting makes the bound
+    }
+  }
 }
 
 TEST(StudyOptimize, TooFewReviewsKeepTheParametersAsTheyAre) {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstddef>
 
-namespace memora::study {
+#include "review/fsrs_model.hpp"
 
-inline constexpr std::size_t kParameterCount = 21;
+namespace memora::study {
 
 // A number with its derivatives by each of the 21 FSRS parameters: forward-mode automatic
 // differentiation. The model's formulas are sums, products, quotients, exp, log and pow, each of
@@ -27,9 +27,6 @@ struct Dual {
   }
 };
 
-inline double value_of(double x) {
-  return x;
-}
 inline double value_of(const Dual& x) {
   return x.value;
 }

@@ -64,6 +64,11 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       const std::string& text = value();
       command.now = parse_iso8601(text);
       if (!command.now) throw UsageError("--now takes an ISO 8601 time, not \"" + text + "\"");
+      // Within these years every due day a review gets has the four-digit year the log reads.
+      Milliseconds latest = Milliseconds{days_from_civil(9000, 1, 1)} * 86400 * 1000;
+      if (*command.now < 0 || *command.now >= latest) {
+        throw UsageError("--now takes a time from 1970 to 8999, not \"" + text + "\"");
+      }
     } else if (argument == "--retention") {
       const std::string& text = value();
       double retention = number_in<double>(argument, text, 0.70, 0.99);

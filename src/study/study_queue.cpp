@@ -41,6 +41,10 @@ void StudyQueue::graded(Grade grade) {
   order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), {entry.card, Kind::again});
 }
 
+void StudyQueue::skipped() {
+  if (!order_.empty()) order_.pop_front();
+}
+
 void StudyQueue::undone(Entry entry) {
   auto again = std::find_if(order_.begin(), order_.end(),
                             [&](const Entry& queued) { return queued.card == entry.card; });

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "study/card_states.hpp"
 #include "review/fsrs.hpp"
+#include "study/card_states.hpp"
 
 namespace memora::study {
 
@@ -36,6 +36,8 @@ class StudyQueue {
   std::optional<Entry> current() const;
   // The current card was graded: it leaves the queue, or comes back later after Again.
   void graded(Grade grade);
+  // The current card leaves the queue ungraded (its question cannot be shown).
+  void skipped();
   // The last grade was undone: its card is current again, as it was before that grade.
   void undone(Entry entry);
   Counts counts() const;

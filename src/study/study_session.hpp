@@ -4,11 +4,11 @@
 #include <optional>
 #include <vector>
 
-#include "study/card_states.hpp"
-#include "study/collection.hpp"
 #include "review/fsrs.hpp"
 #include "review/review_log.hpp"
 #include "review/study_day.hpp"
+#include "study/card_states.hpp"
+#include "study/collection.hpp"
 #include "study/study_queue.hpp"
 
 namespace memora::study {
@@ -30,6 +30,8 @@ class StudySession {
   // Saves the grade of the current card and moves on. Failure when the log cannot take it; the
   // card then stays, ungraded.
   void grade(Grade grade, Milliseconds answer_time);
+  // The current card leaves the session ungraded: its question cannot be shown.
+  void skip() { queue_.skipped(); }
   // Cancels the session's last grade not yet undone; false when there is none.
   bool undo();
   bool can_undo() const { return !done_.empty(); }

@@ -28,6 +28,7 @@ const StudyTexts& english_texts() {
       "u undo   q quit",
       "Nothing to undo.",
       "The last grade is undone.",
+      "A question changed in its DATA file since the session began: it is skipped.",
   };
   return texts;
 }
@@ -55,6 +56,7 @@ const StudyTexts& japanese_texts() {
       "u 取り消し   q 終了",
       "取り消す評価がありません。",
       "最後の評価を取り消しました。",
+      "学習中に DATA ファイルの問題が変更されたため、その問題を飛ばしました。",
   };
   return texts;
 }

@@ -24,6 +24,7 @@ struct StudyTexts {
   const char* finished_keys;
   const char* nothing_to_undo;
   const char* undone;
+  const char* card_changed;  // a card whose question its DATA file no longer holds is skipped
 };
 
 const StudyTexts& english_texts();

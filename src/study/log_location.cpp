@@ -5,7 +5,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace memora::study {
 
@@ -25,6 +28,21 @@ void make_directories(const std::string& path) {
   }
 }
 
+// FNV-1a, 64 bits: a name that stays the same from run to run and from build to build.
+std::uint64_t stable_hash(std::string_view text) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+// The longest file name most file systems take (NAME_MAX), and how much of a longer name is
+// kept before its hash.
+constexpr std::size_t kLongestName = 255;
+constexpr std::size_t kKeptOfLongName = 200;
+
 }  // namespace
 
 std::string state_log_name(const std::string& absolute_collection_path) {
@@ -41,14 +59,28 @@ std::string state_log_name(const std::string& absolute_collection_path) {
       name += c;
     }
   }
-  return (name.empty() ? std::string("root") : name) + ".log";
+  if (name.empty()) name = "root";
+  if (name.size() + 4 <= kLongestName) return name + ".log";
+  // A deep path: its start, never cut inside a "%XX", and the hash of the whole path.
+  std::size_t kept = kKeptOfLongName;
+  if (name[kept - 1] == '%') {
+    kept -= 1;
+  } else if (name[kept - 2] == '%') {
+    kept -= 2;
+  }
+  char hash[24];
+  std::snprintf(hash, sizeof hash, "-%016llx.log",
+                static_cast<unsigned long long>(stable_hash(absolute_collection_path)));
+  return name.substr(0, kept) + hash;
 }
 
 std::string default_log_path(const std::string& collection_directory) {
   std::string in_collection = collection_directory + "/" + kLogFileName;
-  bool exists = ::access(in_collection.c_str(), F_OK) == 0;
-  if (exists ? ::access(in_collection.c_str(), W_OK) == 0
-             : ::access(collection_directory.c_str(), W_OK) == 0) {
+  // A log in the collection is its log, whether it can be written or not (or is a link, which is
+  // then refused): its history is never passed over for another file's.
+  struct stat status {};
+  if (::lstat(in_collection.c_str(), &status) == 0 ||
+      ::access(collection_directory.c_str(), W_OK) == 0) {
     return in_collection;
   }
   std::string state;

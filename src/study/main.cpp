@@ -4,13 +4,13 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
 #include "study/card_states.hpp"
 #include "study/collection.hpp"
 #include "study/command_line.hpp"
+#include "study/export_file.hpp"
 #include "study/log_location.hpp"
 #include "study/reports.hpp"
 #include "study/study_loop.hpp"
@@ -69,11 +69,12 @@ void print_screen(const ScreenModel& model, int rows) {
 }
 
 int study(const CommandLine& command, const Collection& collection, History history,
-          const Fsrs& fsrs, const StudyCalendar& calendar, const std::string& log_path) {
+          const Fsrs& fsrs, const StudyCalendar& calendar, const std::string& log_path,
+          LogLinks links) {
   std::vector<std::string> warnings;
   std::unique_ptr<LogWriter> log;
   try {
-    log = std::make_unique<LogWriter>(log_path, warnings);
+    log = std::make_unique<LogWriter>(log_path, warnings, links);
   } catch (const LogLocked& locked) {
     warn(std::string(locked.what()) + "; end that session first");
     return kLocked;
@@ -125,6 +126,8 @@ int run(CommandLine command) {
   // the collection's directory is entered.
   std::string log_path = command.log_path ? *command.log_path : default_log_path(command.directory);
   log_path = std::filesystem::absolute(log_path).string();
+  // A log the user names may be a link; one found in the collection may not.
+  LogLinks links = command.log_path ? LogLinks::followed : LogLinks::refused;
   if (command.mode == CommandLine::Mode::export_revlog) {
     command.export_path = std::filesystem::absolute(command.export_path).string();
   }
@@ -142,6 +145,7 @@ int run(CommandLine command) {
     warn("no entry of index.dat names those DATA files");
     return kFailed;
   }
+  check_log_kind(log_path, links);
   CardIndex index(collection.cards);
   History history = read_history(collection, index, fsrs, calendar, log_path);
   for (const std::string& warning : history.warnings) warn(visible_locale_text(warning));
@@ -155,20 +159,20 @@ int run(CommandLine command) {
       write_statistics(std::cout, collection, history, fsrs, calendar, log_path, today);
       return std::cout.flush() ? 0 : kFailed;
     case CommandLine::Mode::export_revlog: {
-      std::ofstream out(command.export_path, std::ios::binary | std::ios::trunc);
-      long reviews = export_review_log(out, index, history, log_path);
-      out.close();
-      if (!out) {
-        warn("cannot write " + visible_locale_text(command.export_path));
-        return kFailed;
-      }
+      std::vector<std::string> kept = collection.listed_files;
+      kept.push_back(log_path);
+      kept.push_back("index.dat");
+      long reviews = 0;
+      write_export_file(command.export_path, kept, [&](std::ostream& out) {
+        reviews = export_review_log(out, index, history, log_path);
+      });
       std::cout << "wrote " << reviews << " reviews to " << visible_locale_text(command.export_path)
                 << "; days were counted in the time zone " << local_time_zone_name()
                 << " with the day starting at " << command.day_start_hour << ":00\n";
       return 0;
     }
     default:
-      return study(command, collection, std::move(history), fsrs, calendar, log_path);
+      return study(command, collection, std::move(history), fsrs, calendar, log_path, links);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "study_process.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,7 +27,7 @@ std::string read_all(int descriptor) {
 }  // namespace
 
 ProcessResult run_study(const std::string& directory, const std::vector<std::string>& arguments,
-                        const std::string& keys, const std::string& lang) {
+                        const std::string& keys, const std::string& lang, bool as_nobody) {
   signal(SIGPIPE, SIG_IGN);  // a child that has ended stops reading its keys
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) std::abort();
@@ -36,6 +38,14 @@ ProcessResult run_study(const std::string& directory, const std::vector<std::str
     dup2(err[1], 2);
     for (int descriptor : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(descriptor);
     if (chdir(directory.c_str()) != 0) _exit(126);
+    alarm(20);  // a run that hangs ends, killed by SIGALRM
+    if (as_nobody && geteuid() == 0) {
+      const passwd* nobody = getpwnam("nobody");
+      if (!nobody || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
+          setuid(nobody->pw_uid) != 0) {
+        _exit(125);
+      }
+    }
     setenv("TZ", "JST-9", 1);
     setenv("LANG", lang.c_str(), 1);
     unsetenv("LC_ALL");

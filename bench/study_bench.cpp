@@ -10,10 +10,10 @@
 #include <fstream>
 #include <random>
 
+#include "review/review_log.hpp"
 #include "study/card_states.hpp"
 #include "study/collection.hpp"
 #include "study/log_location.hpp"
-#include "review/review_log.hpp"
 #include "study/study_queue.hpp"
 #include "study/study_session.hpp"
 
@@ -103,8 +103,9 @@ void BM_StartUpToTheFirstCard(benchmark::State& state) {
     long today = calendar.day_of(now);
     StudyQueue queue(history.states, fsrs, today, 20);
     std::size_t held = heap_in_use() - before;
-    CardText text = read_card_text(collection.decks[collection.cards[queue.current()->card].deck],
-                                   collection.cards[queue.current()->card]);
+    std::optional<CardText> text =
+        read_card_text(collection.decks[collection.cards[queue.current()->card].deck],
+                       collection.cards[queue.current()->card]);
     benchmark::DoNotOptimize(text);
     bytes_a_card = double(held) / double(collection.cards.size());
   }

@@ -424,7 +424,10 @@ void LogWriter::repair_and_start(std::vector<std::string>& warnings) {
     warnings.push_back(path + ": removed an unfinished last line of " + std::to_string(size - end) +
                        " bytes (a write cut short)");
   }
-  if (end == 0) append(log_header());
+  if (end == 0) {
+    append(log_header());
+    began_log_ = true;
+  }
 }
 
 off_t LogWriter::unfinished_line_start(off_t size) const {

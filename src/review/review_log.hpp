@@ -125,6 +125,10 @@ class LogWriter {
   // holds for this session.
   bool holds_only(const LogExtent& read) const;
 
+  // Whether this writer began the log (it was missing or empty): then no other session has
+  // written to it since it was read.
+  bool began_log() const { return began_log_; }
+
  private:
   void repair_and_start(std::vector<std::string>& warnings);
   // Where the log's unfinished last line begins (size when there is none), searched back in
@@ -133,6 +137,7 @@ class LogWriter {
 
   int descriptor_ = -1;
   std::string path_;
+  bool began_log_ = false;
 };
 
 // What LogWriter raises when another session has the log.

@@ -6,29 +6,11 @@
 #include <unordered_map>
 #include <utility>
 
+#include "study/stored_state_check.hpp"
+
 namespace memora::study {
 
 namespace {
-
-// The stored figures carry 6 decimals.
-bool agrees(double stored, double computed) {
-  return std::fabs(stored - computed) <= 1e-6 * std::max(1.0, std::fabs(computed)) + 5e-7;
-}
-
-// Review lines whose stored state differs from the computed one: how many, and the first five.
-struct Disagreements {
-  static constexpr std::size_t kShown = 5;
-  long count = 0;
-  std::vector<long> first_lines;  // sorted
-
-  void add(long line_number) {
-    ++count;
-    auto at = std::lower_bound(first_lines.begin(), first_lines.end(), line_number);
-    if (at - first_lines.begin() >= static_cast<std::ptrdiff_t>(kShown)) return;
-    first_lines.insert(at, line_number);
-    if (first_lines.size() > kShown) first_lines.pop_back();
-  }
-};
 
 // What read_history keeps of a review line: no name, which it does not need.
 struct Review {
@@ -42,7 +24,8 @@ struct Review {
 void check_stored(const Review& review, const CardState& state, Disagreements& disagreements) {
   // The due day is left out: it follows from the stability and the retention asked for, which
   // may differ from run to run.
-  if (!agrees(review.difficulty, state.difficulty) || !agrees(review.stability, state.stability)) {
+  if (!stored_figure_agrees(review.difficulty, state.difficulty) ||
+      !stored_figure_agrees(review.stability, state.stability)) {
     disagreements.add(review.line_number);
   }
 }
@@ -255,6 +238,7 @@ long CardIndex::home_card(CardId id) const {
 History read_history(const Collection& collection, const CardIndex& index, const Fsrs& fsrs,
                      const StudyCalendar& calendar, const std::string& log_path) {
   History history;
+  history.single_log = log_path;
   history.states.resize(collection.cards.size());
   Disagreements disagreements;
   PipelinedApplier applier(index, collection.cards, fsrs, calendar, history.states, disagreements);
@@ -293,17 +277,7 @@ History read_history(const Collection& collection, const CardIndex& index, const
   }
   std::sort(history.cancelled_lines.begin(), history.cancelled_lines.end());
 
-  if (disagreements.count > 0) {
-    std::string lines;
-    for (long line : disagreements.first_lines) {
-      lines += (lines.empty() ? "" : ", ") + std::to_string(line);
-    }
-    history.warnings.push_back(log_path + ": " + std::to_string(disagreements.count) +
-                               " review line(s) store a difficulty or stability that differs from "
-                               "the one computed from the grades (line " +
-                               lines + (disagreements.count > 5 ? ", ..." : "") +
-                               "); the computed state is used");
-  }
+  if (disagreements.count > 0) history.warnings.push_back(disagreements.warning(log_path));
   return history;
 }
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "study/collection.hpp"
 #include "review/fsrs.hpp"
 #include "review/review_log.hpp"
 #include "review/study_day.hpp"
+#include "study/collection.hpp"
 
 namespace memora::study {
 
@@ -60,13 +60,36 @@ class CardIndex {
 // what the log holds that does not fit: malformed lines, lines whose stored state differs from
 // the computed one.
 struct History {
+  // A review that counts, of the logs of several devices merged.
+  struct Kept {
+    Milliseconds time = 0;
+    Milliseconds answer_time = 0;
+    CardId card = 0;
+    int grade = 0;
+  };
+
   std::vector<CardState> states;      // one per collection card
-  std::vector<long> cancelled_lines;  // line numbers of undone reviews, sorted
-  LogExtent log_extent;               // what the reading saw of the log
+  std::vector<long> cancelled_lines;  // line numbers of undone reviews, sorted (one log read)
+  LogExtent log_extent;               // what the reading saw of the log (the session's own)
   std::vector<std::string> warnings;
+  // Read from several logs: every review that counts, in the order applied, for the reports
+  // (which read the log again themselves when it is one).
+  bool merged = false;
+  std::vector<Kept> kept_reviews;
+  std::string single_log;  // otherwise: the one log read, which the reports read again
 };
 
 History read_history(const Collection& collection, const CardIndex& index, const Fsrs& fsrs,
                      const StudyCalendar& calendar, const std::string& log_path);
+
+// The history of several logs, one a device (merged_history.cpp): each log's undo lines cancel
+// reviews of that log; the reviews that stay are merged by time (each log's in time order, the
+// earlier log by name first where times are equal), a review that two logs hold alike (same time,
+// card, grade and answer time, as a sync tool's copy of a log holds) counting once, and applied
+// in that order. `own` is the log a session appends to, whose extent the history gives. With one
+// log that is not empty, this is read_history of that log.
+History read_history(const Collection& collection, const CardIndex& index, const Fsrs& fsrs,
+                     const StudyCalendar& calendar, const std::vector<std::string>& log_paths,
+                     std::size_t own);
 
 }  // namespace memora::study

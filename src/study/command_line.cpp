@@ -60,6 +60,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       command.export_path = value();
     } else if (argument == "--log") {
       command.log_path = value();
+    } else if (argument == "--device") {
+      command.device = value();
+      if (command.device->empty()) throw UsageError("--device needs a name");
     } else if (argument == "--now") {
       const std::string& text = value();
       command.now = parse_iso8601(text);

@@ -15,6 +15,7 @@ struct CommandLine {
   std::string directory = ".";
   std::vector<std::string> data_files;
   std::optional<std::string> log_path;
+  std::optional<std::string> device;
   std::string export_path;
   std::optional<Milliseconds> now;
   double retention = 0.9;

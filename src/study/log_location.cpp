@@ -1,7 +1,13 @@
 #include "study/log_location.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
 
 #include <cerrno>
 #include <climits>
@@ -43,7 +49,90 @@ std::uint64_t stable_hash(std::string_view text) {
 constexpr std::size_t kLongestName = 255;
 constexpr std::size_t kKeptOfLongName = 200;
 
+// The state directory, made when missing.
+std::string state_directory() {
+  std::string state;
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/') {
+    state = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    state = std::string(home) + "/.local/state";
+  } else {
+    state = "/tmp";
+  }
+  state += "/memora";
+  make_directories(state);
+  return state;
+}
+
+std::string safe_name(std::string_view name) {
+  constexpr std::size_t kLongestDevice = 64;
+  std::string safe;
+  for (char c : name.substr(0, kLongestDevice)) {
+    bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                c == '-' || c == '_';
+    safe += kept ? c : '-';
+  }
+  return safe.empty() ? std::string("device") : safe;
+}
+
+// This machine's random id: read from the state directory, or made there once (O_EXCL, so that
+// two first runs at once agree); nothing when the state directory cannot keep one.
+std::optional<std::string> machine_id() {
+  std::string path = state_directory() + "/device-id";
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (std::FILE* file = std::fopen(path.c_str(), "r")) {
+      char id[17] = {};
+      bool read = std::fscanf(file, "%16[0-9a-f]", id) == 1;
+      std::fclose(file);
+      if (read) return std::string(id);
+      return std::nullopt;
+    }
+    int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (descriptor < 0) {
+      if (errno == EEXIST) continue;
+      return std::nullopt;
+    }
+    char id[16];
+    std::snprintf(id, sizeof id, "%06x", static_cast<unsigned>(std::random_device()() & 0xFFFFFF));
+    std::string line = std::string(id) + "\n";
+    bool written = ::write(descriptor, line.data(), line.size()) == ssize_t(line.size());
+    ::close(descriptor);
+    if (written) return std::string(id);
+    ::unlink(path.c_str());
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::string device_name(const std::optional<std::string>& given) {
+  if (given) return safe_name(*given);
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') std::strcpy(host, "host");
+  std::string name = safe_name(host);
+  if (std::optional<std::string> id = machine_id()) name += "-" + *id;
+  return name;
+}
+
+std::string device_log_file_name(const std::string& device) {
+  return "memora-study." + device + ".log";
+}
+
+std::vector<std::string> collection_log_paths(const std::string& collection_directory) {
+  std::vector<std::string> paths;
+  if (DIR* directory = ::opendir(collection_directory.c_str())) {
+    while (const dirent* entry = ::readdir(directory)) {
+      std::string_view name = entry->d_name;
+      if (name.size() >= 16 && name.starts_with("memora-study") && name.ends_with(".log")) {
+        paths.push_back(collection_directory + "/" + std::string(name));
+      }
+    }
+    ::closedir(directory);
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
 
 std::string state_log_name(const std::string& absolute_collection_path) {
   std::string name;
@@ -74,8 +163,8 @@ std::string state_log_name(const std::string& absolute_collection_path) {
   return name.substr(0, kept) + hash;
 }
 
-std::string default_log_path(const std::string& collection_directory) {
-  std::string in_collection = collection_directory + "/" + kLogFileName;
+std::string default_log_path(const std::string& collection_directory, const std::string& device) {
+  std::string in_collection = collection_directory + "/" + device_log_file_name(device);
   // A log in the collection is its log, whether it can be written or not (or is a link, which is
   // then refused): its history is never passed over for another file's.
   struct stat status {};
@@ -83,17 +172,7 @@ std::string default_log_path(const std::string& collection_directory) {
       ::access(collection_directory.c_str(), W_OK) == 0) {
     return in_collection;
   }
-  std::string state;
-  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/') {
-    state = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    state = std::string(home) + "/.local/state";
-  } else {
-    state = "/tmp";
-  }
-  state += "/memora";
-  make_directories(state);
-  return state + "/" + state_log_name(absolute(collection_directory));
+  return state_directory() + "/" + state_log_name(absolute(collection_directory));
 }
 
 }  // namespace memora::study

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,12 +37,14 @@ constexpr int kPlainRows = 24;
 constexpr const char* kHelp =
     "Studies the questions of a MEMORA collection (index.dat and its DATA files in DIR, by\n"
     "default the current directory) with spaced repetition (FSRS-6). Every grade is appended to\n"
-    "the review log memora-study.log in DIR before the next card shows.\n"
+    "this machine's review log memora-study.NAME.log in DIR before the next card shows; the\n"
+    "logs of every machine (memora-study*.log) are read, merged by time.\n"
     "\n"
     "  --list              print every card's state, one tab-separated line each\n"
     "  --stats             print counts, retention and the reviews and due cards by day\n"
     "  --export-revlog F   write the log as the FSRS optimizers' CSV to F\n"
-    "  --log FILE          the review log to use\n"
+    "  --log FILE          the review log to append to (others of DIR are read too)\n"
+    "  --device NAME       this machine's log is memora-study.NAME.log (host name and id)\n"
     "  --now TIME          the clock for the whole run (ISO 8601)\n"
     "  --retention R       the desired retention, 0.70 to 0.99 (0.9)\n"
     "  --day-start H       the hour a study day begins, 0 to 23 (4)\n"
@@ -68,23 +71,41 @@ void print_screen(const ScreenModel& model, int rows) {
   write_unless_terminated(STDOUT_FILENO, text + "\n");
 }
 
+// The logs a run reads: every log of the collection and the device's own, once each (told by the
+// file, so that a --log naming a log of the collection is that log), and which one is the own.
+struct Logs {
+  std::vector<std::string> paths;
+  std::size_t own = 0;
+  LogLinks own_links = LogLinks::refused;
+};
+
+bool same_log(const std::string& a, const std::string& b) {
+  struct stat first {
+  }, second{};
+  if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0) {
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  }
+  return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
+}
+
 int study(const CommandLine& command, const Collection& collection, History history,
-          const Fsrs& fsrs, const StudyCalendar& calendar, const std::string& log_path,
-          LogLinks links) {
+          const Fsrs& fsrs, const StudyCalendar& calendar, const Logs& logs) {
+  const std::string& log_path = logs.paths[logs.own];
   std::vector<std::string> warnings;
   std::unique_ptr<LogWriter> log;
   try {
-    log = std::make_unique<LogWriter>(log_path, warnings, links);
+    log = std::make_unique<LogWriter>(log_path, warnings, logs.own_links);
   } catch (const LogLocked& locked) {
     warn(std::string(locked.what()) + "; end that session first");
     return kLocked;
   }
   for (const std::string& warning : warnings) warn(warning);
   // Another session may have written to the log between the reading and the lock: then it is
-  // read again, under the lock.
-  if (!log->holds_only(history.log_extent)) {
+  // read again, under the lock. A log this session has just begun holds nothing to read.
+  bool begun_here = log->began_log() && history.log_extent.whole_lines_size == 0;
+  if (!begun_here && !log->holds_only(history.log_extent)) {
     CardIndex index(collection.cards);
-    history = read_history(collection, index, fsrs, calendar, log_path);
+    history = read_history(collection, index, fsrs, calendar, logs.paths, logs.own);
   }
   StudySession session(collection, std::move(history.states), fsrs, calendar, *log, command.now,
                        command.new_card_limit);
@@ -124,10 +145,22 @@ int study(const CommandLine& command, const Collection& collection, History hist
 int run(CommandLine command) {
   // The paths of the command line are the starting directory's, so they are made absolute before
   // the collection's directory is entered.
-  std::string log_path = command.log_path ? *command.log_path : default_log_path(command.directory);
-  log_path = std::filesystem::absolute(log_path).string();
+  // This device's own log, which a session appends to, and every log of the collection.
+  Logs logs;
+  std::string own = command.log_path
+                        ? *command.log_path
+                        : default_log_path(command.directory, device_name(command.device));
+  own = std::filesystem::absolute(own).string();
+  for (const std::string& path : collection_log_paths(command.directory)) {
+    logs.paths.push_back(std::filesystem::absolute(path).string());
+  }
+  logs.own = logs.paths.size();
+  for (std::size_t i = 0; i < logs.paths.size() && logs.own == logs.paths.size(); ++i) {
+    if (same_log(logs.paths[i], own)) logs.own = i;
+  }
+  if (logs.own == logs.paths.size()) logs.paths.push_back(own);
   // A log the user names may be a link; one found in the collection may not.
-  LogLinks links = command.log_path ? LogLinks::followed : LogLinks::refused;
+  logs.own_links = command.log_path ? LogLinks::followed : LogLinks::refused;
   if (command.mode == CommandLine::Mode::export_revlog) {
     command.export_path = std::filesystem::absolute(command.export_path).string();
   }
@@ -145,9 +178,12 @@ int run(CommandLine command) {
     warn("no entry of index.dat names those DATA files");
     return kFailed;
   }
-  check_log_kind(log_path, links);
+  for (std::size_t i = 0; i < logs.paths.size(); ++i) {
+    check_log_kind(logs.paths[i], i == logs.own ? logs.own_links : LogLinks::refused);
+  }
   CardIndex index(collection.cards);
-  History history = read_history(collection, index, fsrs, calendar, log_path);
+  History history = read_history(collection, index, fsrs, calendar, logs.paths, logs.own);
+  const std::string& log_path = history.merged ? logs.paths[logs.own] : history.single_log;
   for (const std::string& warning : history.warnings) warn(visible_locale_text(warning));
   long today = calendar.day_of(command.now ? *command.now : current_time());
 
@@ -160,7 +196,7 @@ int run(CommandLine command) {
       return std::cout.flush() ? 0 : kFailed;
     case CommandLine::Mode::export_revlog: {
       std::vector<std::string> kept = collection.listed_files;
-      kept.push_back(log_path);
+      kept.insert(kept.end(), logs.paths.begin(), logs.paths.end());
       kept.push_back("index.dat");
       long reviews = 0;
       write_export_file(command.export_path, kept, [&](std::ostream& out) {
@@ -172,7 +208,7 @@ int run(CommandLine command) {
       return 0;
     }
     default:
-      return study(command, collection, std::move(history), fsrs, calendar, log_path, links);
+      return study(command, collection, std::move(history), fsrs, calendar, logs);
   }
 }
 

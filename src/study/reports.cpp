@@ -20,10 +20,22 @@ std::string fixed(double value, int decimals) {
   return text;
 }
 
-// Reads the log's reviews that were not undone, for cards of the collection, in log order.
+// Reads the log's reviews that were not undone, for cards of the collection, in log order; those
+// of several logs in the order they were merged.
 template <typename Visit>
 void for_each_kept_review(const CardIndex& index, const History& history,
                           const std::string& log_path, Visit visit) {
+  if (history.merged) {
+    LogEntry entry;
+    for (const History::Kept& kept : history.kept_reviews) {
+      entry.time = kept.time;
+      entry.card = kept.card;
+      entry.grade = kept.grade;
+      entry.answer_time = kept.answer_time;
+      visit(entry);
+    }
+    return;
+  }
   std::vector<std::string> reported;  // read_history has reported them
   read_log(
       log_path,

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "review/review_log.hpp"
+#include "study/log_location.hpp"
 #include "study_fixture.hpp"
 #include "study_process.hpp"
 
@@ -85,13 +86,15 @@ TEST(LogAttack, AFifoOrADirectoryAsTheLogIsRefusedWithoutWaiting) {
   }
 }
 
-TEST(LogAttack, AReadOnlyLogInTheCollectionIsStillReadAndASessionSaysItCannotWriteIt) {
+// The collection and its logs read-only to the user who runs it (nobody, for root): the log is
+// read all the same; a session appends to the state directory's log while it still reads the
+// collection's, or says that it cannot write its own.
+TEST(LogAttack, AReadOnlyLogInTheCollectionIsStillRead) {
   CollectionFolder folder;
   folder.write_index({"deck.dat"});
   folder.write("deck.dat", testing::data_file(two_questions()));
   std::string dir = folder.path().string();
-  ASSERT_EQ(run_study(dir, {"--now", kNow}, " 3 3q").status, 0);
-  // The collection and its log read-only to the user who runs it (nobody, for root).
+  ASSERT_EQ(run_study(dir, {"--log", "memora-study.log", "--now", kNow}, " 3q").status, 0);
   std::string state =
       (folder.path().parent_path() / (folder.path().filename().string() + "-state")).string();
   fs::create_directory(state);
@@ -101,13 +104,24 @@ TEST(LogAttack, AReadOnlyLogInTheCollectionIsStillReadAndASessionSaysItCannotWri
   setenv("XDG_STATE_HOME", state.c_str(), 1);
   testing::ProcessResult list = run_study(dir, {"--list", "--now", kNow}, "", "C", true);
   testing::ProcessResult session = run_study(dir, {"--now", kNow}, " 3q", "C", true);
+  testing::ProcessResult both = run_study(dir, {"--list", "--now", kNow}, "", "C", true);
+  // A device log of its own that it cannot write: the session says so.
+  folder.write("memora-study.test.log", "");
+  chmod((folder.path() / "memora-study.test.log").c_str(), 0444);
+  testing::ProcessResult refused = run_study(dir, {"--now", kNow}, " 3q", "C", true);
   unsetenv("XDG_STATE_HOME");
+  bool state_log = fs::exists(state + "/memora/" + state_log_name(dir));
   fs::remove_all(state);
   ASSERT_NE(list.status, 125) << "cannot run as nobody";
   EXPECT_EQ(list.status, 0) << list.err;
-  EXPECT_EQ(list.out.find("\tnew\t"), std::string::npos) << list.out;
-  EXPECT_EQ(session.status, 1);
-  EXPECT_NE(session.err.find("cannot open the review log"), std::string::npos) << session.err;
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 2) << list.out;
+  EXPECT_NE(list.out.find("\treview\t"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("\tnew\t"), std::string::npos) << list.out;
+  EXPECT_EQ(session.status, 0) << session.err;
+  EXPECT_TRUE(state_log);
+  EXPECT_EQ(both.out.find("\tnew\t"), std::string::npos) << both.out;
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("cannot open the review log"), std::string::npos) << refused.err;
 }
 
 TEST(LogAttack, AnExportOntoTheLogOrAFileOfTheCollectionIsRefusedAndOthersAreReplacedWhole) {
@@ -120,7 +134,7 @@ TEST(LogAttack, AnExportOntoTheLogOrAFileOfTheCollectionIsRefusedAndOthersAreRep
   fs::create_symlink("deck.dat", folder.path() / "link.dat");
   fs::create_directories(folder.path() / "sub");
   for (const char* kept :
-       {"memora-study.log", "index.dat", "deck.dat", "./sub/../other.dat", "link.dat"}) {
+       {"memora-study.test.log", "index.dat", "deck.dat", "./sub/../other.dat", "link.dat"}) {
     std::string before = folder.read(fs::path(kept).lexically_normal().string());
     // other.dat is not among the chosen decks, and is kept all the same.
     testing::ProcessResult run = run_study(dir, {"--export-revlog", kept, ".", "deck.dat"});
@@ -149,7 +163,7 @@ TEST(LogAttack, ADataFileNameIsWrittenEscapedAndReadBack) {
   folder.write(name, testing::data_file(two_questions()));
   std::string dir = folder.path().string();
   ASSERT_EQ(run_study(dir, {"--now", kNow}, " 3q").status, 0);
-  std::string log = folder.read("memora-study.log");
+  std::string log = folder.read("memora-study.test.log");
   EXPECT_NE(log.find("\ta%3Btouch%24{IFS}P%3B#.dat\t3\t"), std::string::npos) << log;
   testing::ProcessResult list = run_study(dir, {"--list", "--now", kNow});
   EXPECT_NE(list.out.find("\treview\t"), std::string::npos) << list.out;

@@ -358,7 +358,7 @@ TEST(ReviewLog, AReadOnlyCollectionKeepsItsLogInTheStateDirectory) {
   CollectionFolder folder;
   std::filesystem::create_directories(folder.path() / "cards");
   std::string cards = (folder.path() / "cards").string();
-  EXPECT_EQ(default_log_path(cards), cards + "/memora-study.log");
+  EXPECT_EQ(default_log_path(cards, "pc"), cards + "/memora-study.pc.log");
   // Root may write anywhere; a collection it cannot write is then one under a missing path.
   if (geteuid() == 0) {
     cards = (folder.path() / "gone" / "cards").string();
@@ -367,7 +367,7 @@ TEST(ReviewLog, AReadOnlyCollectionKeepsItsLogInTheStateDirectory) {
   }
   std::string state = (folder.path() / "state").string();
   setenv("XDG_STATE_HOME", state.c_str(), 1);
-  std::string path = default_log_path(cards);
+  std::string path = default_log_path(cards, "pc");
   unsetenv("XDG_STATE_HOME");
   EXPECT_EQ(path, state + "/memora/" + state_log_name(cards));
   EXPECT_TRUE(std::filesystem::is_directory(state + "/memora"));
@@ -381,6 +381,38 @@ TEST(ReviewLog, AReadOnlyCollectionKeepsItsLogInTheStateDirectory) {
   EXPECT_EQ(name, state_log_name(deep + "/a"));
   std::string percent = state_log_name("/" + std::string(198, 'd') + "/" + std::string(99, 'x'));
   EXPECT_EQ(percent.substr(198, 1), "-") << "the %2F is not cut: " << percent;
+}
+
+// A machine's log name: the name given, made safe; by default the host name and an id made once
+// and kept, so that two machines of one default host name still keep two logs.
+TEST(ReviewLog, EachMachineHasALogOfItsOwnName) {
+  CollectionFolder folder;
+  std::string state = (folder.path() / "state").string();
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  std::string first = device_name(std::nullopt);
+  std::string again = device_name(std::nullopt);
+  std::filesystem::remove(state + "/memora/device-id");
+  std::string other_machine = device_name(std::nullopt);
+  unsetenv("XDG_STATE_HOME");
+  EXPECT_EQ(first, again);
+  EXPECT_NE(first, other_machine);
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  EXPECT_EQ(first.rfind(device_name(std::string(host)) + "-", 0), 0u) << first;
+  EXPECT_EQ(first.size(), device_name(std::string(host)).size() + 7) << first;
+  EXPECT_EQ(device_name(std::string("a/b c.d\xe5")), "a-b-c-d-");
+  EXPECT_EQ(device_name(std::string(100, 'x')).size(), 64u);
+  EXPECT_EQ(device_log_file_name("pc-1a2b3c"), "memora-study.pc-1a2b3c.log");
+
+  for (const char* name : {"memora-study.log", "memora-study.pc.log", "memora-study.pc (copy).log",
+                           "memora-study.log.bak", "notes.log", "memora-study.pc.log.new"}) {
+    folder.write(name, "");
+  }
+  std::string dir = folder.path().string();
+  EXPECT_EQ(
+      collection_log_paths(dir),
+      (std::vector<std::string>{dir + "/memora-study.log", dir + "/memora-study.pc (copy).log",
+                                dir + "/memora-study.pc.log"}));
 }
 
 }  // namespace

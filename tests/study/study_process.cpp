@@ -53,7 +53,9 @@ ProcessResult run_study(const std::string& directory, const std::vector<std::str
     std::vector<char*> argv;
     std::string binary = MEMORA_STUDY_BINARY;
     argv.push_back(binary.data());
-    std::vector<std::string> copies = arguments;
+    // The device named, so that the tests know the log's name and leave the state directory be.
+    std::vector<std::string> copies = {"--device", "test"};
+    copies.insert(copies.end(), arguments.begin(), arguments.end());
     for (std::string& argument : copies) argv.push_back(argument.data());
     argv.push_back(nullptr);
     execv(binary.c_str(), argv.data());

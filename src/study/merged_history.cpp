@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstdint>
 
 #include "study/card_states.hpp"
@@ -33,31 +35,92 @@ struct Range {
   std::size_t next, end;
 };
 
+// Takes one log's lines for the collection's cards into lines, applying its undo lines to its own
+// reviews. The lines come in no order of card, so each one's id-table slot is asked for from
+// memory as it is read and its card some lines later, and it is taken some lines after that (as
+// read_history's applier does), so that the cache misses overlap with the reading.
+class LineTaker {
+ public:
+  LineTaker(const CardIndex& index, const std::vector<Card>& cards, std::vector<Line>& lines,
+            std::vector<std::int32_t>& latest)
+      : index_(index), cards_(cards), lines_(lines), latest_(latest) {}
+
+  void add(long line_number, const LogEntry& entry) {
+    index_.prefetch(entry.card);
+    Pending& pending = ring_[added_++ % kRing];
+    pending.id = entry.card;
+    pending.undo = entry.kind == LogEntry::Kind::undo;
+    pending.line = {entry.time,
+                    entry.answer_time,
+                    entry.difficulty,
+                    entry.stability,
+                    static_cast<std::int32_t>(line_number),
+                    0,
+                    -1,
+                    static_cast<std::uint8_t>(entry.grade),
+                    false};
+    if (added_ - prefetched_ > kAhead) {
+      long card = index_.home_card(ring_[prefetched_++ % kRing].id);
+      if (card >= 0) {
+        __builtin_prefetch(&cards_[static_cast<std::size_t>(card)]);
+        __builtin_prefetch(&latest_[static_cast<std::size_t>(card)]);
+      }
+    }
+    if (prefetched_ - taken_ > kAhead) take(ring_[taken_++ % kRing]);
+  }
+
+  void finish() {
+    while (taken_ < added_) take(ring_[taken_++ % kRing]);
+    prefetched_ = added_;
+  }
+
+ private:
+  static constexpr std::size_t kAhead = 8;
+  static constexpr std::size_t kRing = 32;  // at least 2 * kAhead + 1
+
+  struct Pending {
+    CardId id = 0;
+    bool undo = false;
+    Line line{};
+  };
+
+  void take(const Pending& pending) {
+    long card = index_.find(pending.id);
+    if (card < 0) return;
+    std::int32_t& last = latest_[static_cast<std::size_t>(card)];
+    if (pending.undo) {
+      if (last < 0) return;
+      Line& undone = lines_[static_cast<std::size_t>(last)];
+      undone.cancelled = true;
+      last = undone.before;
+      return;
+    }
+    lines_.push_back(pending.line);
+    lines_.back().card = static_cast<std::uint32_t>(card);
+    lines_.back().before = last;
+    last = static_cast<std::int32_t>(lines_.size() - 1);
+  }
+
+  const CardIndex& index_;
+  const std::vector<Card>& cards_;
+  std::vector<Line>& lines_;
+  std::vector<std::int32_t>& latest_;
+  std::array<Pending, kRing> ring_;
+  std::size_t added_ = 0, prefetched_ = 0, taken_ = 0;
+};
+
 // Reads one log's review lines for the collection's cards into lines, applying its undo lines
 // to its own reviews; leaves the reviews that stay, in time order (as a rule they are already).
-LogExtent read_one(const std::string& path, const CardIndex& index, std::vector<Line>& lines,
-                   std::vector<std::int32_t>& latest, std::vector<std::string>& warnings) {
+LogExtent read_one(const std::string& path, const CardIndex& index, const std::vector<Card>& cards,
+                   std::vector<Line>& lines, std::vector<std::int32_t>& latest,
+                   std::vector<std::string>& warnings) {
   std::fill(latest.begin(), latest.end(), -1);
   std::size_t first = lines.size();
+  LineTaker taker(index, cards, lines, latest);
   LogExtent extent = read_log(
-      path,
-      [&](long line_number, const LogEntry& entry) {
-        long card = index.find(entry.card);
-        if (card < 0) return;
-        std::int32_t& last = latest[static_cast<std::size_t>(card)];
-        if (entry.kind == LogEntry::Kind::undo) {
-          if (last < 0) return;
-          Line& undone = lines[static_cast<std::size_t>(last)];
-          undone.cancelled = true;
-          last = undone.before;
-          return;
-        }
-        lines.push_back({entry.time, entry.answer_time, entry.difficulty, entry.stability,
-                         static_cast<std::int32_t>(line_number), static_cast<std::uint32_t>(card),
-                         last, static_cast<std::uint8_t>(entry.grade), false});
-        last = static_cast<std::int32_t>(lines.size() - 1);
-      },
+      path, [&](long line_number, const LogEntry& entry) { taker.add(line_number, entry); },
       warnings);
+  taker.finish();
   auto begin = lines.begin() + static_cast<std::ptrdiff_t>(first);
   lines.erase(std::remove_if(begin, lines.end(), [](const Line& line) { return line.cancelled; }),
               lines.end());
@@ -67,9 +130,17 @@ LogExtent read_one(const std::string& path, const CardIndex& index, std::vector<
   return extent;
 }
 
-bool holds_lines(const std::string& path) {
+// The log a line was read from.
+std::size_t line_log(const std::vector<Range>& ranges, std::size_t line) {
+  std::size_t log = 0;
+  while (line >= ranges[log].end) ++log;
+  return log;
+}
+
+// The log's size in bytes; 0 when there is none.
+std::uint64_t size_of(const std::string& path) {
   struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && status.st_size > 0;
+  return ::stat(path.c_str(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
 }
 
 }  // namespace
@@ -78,8 +149,11 @@ History read_history(const Collection& collection, const CardIndex& index, const
                      const StudyCalendar& calendar, const std::vector<std::string>& log_paths,
                      std::size_t own) {
   std::vector<std::size_t> with_lines;
+  std::uint64_t bytes = 0;
   for (std::size_t i = 0; i < log_paths.size(); ++i) {
-    if (holds_lines(log_paths[i])) with_lines.push_back(i);
+    std::uint64_t size = size_of(log_paths[i]);
+    if (size > 0) with_lines.push_back(i);
+    bytes += size;
   }
   if (with_lines.size() <= 1) {
     // One log, or none: its own reading, in the order of its lines.
@@ -99,11 +173,13 @@ History read_history(const Collection& collection, const CardIndex& index, const
   history.merged = true;
   history.states.resize(collection.cards.size());
   std::vector<Line> lines;
+  lines.reserve(static_cast<std::size_t>(bytes / 64));  // a review line has some 70 bytes
   std::vector<Range> ranges;
   std::vector<std::int32_t> latest(collection.cards.size());
   for (std::size_t i = 0; i < log_paths.size(); ++i) {
     std::size_t first = lines.size();
-    LogExtent extent = read_one(log_paths[i], index, lines, latest, history.warnings);
+    LogExtent extent =
+        read_one(log_paths[i], index, collection.cards, lines, latest, history.warnings);
     if (i == own) history.log_extent = extent;
     ranges.push_back({first, lines.size()});
   }
@@ -112,11 +188,24 @@ History read_history(const Collection& collection, const CardIndex& index, const
   // reviews of one time met so far are kept, each with the logs whose like review it stood for.
   struct Met {
     std::size_t line;
-    std::vector<std::size_t> logs;
+    std::uint64_t first_logs = 0;         // a bit for each of the first 64 logs
+    std::vector<std::size_t> later_logs;  // the others, which need memory of their own
+
+    bool stands_for(std::size_t log) const {
+      return log < 64 ? (first_logs >> log) & 1
+                      : std::find(later_logs.begin(), later_logs.end(), log) != later_logs.end();
+    }
+    void add(std::size_t log) {
+      if (log < 64) {
+        first_logs |= std::uint64_t{1} << log;
+      } else {
+        later_logs.push_back(log);
+      }
+    }
   };
   std::vector<Met> this_time;
-  std::vector<Disagreements> disagreements(log_paths.size());
-  history.kept_reviews.reserve(lines.size());
+  std::vector<std::uint32_t> order;  // the lines that count, in the order they are applied
+  order.reserve(lines.size());
   for (;;) {
     std::size_t from = ranges.size();
     for (std::size_t i = 0; i < ranges.size(); ++i) {
@@ -126,32 +215,62 @@ History read_history(const Collection& collection, const CardIndex& index, const
       }
     }
     if (from == ranges.size()) break;
-    std::size_t at = ranges[from].next++;
-    const Line& line = lines[at];
-    if (!this_time.empty() && lines[this_time.front().line].time != line.time) this_time.clear();
-    // A like review of another log that no review of this log has stood for yet is this one.
-    bool copy = false;
-    for (Met& met : this_time) {
-      if (!same_review(lines[met.line], line) ||
-          std::find(met.logs.begin(), met.logs.end(), from) != met.logs.end()) {
-        continue;
-      }
-      met.logs.push_back(from);
-      copy = true;
-      break;
+    // That log goes on while its reviews come before every other log's next one (or at its time,
+    // for a log after it): a device's reviews come in runs, taken without looking again.
+    constexpr Milliseconds kNever = INT64_MAX;
+    Milliseconds before = kNever, up_to = kNever;
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+      if (i == from || ranges[i].next == ranges[i].end) continue;
+      Milliseconds time = lines[ranges[i].next].time;
+      if (i < from) before = std::min(before, time);
+      if (i > from) up_to = std::min(up_to, time);
     }
-    if (copy) continue;
-    this_time.push_back({at, {from}});
+    Range& range = ranges[from];
+    do {
+      std::size_t at = range.next++;
+      const Line& line = lines[at];
+      if (!this_time.empty() && lines[this_time.front().line].time != line.time) {
+        this_time.clear();
+      }
+      // A like review of another log that no review of this log has stood for yet is this one.
+      bool copy = false;
+      for (Met& met : this_time) {
+        if (!same_review(lines[met.line], line) || met.stands_for(from)) continue;
+        met.add(from);
+        copy = true;
+        break;
+      }
+      if (copy) continue;
+      this_time.push_back({at, 0, {}});
+      this_time.back().add(from);
+      order.push_back(static_cast<std::uint32_t>(at));
+    } while (range.next != range.end && lines[range.next].time < before &&
+             lines[range.next].time <= up_to);
+  }
 
+  // The reviews applied in that order, each card's state asked for from memory some reviews
+  // ahead of its turn.
+  constexpr std::size_t kAhead = 8;
+  std::vector<Disagreements> disagreements(log_paths.size());
+  history.kept_reviews.resize(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (i + kAhead < order.size()) {
+      const auto* ahead =
+          reinterpret_cast<const char*>(&history.states[lines[order[i + kAhead]].card]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + sizeof(CardState) - 1);
+      __builtin_prefetch(&collection.cards[lines[order[i + kAhead]].card]);
+    }
+    const Line& line = lines[order[i]];
     CardState& state = history.states[line.card];
     apply_review(state, fsrs, static_cast<Grade>(line.grade), line.time,
                  calendar.day_of(line.time));
     if (!stored_figure_agrees(line.difficulty, state.difficulty) ||
         !stored_figure_agrees(line.stability, state.stability)) {
-      disagreements[from].add(line.line_number);
+      disagreements[line_log(ranges, order[i])].add(line.line_number);
     }
-    history.kept_reviews.push_back(
-        {line.time, line.answer_time, collection.cards[line.card].id, line.grade});
+    history.kept_reviews[i] = {line.time, line.answer_time, collection.cards[line.card].id,
+                               line.grade};
   }
   for (std::size_t i = 0; i < log_paths.size(); ++i) {
     if (disagreements[i].count > 0) {

@@ -5,12 +5,21 @@
 // gives (each card's reviews in a list, an undo taking the list's last one off, the state computed
 // from the list).
 //
+// With two devices, each operation goes to the log of one of them, and a sync tool's copy of the
+// first one's log may lie beside them: the merged reading must give what the plain merge gives
+// (each log's undo lines cancelling its own reviews, the reviews that stay in the order of their
+// times, then of their logs and lines, a review that two logs hold alike counting once).
+//
 // Input: one byte of settings, then two bytes an operation. Settings: the cards (1 to 16, bits
-// 0-3), ids whose low bits all agree so that the id table probes (0x10), and, at the middle of
-// the operations, a run of reviews of one more card long enough to push every earlier review out
-// of the ring (0x20).
+// 0-3), ids whose low bits all agree so that the id table probes (0x10), at the middle of the
+// operations a run of reviews of one more card long enough to push every earlier review out of
+// the ring (0x20), two devices (0x40) and a copy of the first one's log (0x80, with 0x40).
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <cstdint>
 #include <map>
@@ -33,6 +42,7 @@ struct Kept {
   long line;
   Grade grade;
   Milliseconds time;
+  std::size_t card;
 };
 
 struct Input {
@@ -43,7 +53,8 @@ struct Input {
 
 class LogMaker {
  public:
-  LogMaker(const Collection& collection, Input& input) : collection_(collection), input_(input) {
+  LogMaker(const Collection& collection, Input& input, Milliseconds& clock)
+      : collection_(collection), input_(input), time_(clock) {
     input_.log = log_header();
     line_ = 3;
   }
@@ -59,7 +70,7 @@ class LogMaker {
     entry.stability = 1;
     entry.due_day = 20500;
     add(entry);
-    if (card < collection_.cards.size()) input_.kept[card].push_back({line_, grade, time_});
+    if (card < collection_.cards.size()) input_.kept[card].push_back({line_, grade, time_, card});
   }
 
   void undo(std::size_t card, CardId id) {
@@ -93,8 +104,59 @@ class LogMaker {
   const Collection& collection_;
   Input& input_;
   long line_;
-  Milliseconds time_ = kStart;
+  Milliseconds& time_;
 };
+
+std::string written_log(const std::string& name, const std::string& log) {
+  static const std::string directory = "/tmp/memora-fuzz-history-" + std::to_string(getpid());
+  ::mkdir(directory.c_str(), 0700);
+  std::string path = directory + "/" + name;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  require(file != nullptr, "cannot write the log");
+  std::fwrite(log.data(), 1, log.size(), file);
+  std::fclose(file);
+  return path;
+}
+
+// The reviews that count of the devices' logs, merged the plain way: all of them sorted by time,
+// log and line; one that is like an earlier one of its time from another log, which no review of
+// its own log has stood for yet, is that one again.
+std::vector<Kept> plain_merge(const std::vector<Input>& logs) {
+  struct Review {
+    Kept kept;
+    std::size_t log;
+    std::vector<std::size_t> stands_for;
+  };
+  std::vector<Review> all;
+  for (std::size_t log = 0; log < logs.size(); ++log) {
+    for (const auto& [card, reviews] : logs[log].kept) {
+      for (const Kept& review : reviews) all.push_back({review, log, {}});
+    }
+  }
+  std::sort(all.begin(), all.end(), [](const Review& a, const Review& b) {
+    if (a.kept.time != b.kept.time) return a.kept.time < b.kept.time;
+    if (a.log != b.log) return a.log < b.log;
+    return a.kept.line < b.kept.line;
+  });
+  std::vector<Review> counted;
+  for (Review& review : all) {
+    bool copy = false;
+    for (Review& earlier : counted) {
+      if (earlier.kept.time != review.kept.time || earlier.kept.card != review.kept.card ||
+          earlier.kept.grade != review.kept.grade || earlier.log == review.log ||
+          std::count(earlier.stands_for.begin(), earlier.stands_for.end(), review.log) > 0) {
+        continue;
+      }
+      earlier.stands_for.push_back(review.log);
+      copy = true;
+      break;
+    }
+    if (!copy) counted.push_back(review);
+  }
+  std::vector<Kept> merged;
+  for (const Review& review : counted) merged.push_back(review.kept);
+  return merged;
+}
 
 void check(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return;
@@ -114,15 +176,21 @@ void check(const std::uint8_t* data, std::size_t size) {
   std::size_t stranger = card_count, pusher = card_count + 1;
   collection.cards.push_back({id_of(pusher), 0, std::uint32_t(pusher + 1), 0});
 
-  Input input;
-  LogMaker log(collection, input);
+  bool devices = data[0] & 0x40;
+  bool copied = devices && (data[0] & 0x80);
+  std::vector<Input> inputs(devices ? 2 : 1);
+  Milliseconds clock = kStart;
+  std::vector<LogMaker> logs;
+  for (Input& input : inputs) logs.emplace_back(collection, input, clock);
   std::size_t operations = (size - 1) / 2;
   for (std::size_t i = 0; i < operations; ++i) {
-    if (push_out && i == operations / 2) {
-      for (std::size_t n = 0; n < kRingPush; ++n)
-        log.review(card_count, id_of(pusher), Grade::good);
-    }
     std::uint8_t which = data[1 + 2 * i], what = data[2 + 2 * i];
+    LogMaker& log = logs[devices ? (which >> 3) & 1 : 0];
+    if (push_out && i == operations / 2) {
+      for (std::size_t n = 0; n < kRingPush; ++n) {
+        log.review(card_count, id_of(pusher), Grade::good);
+      }
+    }
     std::size_t card = which % (card_count + 1);  // card_count: the stranger
     CardId id = card == stranger ? id_of(pusher + 1) : id_of(card);
     std::size_t index = card == stranger ? collection.cards.size() : card;
@@ -140,24 +208,29 @@ void check(const std::uint8_t* data, std::size_t size) {
     }
     log.pass(static_cast<int>(what >> 5) * 7);
   }
+  if (copied) inputs.push_back(inputs[0]);
 
-  static const std::string path = "/tmp/memora-fuzz-history-" + std::to_string(getpid()) + ".log";
-  {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    require(file != nullptr, "cannot write the log");
-    std::fwrite(input.log.data(), 1, input.log.size(), file);
-    std::fclose(file);
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    paths.push_back(written_log("memora-study.d" + std::to_string(i) + ".log", inputs[i].log));
   }
   Fsrs fsrs{FsrsParameters{}};
   StudyCalendar calendar(4);
   CardIndex index(collection.cards);
-  History history = read_history(collection, index, fsrs, calendar, path);
-  std::remove(path.c_str());
+  History history = devices ? read_history(collection, index, fsrs, calendar, paths, 0)
+                            : read_history(collection, index, fsrs, calendar, paths[0]);
+  for (const std::string& path : paths) std::remove(path.c_str());
 
+  std::vector<std::vector<Kept>> expected_reviews(collection.cards.size());
+  if (devices) {
+    for (const Kept& review : plain_merge(inputs)) expected_reviews[review.card].push_back(review);
+  } else {
+    for (auto& [card, reviews] : inputs[0].kept) expected_reviews[card] = reviews;
+  }
   StudyCalendar plain_calendar(4);
   for (std::size_t card = 0; card < collection.cards.size(); ++card) {
     CardState expected;
-    for (const Kept& review : input.kept[card]) {
+    for (const Kept& review : expected_reviews[card]) {
       apply_review(expected, fsrs, review.grade, review.time, plain_calendar.day_of(review.time));
     }
     const CardState& state = history.states[card];
@@ -167,8 +240,12 @@ void check(const std::uint8_t* data, std::size_t size) {
                 state.first_day == expected.first_day && state.phase == expected.phase,
             "card " + std::to_string(card) + ": the state read differs from the plain reading's");
   }
-  std::sort(input.cancelled.begin(), input.cancelled.end());
-  require(history.cancelled_lines == input.cancelled, "the undone lines differ");
+  if (devices) {
+    require(history.merged, "the devices' logs were not merged");
+    return;
+  }
+  std::sort(inputs[0].cancelled.begin(), inputs[0].cancelled.end());
+  require(history.cancelled_lines == inputs[0].cancelled, "the undone lines differ");
 }
 
 }  // namespace

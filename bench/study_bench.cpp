@@ -11,10 +11,10 @@
 #include <fstream>
 #include <random>
 
+#include "review/log_location.hpp"
 #include "review/review_log.hpp"
 #include "study/card_states.hpp"
 #include "study/collection.hpp"
-#include "study/log_location.hpp"
 #include "study/study_queue.hpp"
 #include "study/study_session.hpp"
 
@@ -104,25 +104,25 @@ std::size_t heap_in_use() {
 
 void BM_StartUpToTheFirstCard(benchmark::State& state) {
   study_data_set();
-  Fsrs fsrs;
   StudyCalendar calendar;
+  Scheduler scheduler(FsrsParameters{}, SchedulerSettings{}, calendar);
   Milliseconds now = kStart + kReviews * 20000;
+  long today = calendar.day_of(now);
   double bytes_a_card = 0;
   for (auto _ : state) {
     std::size_t before = heap_in_use();
     Collection collection = read_collection({});
     CardIndex index(collection.cards);
-    History history = read_history(collection, index, fsrs, calendar, kLogFileName);
+    History history = read_history(collection, index, scheduler, kLogFileName, today);
     // The session's lock, and the look that tells it the log needs no second reading.
     std::vector<std::string> warnings;
     LogWriter log(kLogFileName, warnings);
     if (!log.holds_only(history.log_extent)) state.SkipWithError("the log was read again");
-    long today = calendar.day_of(now);
-    StudyQueue queue(history.states, fsrs, today, 20);
+    StudyQueue queue(history.states, scheduler.fsrs(), today, 20);
     std::size_t held = heap_in_use() - before;
+    std::uint32_t first = queue.next(history.states, now)->card;
     std::optional<CardText> text =
-        read_card_text(collection.decks[collection.cards[queue.current()->card].deck],
-                       collection.cards[queue.current()->card]);
+        read_card_text(collection.decks[collection.cards[first].deck], collection.cards[first]);
     benchmark::DoNotOptimize(text);
     bytes_a_card = double(held) / double(collection.cards.size());
   }
@@ -140,12 +140,12 @@ BENCHMARK(BM_ReadTheCollection)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ReadTheHistory(benchmark::State& state) {
   study_data_set();
-  Fsrs fsrs;
-  StudyCalendar calendar;
+  Scheduler scheduler(FsrsParameters{}, SchedulerSettings{}, StudyCalendar{});
   Collection collection = read_collection({});
   CardIndex index(collection.cards);
+  long today = scheduler.calendar().day_of(kStart + kReviews * 20000);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(read_history(collection, index, fsrs, calendar, kLogFileName));
+    benchmark::DoNotOptimize(read_history(collection, index, scheduler, kLogFileName, today));
   }
 }
 BENCHMARK(BM_ReadTheHistory)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -154,14 +154,14 @@ BENCHMARK(BM_ReadTheHistory)->Unit(benchmark::kMillisecond)->Iterations(5);
 // time. Goal: at most 1.2 times the reading of the one log (BM_ReadTheHistory).
 void BM_ReadTheHistoryOfFourDevices(benchmark::State& state) {
   study_data_set();
-  Fsrs fsrs;
-  StudyCalendar calendar;
+  Scheduler scheduler(FsrsParameters{}, SchedulerSettings{}, StudyCalendar{});
   Collection collection = read_collection({});
   CardIndex index(collection.cards);
+  long today = scheduler.calendar().day_of(kStart + kReviews * 20000);
   std::vector<std::string> paths;
   for (int d = 0; d < kDevices; ++d) paths.push_back(device_log_path(d));
   for (auto _ : state) {
-    History history = read_history(collection, index, fsrs, calendar, paths, 0);
+    History history = read_history(collection, index, scheduler, paths, 0, today);
     if (!history.merged) state.SkipWithError("the logs were not merged");
     benchmark::DoNotOptimize(history);
   }
@@ -171,14 +171,15 @@ BENCHMARK(BM_ReadTheHistoryOfFourDevices)->Unit(benchmark::kMillisecond)->Iterat
 // A grade saved (one write and fdatasync) and the next card's text read.
 void BM_GradeToTheNextCard(benchmark::State& state) {
   study_data_set();
-  Fsrs fsrs;
-  StudyCalendar calendar;
+  Scheduler scheduler(FsrsParameters{}, SchedulerSettings{}, StudyCalendar{});
   Collection collection = read_collection({});
   std::vector<std::string> warnings;
   std::filesystem::remove("bench-grades.log");
   LogWriter log("bench-grades.log", warnings);
   std::vector<CardState> states(collection.cards.size());
-  StudySession session(collection, states, fsrs, calendar, log, kStart, 1000000);
+  SessionRules rules;
+  rules.new_card_limit = 1000000;
+  StudySession session(collection, states, scheduler, log, kStart, rules);
   for (auto _ : state) {
     session.grade(Grade::good, 1000);
     const Card& card = collection.cards[session.current()->card];

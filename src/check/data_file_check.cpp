@@ -1,6 +1,7 @@
 #include "check/data_file_check.hpp"
 
 #include "check/marker_check.hpp"
+#include "check/preamble_check.hpp"
 #include "check/text_check.hpp"
 #include "data/conversion.hpp"
 #include "data/work_file_limits.hpp"
@@ -26,7 +27,7 @@ long work_file_lines(const ScannedLine& line) {
 class StructureWalk {
  public:
   StructureWalk(const std::string& file, Diagnostics& diagnostics)
-      : file_(file), diagnostics_(diagnostics) {}
+      : file_(file), diagnostics_(diagnostics), preamble_(file, diagnostics) {}
 
   void line(long n, const ScannedLine& text) {
     DataLineKind kind = text.kind;
@@ -45,7 +46,11 @@ class StructureWalk {
                                                       : "an answer marker line (A#...#)") +
               ": " + near_miss->faults);
     }
-    if (meant == DataLineKind::question_marker) question_marker(n, text, kind != meant);
+    if (question_line_ == 0 && meant != DataLineKind::question_marker) preamble_.line(n, text);
+    if (meant == DataLineKind::question_marker) {
+      preamble_.end();
+      question_marker(n, text, kind != meant);
+    }
     if (meant == DataLineKind::answer_marker) answer_marker(n);
     if (meant == DataLineKind::text && question_line_ > 0) {
       check_shown_line(file_, n, text, diagnostics_);
@@ -55,6 +60,7 @@ class StructureWalk {
   }
 
   void end() {
+    preamble_.end();
     if (question_line_ > 0 && answer_line_ == 0 && !question_guessed_) {
       diagnostics_.error(file_, question_line_,
                          question_name() +
@@ -133,6 +139,7 @@ class StructureWalk {
   bool question_guessed_ = false;  // the current question's marker line is a near miss
   std::string question_number_;
   bool reported_largest_field_ = false;
+  PreambleCheck preamble_;
 };
 
 DataStructureCheck::DataStructureCheck(const std::string& file, Diagnostics& diagnostics)

@@ -218,6 +218,18 @@ SourceText bracket_furigana(const SourceText& line, FuriganaStyle style) {
   return out;
 }
 
+bool holds_cloze(const std::vector<SourceText>& question) {
+  // A cloze deletion begins with "{{": a question without "{" holds none.
+  bool brace = std::any_of(question.begin(), question.end(), [](const SourceText& line) {
+    return std::any_of(line.begin(), line.end(),
+                       [](const SourceChar& c) { return c.code == U'{'; });
+  });
+  if (!brace) return false;
+  std::set<int> numbers;
+  cloze_numbers(join_lines(question), numbers);
+  return !numbers.empty();
+}
+
 void apply_card_markup(Deck& deck, FuriganaStyle style) {
   std::vector<Card> cards;
   cards.reserve(deck.cards.size());

@@ -31,6 +31,10 @@ SourceText without_html_comments(const SourceText& text);
 // half-width one, where it parts words.
 SourceText bracket_furigana(const SourceText& line, FuriganaStyle style);
 
+// Whether a question holds a cloze deletion ("{{c1::text}}"), which apply_card_markup makes
+// cards of.
+bool holds_cloze(const std::vector<SourceText>& question);
+
 // Turns the flash-card markup of every card of a deck into what a learner expects to see:
 // "[sound:...]" references are removed (MEMORA plays no sound; a question that only sound
 // filled shows "[音声 NAME]" instead, so that it is not empty), HTML comments go, furigana is

@@ -26,6 +26,9 @@
 #include "import/index_file.hpp"
 #include "import/markdown_reader.hpp"
 #include "import/marker_reader.hpp"
+#include "import/reversed_deck.hpp"
+#include "import/review_history.hpp"
+#include "import/source_record.hpp"
 #include "textfile/file_name.hpp"
 #include "textfile/percent_escape.hpp"
 
@@ -35,7 +38,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kImportedBy = "Imported by memora-import";
 constexpr const char* kSourceAdvice =
     "Edit that file and import it again: changes made here are lost at the next one.";
 
@@ -74,14 +76,16 @@ constexpr std::string_view kPieceIndent = "  ";
 constexpr std::size_t kPieceBytes = 76;
 
 // The first lines of every DATA file the import writes, joined with CR LF: "Imported by
-// memora-import from:" (", part N, from:" after the first part) and the source's path in pieces
-// on the lines after it. They tell MEMORA's users where the questions came from, and the next
-// import of that source finds its DATA files by them. No line reaches the 120 bytes at which a
-// work file would break it, whatever the path's length.
-std::string source_record(const std::string& path_text, int part) {
-  std::string record =
-      part == 1 ? std::string(kImportedBy) + " from:"
-                : std::string(kImportedBy) + ", part " + std::to_string(part) + ", from:";
+// memora-import from:" (", reversed" for the cards asked the other way, ", part N" after the first
+// part, before " from:") and the source's path in pieces on the lines after it. They tell MEMORA's
+// users where the questions came from, and the next import of that source finds its DATA files
+// by them, each direction its own. No line reaches the 120 bytes at which a work file would
+// break it, whatever the path's length.
+std::string source_record(const std::string& path_text, int part, bool reversed) {
+  std::string record = kImportedBy;
+  if (reversed) record += ", reversed";
+  if (part > 1) record += ", part " + std::to_string(part);
+  record += part == 1 && !reversed ? " from:" : ", from:";
   std::size_t i = 0;
   while (i < path_text.size()) {
     std::size_t end = std::min(path_text.size(), i + kPieceBytes);
@@ -193,30 +197,30 @@ std::string read_collection_file(const fs::path& path) {
   }
 }
 
-Deck read_deck(const SourceFile& source, std::string_view utf8, const ImportOptions& options) {
-  Deck deck;
+// The kind of a source: as the options say, else as the file tells.
+FileKind kind_of(const SourceFile& source, std::string_view utf8, const ImportOptions& options) {
   // A separator given on the command line makes a file of rows of whatever name.
-  FileKind kind = options.kind                  ? *options.kind
-                  : options.delimited.separator ? FileKind::csv
-                                                : detect_file_kind(source.path, utf8);
+  return options.kind                  ? *options.kind
+         : options.delimited.separator ? FileKind::csv
+                                       : detect_file_kind(source.path, utf8);
+}
+
+// The cards of a source as its reader gives them, before their markup is applied.
+Deck read_deck(FileKind kind, std::string_view utf8, const ImportOptions& options) {
   switch (kind) {
     case FileKind::marker:
-      return read_marker_file(decode_utf8(utf8));  // MEMORA's own format: written for it already
+      return read_marker_file(decode_utf8(utf8));
     case FileKind::markdown:
-      deck = read_markdown(decode_utf8(utf8), options.delimited, options.furigana);
-      break;
+      return read_markdown(decode_utf8(utf8), options.delimited, options.furigana);
     case FileKind::term_list:
-      deck = read_term_list(decode_utf8(utf8), options.delimited, options.furigana);
-      break;
+      return read_term_list(decode_utf8(utf8), options.delimited, options.furigana);
     case FileKind::tsv:
     case FileKind::csv:
       // Rows, most imports, are read from the bytes: the file is never held as characters.
-      deck = read_delimited_deck(utf8, preferred_separators(kind), options.delimited,
+      return read_delimited_deck(utf8, preferred_separators(kind), options.delimited,
                                  options.furigana);
-      break;
   }
-  apply_card_markup(deck, options.furigana);
-  return deck;
+  return {};
 }
 
 // The title of the entry, in CP932: the one given, else the file's own, else the file's name.
@@ -241,8 +245,9 @@ std::string entry_title(const SourceFile& source, const Deck& deck, bool strict)
   return name_in_cp932(fs::path(source.path).stem().string());
 }
 
-// Everything an input file gives, made before anything is written.
+// Everything an input file gives in one direction, made before anything is written.
 struct PreparedFile {
+  bool reversed = false;
   std::string path_text;  // source_path_text
   std::vector<DataFilePart> parts;
   std::string title;
@@ -280,18 +285,17 @@ void refuse_overlong_lines(std::string_view bytes) {
   }
 }
 
-PreparedFile prepare(const SourceFile& source, const ImportOptions& options) {
-  std::string bytes = read_source(source.path);
-  refuse_overlong_lines(bytes);
-  Deck deck = read_deck(source, bytes, options);
-  // A deck of characters holds what it needs of the bytes: their memory goes back. Plain cards
-  // are views of them.
-  if (deck.plain_cards.empty()) std::string().swap(bytes);
+// The DATA file parts of a deck read from source, its markup applied unless it is MEMORA's own
+// format, which is written for MEMORA already.
+PreparedFile prepared_deck(const SourceFile& source, Deck deck, FileKind kind, bool reversed,
+                           const ImportOptions& options) {
+  if (kind != FileKind::marker) apply_card_markup(deck, options.furigana);
   TextEncoder encoder(!options.strict);
   PreparedFile prepared;
+  prepared.reversed = reversed;
   prepared.path_text = source_path_text(source.path);
   // The lines before the questions: the source record and the advice.
-  std::size_t header_lines = line_count(source_record(prepared.path_text, 2)) + 1;
+  std::size_t header_lines = line_count(source_record(prepared.path_text, 2, reversed)) + 1;
   prepared.parts = data_file_parts(deck, encoder, header_lines);
   prepared.title = entry_title(source, deck, options.strict);
   prepared.approximated = encoder.approximated();
@@ -300,6 +304,34 @@ PreparedFile prepare(const SourceFile& source, const ImportOptions& options) {
   prepared.notes = deck.notes;
   std::vector<Finding> replaced = replacement_warnings(encoder);
   prepared.warnings.insert(prepared.warnings.end(), replaced.begin(), replaced.end());
+  return prepared;
+}
+
+// What a source gives in each direction the options ask for: the cards as it asks them, then
+// the cards asked the other way.
+std::vector<PreparedFile> prepare(const SourceFile& source, const ImportOptions& options) {
+  std::string bytes = read_source(source.path);
+  refuse_overlong_lines(bytes);
+  FileKind kind = kind_of(source, bytes, options);
+  Deck deck = read_deck(kind, bytes, options);
+  // A deck of characters holds what it needs of the bytes: their memory goes back. Plain cards
+  // are views of them.
+  if (deck.plain_cards.empty()) std::string().swap(bytes);
+  std::vector<PreparedFile> prepared;
+  if (options.reverse) {
+    Deck turned = reversed(deck);
+    if (!turned.cards.empty() || !turned.plain_cards.empty()) {
+      if (!options.forward) deck = Deck{};
+      prepared.push_back(prepared_deck(source, std::move(turned), kind, true, options));
+    } else if (!options.forward) {
+      throw FileRefused({0, 0}, "no card to reverse; " + turned.notes.back());
+    } else {
+      deck.notes.push_back("no card to reverse; " + turned.notes.back());
+    }
+  }
+  if (options.forward) {
+    prepared.insert(prepared.begin(), prepared_deck(source, std::move(deck), kind, false, options));
+  }
   return prepared;
 }
 
@@ -379,30 +411,37 @@ class Collection {
     std::vector<std::string> names;
     std::vector<std::string> notes = prepared.notes;
     for (std::size_t n = 1; n <= count; ++n) {
-      std::string line = source_record(prepared.path_text, static_cast<int>(n));
-      std::string name = data_file_for(part_stem(source, n), line, notes);
+      std::string line = source_record(prepared.path_text, static_cast<int>(n), prepared.reversed);
+      std::string name = data_file_for(part_stem(source, n, prepared.reversed), line, notes);
       if (!written_.insert(ascii_case_key(name)).second) {
         throw FileRefused({0, 0}, "a file of the same name was imported into " + name +
                                       " by this command already; rename one of them");
       }
       names.push_back(name);
     }
-    note_parts_left_over(prepared.path_text, count, notes);
+    note_parts_left_over(prepared.path_text, count, prepared.reversed, notes);
+    try {
+      weigh_lost_history(prepared, names, notes);
+    } catch (const FileRefused&) {
+      for (const std::string& name : names) written_.erase(ascii_case_key(name));  // not written
+      throw;
+    }
     std::vector<FileOutcome> outcomes;
     for (std::size_t n = 1; n <= count; ++n) {
       const DataFilePart& part = prepared.parts[n - 1];
       const std::string& name = names[n - 1];
       FileOutcome outcome;
       outcome.file = source;
+      outcome.reversed = prepared.reversed;
       outcome.part = static_cast<int>(n);
       outcome.parts = static_cast<int>(count);
       // The list file goes first: a DATA file newer than its list file is never left behind.
       outcome.removed_list_file = remove_list_file(name);
       replace_file(directory_ / name,
-                   {data_file_head(source_record(prepared.path_text, static_cast<int>(n))),
+                   {data_file_head(
+                        source_record(prepared.path_text, static_cast<int>(n), prepared.reversed)),
                     part.lines.text});
-      std::string suffix =
-          count == 1 ? "" : " (" + std::to_string(n) + "/" + std::to_string(count) + ")";
+      std::string suffix = entry_suffix(prepared.reversed, n, count);
       puts_.push_back({name, prepared.title, suffix});
       PutEntry entry = index_.put_entry(name, prepared.title, suffix);
       outcome.data_file = name;
@@ -446,14 +485,14 @@ class Collection {
 
   // Notes the DATA files of parts beyond count that an earlier import of this source wrote:
   // they hold its old cards, and the user decides whether to keep them.
-  void note_parts_left_over(const std::string& path_text, std::size_t count,
+  void note_parts_left_over(const std::string& path_text, std::size_t count, bool reversed,
                             std::vector<std::string>& notes) const {
     for (const ListedFile& file : index_.listed_files()) {
       std::optional<std::string> found = on_disk(file);
       if (!found) continue;
       std::string record = source_record_of(directory_ / *found);
       for (std::size_t n = count + 1; n <= count + kMostPartsLookedFor; ++n) {
-        if (record != source_record(path_text, static_cast<int>(n))) continue;
+        if (record != source_record(path_text, static_cast<int>(n), reversed)) continue;
         notes.push_back(*found + " holds part " + std::to_string(n) +
                         " of an earlier import of this file, which now fills " +
                         std::to_string(count) + "; it is left as it was");
@@ -462,10 +501,51 @@ class Collection {
   }
   static constexpr std::size_t kMostPartsLookedFor = 100;
 
-  // The stem of part n of a source's DATA files: "words", then "words-2", ...
-  static std::string part_stem(const std::string& source, std::size_t n) {
-    std::string stem = safe_stem(source);
+  // Refuses, unless options_.replace, to write over a deck when more than half of its studied
+  // cards would get new ids (their question text changed) and so lose their history; names them
+  // in the notes when fewer would.
+  void weigh_lost_history(const PreparedFile& prepared, const std::vector<std::string>& names,
+                          std::vector<std::string>& notes) {
+    LostHistory lost;
+    for (std::size_t n = 0; n < names.size(); ++n) {
+      std::optional<std::string> existing = entry_ignoring_case(directory_, names[n]);
+      if (!existing) continue;
+      if (studied_.none()) return;  // the logs are read once a deck would be written over
+      std::string listed = names[n];
+      for (const ListedFile& file : index_.listed_files()) {
+        if (on_disk(file) == existing) listed = file.data_file;
+      }
+      LostHistory part = lost_history(listed, read_collection_file(directory_ / *existing),
+                                      names[n], prepared.parts[n].lines.text, studied_);
+      lost.studied += part.studied;
+      lost.lost.insert(lost.lost.end(), part.lost.begin(), part.lost.end());
+    }
+    if (lost.lost.empty()) return;
+    if (lost.most() && !options_.replace) {
+      throw FileRefused(
+          {0, 0}, std::to_string(lost.lost.size()) + " of the " + std::to_string(lost.studied) +
+                      " studied cards of " + names.front() +
+                      " would get new ids (their question text changed) and lose their "
+                      "history, so nothing is written for this file; --reverse writes the cards "
+                      "asked the other way as a deck of their own, --replace writes over the "
+                      "deck all the same");
+    }
+    notes.push_back(lost_history_note(lost));
+  }
+
+  // The stem of part n of a source's DATA files: "words", then "words-2", ...; "words-rev",
+  // "words-rev-2", ... for the cards asked the other way.
+  static std::string part_stem(const std::string& source, std::size_t n, bool reversed) {
+    std::string stem = safe_stem(source) + (reversed ? "-rev" : "");
     return n == 1 ? stem : stem + "-" + std::to_string(n);
+  }
+
+  // What follows an entry's title, kept in view when the title is cut: " (reversed)" for the
+  // cards asked the other way, " (2/3)" for the second of three parts.
+  static std::string entry_suffix(bool reversed, std::size_t n, std::size_t count) {
+    std::string part = count == 1 ? "" : std::to_string(n) + "/" + std::to_string(count);
+    if (reversed) return " (reversed" + (part.empty() ? "" : " " + part) + ")";
+    return part.empty() ? "" : " (" + part + ")";
   }
 
   // A listed DATA file of the collection's own directory, as it is on disk.
@@ -540,6 +620,7 @@ class Collection {
   bool index_existed_ = false;
   std::string original_index_;
   std::set<std::string> written_;  // DATA files written by this import, upper-cased
+  StudiedCards studied_{directory_};
   std::vector<Put> puts_;
 };
 
@@ -549,16 +630,29 @@ std::vector<FileOutcome> import_files(const std::vector<SourceFile>& files,
                                       const ImportOptions& options) {
   Collection collection(options);
   std::vector<FileOutcome> outcomes;
+  auto refused_file = [&](const SourceFile& source, const FileRefused& refused) {
+    FileOutcome outcome;
+    outcome.file = source.path;
+    outcome.findings = refused.findings();
+    outcomes.push_back(std::move(outcome));
+  };
   for (const SourceFile& source : files) {
+    std::vector<PreparedFile> directions;
     try {
-      for (FileOutcome& outcome : collection.add(source.path, prepare(source, options))) {
-        outcomes.push_back(std::move(outcome));
-      }
+      directions = prepare(source, options);
     } catch (const FileRefused& refused) {
-      FileOutcome outcome;
-      outcome.file = source.path;
-      outcome.findings = refused.findings();
-      outcomes.push_back(std::move(outcome));
+      refused_file(source, refused);
+      continue;
+    }
+    // Each direction is a deck of its own, written or refused on its own.
+    for (const PreparedFile& prepared : directions) {
+      try {
+        for (FileOutcome& outcome : collection.add(source.path, prepared)) {
+          outcomes.push_back(std::move(outcome));
+        }
+      } catch (const FileRefused& refused) {
+        refused_file(source, refused);
+      }
     }
   }
   collection.write_index();

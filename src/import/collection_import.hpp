@@ -15,8 +15,11 @@ namespace memora::import {
 struct ImportOptions {
   std::filesystem::path directory = ".";  // the collection
   std::optional<int> screen_height;       // for index.dat, new or not
-  bool strict = false;   // refuse a file with characters CP932 lacks instead of approximating
-  bool replace = false;  // write over the deck of the same name that another source made
+  bool strict = false;  // refuse a file with characters CP932 lacks instead of approximating
+  // Replace the deck whatever it costs: another source's deck of the name, studied cards' history.
+  bool replace = false;
+  bool forward = true;   // the cards as the file asks them
+  bool reverse = false;  // the cards asked the other way, a deck of their own (NAME-rev.dat)
   std::optional<FileKind> kind;  // instead of detect_file_kind
   FuriganaStyle furigana = FuriganaStyle::reading;
   DelimitedChoices delimited;
@@ -36,6 +39,7 @@ struct FileOutcome {
   std::vector<Finding> findings;                 // why it was refused; empty when it was imported
   std::vector<Finding> warnings;                 // what was written otherwise than the file has it
   std::vector<std::string> notes;                // what the reader and the naming chose, UTF-8
+  bool reversed = false;                         // the deck of the cards asked the other way
   std::string data_file;                         // the DATA file written, inside the collection
   std::string label;                             // of its entry in index.dat
   bool added = false;                            // a new entry rather than a replaced one

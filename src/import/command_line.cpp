@@ -109,6 +109,10 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
         throw UsageError("--furigana takes reading, drop or keep, not \"" + style + "\"");
       }
       command.options.furigana = *named;
+    } else if (name == "--reverse" || name == "--both") {
+      no_value();
+      command.options.forward = name == "--both";
+      command.options.reverse = true;
     } else if (name == "--replace") {
       no_value();
       command.options.replace = true;

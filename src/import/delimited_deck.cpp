@@ -286,6 +286,267 @@ std::optional<std::size_t> column_numbered(const std::string& token) {
 
 namespace {
 
+// Which columns of a file of rows make its cards, and how their fields read.
+struct ColumnPlan {
+  std::vector<SourceText> names;                // of the columns, from 0, where the file names them
+  std::size_t width = 0;                        // the columns of the widest row, or the names
+  std::vector<std::size_t> card_columns;        // the question's, then the answers'
+  std::map<std::size_t, std::string> left_out;  // column, and why when its name does not say
+  bool html = false;
+  bool escaped_newlines = false;
+
+  SourceText name_of(std::size_t k) const {
+    return k < names.size() ? trimmed(names[k]) : SourceText{};
+  }
+  std::string described(std::size_t k) const {
+    SourceText name = name_of(k);
+    return name.empty() ? std::string("column ") + std::to_string(k + 1) : quoted(to_utf8(name));
+  }
+  // For the summary: `question "Expression", answer "Reading"; left out "Tags"`; the first two
+  // columns swapped for the cards asked the other way.
+  std::string note(bool reversed) const {
+    std::vector<std::size_t> asked = card_columns;
+    if (reversed) std::swap(asked[0], asked[1]);
+    std::string note = "question " + described(asked[0]) + ", answer ";
+    for (std::size_t c = 1; c < asked.size(); ++c) {
+      if (c > 1) note += ", ";
+      note += described(asked[c]);
+    }
+    if (!left_out.empty()) {
+      note += "; left out ";
+      for (auto each = left_out.begin(); each != left_out.end(); ++each) {
+        if (each != left_out.begin()) note += ", ";
+        note += described(each->first);
+        note += each->second;
+      }
+    }
+    return note;
+  }
+};
+
+template <class Field>
+const Field* field_of(const Row<Field>& record, std::size_t k) {
+  return k < record.fields.size() ? &record.fields[k] : nullptr;
+}
+
+// How many rows at the top are no cards: empty rows, then the header row when there is one,
+// whose names then go into plan.names (unless the setup gives them).
+template <class Field>
+std::size_t rows_before_cards(const std::vector<Row<Field>>& records, const RowSetup& setup,
+                              ColumnPlan& plan) {
+  auto is_empty_row = [](const Row<Field>& record) {
+    return std::all_of(record.fields.begin(), record.fields.end(),
+                       [](const Field& field) { return is_blank_text(field); });
+  };
+  std::size_t first = 0;
+  while (first < records.size() && is_empty_row(records[first])) ++first;
+  plan.names = setup.column_names;
+  bool header_row = setup.choices.header_row.value_or(false);
+  if (!setup.choices.header_row && !setup.export_headers && first < records.size()) {
+    std::size_t known = 0;
+    std::size_t filled = 0;
+    for (const Field& field : records[first].fields) {
+      if (is_blank_text(field)) continue;
+      ++filled;
+      if (is_one_of(kColumnNames, field)) ++known;
+    }
+    header_row = known >= 2 && known * 2 >= filled;
+  }
+  if (header_row && first < records.size()) {
+    if (plan.names.empty()) {
+      for (const Field& field : records[first].fields) plan.names.push_back(text_of(field));
+    }
+    ++first;
+  }
+  return first;
+}
+
+// The columns of card text: all but those whose role or name says they hold none.
+void leave_out_roles(const RowSetup& setup, ColumnPlan& plan) {
+  for (std::size_t k = 0; k < plan.width; ++k) {
+    auto role = setup.roles.find(k);
+    if (role != setup.roles.end() && plan.name_of(k).empty()) {
+      plan.left_out.emplace(k, std::string(" (") + role_name(role->second) + ")");
+    } else if (role != setup.roles.end() || role_of_column_name(plan.name_of(k))) {
+      plan.left_out.emplace(k, "");
+    } else {
+      plan.card_columns.push_back(k);
+    }
+  }
+}
+
+// Leaves out a first card column that only numbers or identifies rows: one named so, or, in two
+// rows or more, distinct IDs with text in at least two further columns in every row.
+template <class Field>
+void leave_out_id_column(const std::vector<Row<Field>>& records, ColumnPlan& plan) {
+  if (plan.card_columns.size() < 3) return;
+  std::size_t k = plan.card_columns.front();
+  bool named_id = is_one_of(kIdNames, plan.name_of(k));
+  std::set<std::u32string> seen;
+  bool ids = records.size() >= 2;
+  for (const Row<Field>& record : records) {
+    const Field* field = field_of(record, k);
+    std::size_t texts = 0;
+    for (std::size_t c = 1; c < plan.card_columns.size(); ++c) {
+      const Field* other = field_of(record, plan.card_columns[c]);
+      if (other && !is_blank_text(*other)) ++texts;
+    }
+    ids = ids && field && is_row_id(text_of(*field)) && texts >= 2 &&
+          seen.insert(code_points(trimmed(text_of(*field)))).second;
+    if (!ids) break;
+  }
+  if (named_id || ids) {
+    plan.left_out.emplace(k, named_id ? "" : " (row numbers)");
+    plan.card_columns.erase(plan.card_columns.begin());
+  }
+}
+
+// The columns --columns names, by number or name, in its order; every other one is left out.
+void choose_columns(const std::vector<std::string>& columns, ColumnPlan& plan) {
+  plan.card_columns.clear();
+  for (const std::string& token : columns) {
+    std::optional<std::size_t> k = column_numbered(token);
+    for (std::size_t n = 0; !k && n < plan.names.size(); ++n) {
+      if (lower_codes(plan.names[n]) == lower_codes(decode_utf8(token))) k = n;
+    }
+    if (!k || *k >= plan.width) {
+      throw FileRefused({0, 0}, "--columns: the file has no column \"" + token + "\" (it has " +
+                                    std::to_string(plan.width) + " columns" +
+                                    (plan.names.empty() ? "" : ", named in its first row") + ")");
+    }
+    plan.card_columns.push_back(*k);
+  }
+  std::set<std::size_t> used(plan.card_columns.begin(), plan.card_columns.end());
+  for (std::size_t k = 0; k < plan.width; ++k) {
+    if (!used.count(k)) plan.left_out.emplace(k, "");
+  }
+  for (std::size_t k : used) plan.left_out.erase(k);
+}
+
+// Whether the fields are HTML (as the choices say, else when any holds a known tag or entity),
+// and, when they are not, whether "\n" breaks their lines (in two rows or more).
+void choose_field_reading(const std::vector<Record>& records, const DelimitedChoices& choices,
+                          ColumnPlan& plan) {
+  plan.html =
+      choices.html.value_or(std::any_of(records.begin(), records.end(), [](const Record& record) {
+        return std::any_of(record.fields.begin(), record.fields.end(), looks_like_html);
+      }));
+  if (plan.html) return;
+  auto rows_with_escapes = std::count_if(records.begin(), records.end(), [](const Record& r) {
+    return std::any_of(r.fields.begin(), r.fields.end(),
+                       [](const SourceText& field) { return holds_escaped_newline(field); });
+  });
+  plan.escaped_newlines = rows_with_escapes >= 2;
+}
+
+// Takes the rows before the cards off the top and the rows without card text out, and plans the
+// columns of the rest.
+template <class Field>
+ColumnPlan plan_columns(std::vector<Row<Field>>& records, const RowSetup& setup) {
+  ColumnPlan plan;
+  std::size_t first = rows_before_cards(records, setup, plan);
+  records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(first));
+  plan.width = plan.names.size();
+  for (const Row<Field>& record : records) plan.width = std::max(plan.width, record.fields.size());
+  leave_out_roles(setup, plan);
+  // A row of tags alone is an empty row too.
+  std::erase_if(records, [&](const Row<Field>& record) {
+    return std::all_of(plan.card_columns.begin(), plan.card_columns.end(), [&](std::size_t k) {
+      return k >= record.fields.size() || is_blank_text(record.fields[k]);
+    });
+  });
+  if (setup.choices.columns.empty()) {
+    leave_out_id_column(records, plan);
+  } else {
+    choose_columns(setup.choices.columns, plan);
+  }
+  // Rows read in place hold neither HTML nor escaped line ends: those that do are read as
+  // characters.
+  if constexpr (std::is_same_v<Field, SourceText>) {
+    choose_field_reading(records, setup.choices, plan);
+  }
+  return plan;
+}
+
+// What an answer line of a named column after the first begins with: "Meaning: ".
+SourceText answer_label(SourceText name) {
+  name.push_back({U':', name.back().at});
+  name.push_back({U' ', name.back().at});
+  return name;
+}
+
+template <class Field>
+void refuse_if_one_column(const Row<Field>& record, const ColumnPlan& plan, const RowSetup& setup) {
+  if (plan.card_columns.size() < 2 || !field_of(record, plan.card_columns[0]) ||
+      !field_of(record, plan.card_columns[1])) {
+    throw FileRefused(record.at,
+                      "this row has text in one column only; a question and its answer take "
+                      "two, separated by " +
+                          setup.separator_name);
+  }
+}
+
+// The plain cards of rows read in place: each field one line, the labels written once.
+void add_plain_cards(const std::vector<PlainRecord>& records, const ColumnPlan& plan,
+                     const RowSetup& setup, Deck& deck) {
+  const std::vector<std::size_t>& columns = plan.card_columns;
+  std::vector<int> label_of(columns.size(), -1);
+  for (std::size_t c = 2; c < columns.size(); ++c) {
+    SourceText name = plan.name_of(columns[c]);
+    if (name.empty()) continue;
+    label_of[c] = static_cast<int>(deck.labels.size());
+    deck.labels.push_back(answer_label(std::move(name)));
+  }
+  deck.plain_cards.reserve(records.size());
+  deck.plain_lines.reserve(records.size() * columns.size());
+  for (const PlainRecord& record : records) {
+    refuse_if_one_column(record, plan, setup);
+    PlainCard card{deck.plain_lines.size(), 0, 0};
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      if (!field_of(record, columns[c])) continue;
+      std::optional<PlainLine> line = FieldReader::line(record.fields[columns[c]]);
+      if (!line) continue;
+      line->label = label_of[c];
+      deck.plain_lines.push_back(*line);
+      ++(c == 0 ? card.question_lines : card.answer_lines);
+      if (c == 1) card.first_answer_lines = 1;
+    }
+    deck.plain_cards.push_back(card);
+  }
+}
+
+// The cards of rows of characters; each row's memory goes back as its card is made.
+void add_cards(std::vector<Record>& records, const ColumnPlan& plan, const RowSetup& setup,
+               FieldReader& reader, Deck& deck) {
+  const std::vector<std::size_t>& columns = plan.card_columns;
+  bool distinct_columns =
+      std::set<std::size_t>(columns.begin(), columns.end()).size() == columns.size();
+  deck.cards.reserve(records.size());
+  for (Record& record : records) {
+    refuse_if_one_column(record, plan, setup);
+    // A field that only one card column reads is handed over, not copied.
+    auto taken = [&](std::size_t k) {
+      return distinct_columns ? std::move(record.fields[k]) : SourceText(record.fields[k]);
+    };
+    Card card;
+    card.question = reader.lines(taken(columns[0]));
+    for (std::size_t c = 1; c < columns.size(); ++c) {
+      if (!field_of(record, columns[c])) continue;
+      std::vector<SourceText> lines = reader.lines(taken(columns[c]));
+      SourceText name = plan.name_of(columns[c]);
+      if (c > 1 && !name.empty() && !lines.empty()) {
+        SourceText label = answer_label(std::move(name));
+        lines.front().insert(lines.front().begin(), label.begin(), label.end());
+      }
+      card.answer.insert(card.answer.end(), std::make_move_iterator(lines.begin()),
+                         std::make_move_iterator(lines.end()));
+      if (c == 1) card.first_answer_lines = card.answer.size();
+    }
+    deck.cards.push_back(std::move(card));
+    record = Record{};
+  }
+}
+
 // The rows of a file as deck_from_rows makes them into cards, their fields as characters or
 // (Field = PlainLine) read in place; the latter gives plain cards. marks_possible is false when
 // the caller knows that no field holds "<", "&" or "\\", which every tag, character reference
@@ -294,10 +555,9 @@ template <class Field>
 Deck cards_of_rows(std::vector<Row<Field>> records, const RowSetup& setup,
                    bool marks_possible = true) {
   constexpr bool in_place = std::is_same_v<Field, PlainLine>;
-  const DelimitedChoices& choices = setup.choices;
   if constexpr (in_place) {
     // HTML and escaped line ends change a field's text: such rows are read as characters.
-    bool plain = !choices.html.value_or(false) &&
+    bool plain = !setup.choices.html.value_or(false) &&
                  (!marks_possible ||
                   std::none_of(records.begin(), records.end(), [](const PlainRecord& record) {
                     return std::any_of(
@@ -316,188 +576,16 @@ Deck cards_of_rows(std::vector<Row<Field>> records, const RowSetup& setup,
       return cards_of_rows(std::move(characters), setup);
     }
   }
-  auto is_empty_row = [](const Row<Field>& record) {
-    return std::all_of(record.fields.begin(), record.fields.end(),
-                       [](const Field& field) { return is_blank_text(field); });
-  };
-  std::size_t first = 0;
-  while (first < records.size() && is_empty_row(records[first])) ++first;
-
-  std::vector<SourceText> names = setup.column_names;
-  bool header_row = choices.header_row.value_or(false);
-  if (!choices.header_row && !setup.export_headers && first < records.size()) {
-    std::size_t known = 0;
-    std::size_t filled = 0;
-    for (const Field& field : records[first].fields) {
-      if (is_blank_text(field)) continue;
-      ++filled;
-      if (is_one_of(kColumnNames, field)) ++known;
-    }
-    header_row = known >= 2 && known * 2 >= filled;
-  }
-  if (header_row && first < records.size()) {
-    if (names.empty()) {
-      for (const Field& field : records[first].fields) names.push_back(text_of(field));
-    }
-    ++first;
-  }
-  records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(first));
-
-  std::size_t width = names.size();
-  for (const Row<Field>& record : records) width = std::max(width, record.fields.size());
-  auto name_of = [&](std::size_t k) { return k < names.size() ? trimmed(names[k]) : SourceText{}; };
-  auto described = [&](std::size_t k) {
-    SourceText name = name_of(k);
-    return name.empty() ? std::string("column ") + std::to_string(k + 1) : quoted(to_utf8(name));
-  };
-  auto field_of = [](const Row<Field>& record, std::size_t k) -> const Field* {
-    return k < record.fields.size() ? &record.fields[k] : nullptr;
-  };
-
-  std::map<std::size_t, std::string> left_out;  // column, and why when it is not its name
-  std::vector<std::size_t> card_columns;
-  for (std::size_t k = 0; k < width; ++k) {
-    auto role = setup.roles.find(k);
-    if (role != setup.roles.end() && name_of(k).empty()) {
-      left_out.emplace(k, std::string(" (") + role_name(role->second) + ")");
-    } else if (role != setup.roles.end() || role_of_column_name(name_of(k))) {
-      left_out.emplace(k, "");
-    } else {
-      card_columns.push_back(k);
-    }
-  }
-  // A row of tags alone is an empty row too.
-  std::erase_if(records, [&](const Row<Field>& record) {
-    return std::all_of(card_columns.begin(), card_columns.end(), [&](std::size_t k) {
-      return k >= record.fields.size() || is_blank_text(record.fields[k]);
-    });
-  });
-  if (choices.columns.empty() && card_columns.size() >= 3) {
-    std::size_t k = card_columns.front();
-    bool named_id = is_one_of(kIdNames, name_of(k));
-    std::set<std::u32string> seen;
-    bool ids = records.size() >= 2;
-    for (const Row<Field>& record : records) {
-      const Field* field = field_of(record, k);
-      std::size_t texts = 0;
-      for (std::size_t c = 1; c < card_columns.size(); ++c) {
-        const Field* other = field_of(record, card_columns[c]);
-        if (other && !is_blank_text(*other)) ++texts;
-      }
-      ids = ids && field && is_row_id(text_of(*field)) && texts >= 2 &&
-            seen.insert(code_points(trimmed(text_of(*field)))).second;
-      if (!ids) break;
-    }
-    if (named_id || ids) {
-      left_out.emplace(k, named_id ? "" : " (row numbers)");
-      card_columns.erase(card_columns.begin());
-    }
-  }
-  if (!choices.columns.empty()) {
-    card_columns.clear();
-    for (const std::string& token : choices.columns) {
-      std::optional<std::size_t> k = column_numbered(token);
-      for (std::size_t n = 0; !k && n < names.size(); ++n) {
-        if (lower_codes(names[n]) == lower_codes(decode_utf8(token))) k = n;
-      }
-      if (!k || *k >= width) {
-        throw FileRefused({0, 0}, "--columns: the file has no column \"" + token + "\" (it has " +
-                                      std::to_string(width) + " columns" +
-                                      (names.empty() ? "" : ", named in its first row") + ")");
-      }
-      card_columns.push_back(*k);
-    }
-    std::set<std::size_t> used(card_columns.begin(), card_columns.end());
-    for (std::size_t k = 0; k < width; ++k) {
-      if (!used.count(k)) left_out.emplace(k, "");
-    }
-    for (std::size_t k : used) left_out.erase(k);
-  }
-
-  FieldReader reader;
-  reader.furigana = setup.furigana;
-  reader.html = choices.html.value_or(false);
-  // Rows read in place hold neither HTML nor escaped line ends: those that do were read as
-  // characters above.
-  if constexpr (!in_place) {
-    if (!choices.html) {
-      reader.html = std::any_of(records.begin(), records.end(), [](const Record& record) {
-        return std::any_of(record.fields.begin(), record.fields.end(), looks_like_html);
-      });
-    }
-    if (!reader.html) {
-      auto rows_with_escapes = std::count_if(records.begin(), records.end(), [](const Record& r) {
-        return std::any_of(r.fields.begin(), r.fields.end(),
-                           [](const SourceText& field) { return holds_escaped_newline(field); });
-      });
-      reader.escaped_newlines = rows_with_escapes >= 2;
-    }
-  }
-
-  bool distinct_columns =
-      std::set<std::size_t>(card_columns.begin(), card_columns.end()).size() == card_columns.size();
-  auto refuse_if_one_column = [&](const Row<Field>& record) {
-    if (card_columns.size() < 2 || !field_of(record, card_columns[0]) ||
-        !field_of(record, card_columns[1])) {
-      throw FileRefused(record.at,
-                        "this row has text in one column only; a question and its answer take "
-                        "two, separated by " +
-                            setup.separator_name);
-    }
-  };
+  ColumnPlan plan = plan_columns(records, setup);
   Deck deck;
+  FieldReader reader;
   if constexpr (in_place) {
-    // The labels of the answer columns after the first, each written once for every card.
-    std::vector<int> label_of(card_columns.size(), -1);
-    for (std::size_t c = 2; c < card_columns.size(); ++c) {
-      SourceText name = name_of(card_columns[c]);
-      if (name.empty()) continue;
-      name.push_back({U':', name.back().at});
-      name.push_back({U' ', name.back().at});
-      label_of[c] = static_cast<int>(deck.labels.size());
-      deck.labels.push_back(std::move(name));
-    }
-    deck.plain_cards.reserve(records.size());
-    deck.plain_lines.reserve(records.size() * card_columns.size());
-    for (const PlainRecord& record : records) {
-      refuse_if_one_column(record);
-      PlainCard card{deck.plain_lines.size(), 0, 0};
-      for (std::size_t c = 0; c < card_columns.size(); ++c) {
-        if (!field_of(record, card_columns[c])) continue;
-        std::optional<PlainLine> line = FieldReader::line(record.fields[card_columns[c]]);
-        if (!line) continue;
-        line->label = label_of[c];
-        deck.plain_lines.push_back(*line);
-        ++(c == 0 ? card.question_lines : card.answer_lines);
-      }
-      deck.plain_cards.push_back(card);
-    }
+    add_plain_cards(records, plan, setup, deck);
   } else {
-    deck.cards.reserve(records.size());
-    for (Record& record : records) {
-      refuse_if_one_column(record);
-      // A field that only one card column reads is handed over, not copied.
-      auto taken = [&](std::size_t k) {
-        return distinct_columns ? std::move(record.fields[k]) : SourceText(record.fields[k]);
-      };
-      Card card;
-      card.question = reader.lines(taken(card_columns[0]));
-      for (std::size_t c = 1; c < card_columns.size(); ++c) {
-        if (!field_of(record, card_columns[c])) continue;
-        std::vector<SourceText> lines = reader.lines(taken(card_columns[c]));
-        SourceText name = name_of(card_columns[c]);
-        if (c > 1 && !name.empty() && !lines.empty()) {
-          SourceText label = name;
-          label.push_back({U':', name.back().at});
-          label.push_back({U' ', name.back().at});
-          lines.front().insert(lines.front().begin(), label.begin(), label.end());
-        }
-        card.answer.insert(card.answer.end(), std::make_move_iterator(lines.begin()),
-                           std::make_move_iterator(lines.end()));
-      }
-      deck.cards.push_back(std::move(card));
-      record = Record{};  // its card holds what it gave: the row's memory goes back at once
-    }
+    reader.furigana = setup.furigana;
+    reader.html = plan.html;
+    reader.escaped_newlines = plan.escaped_newlines;
+    add_cards(records, plan, setup, reader, deck);
   }
   if (!reader.pictures.empty()) {
     deck.warnings.push_back(
@@ -505,21 +593,9 @@ Deck cards_of_rows(std::vector<Row<Field>> records, const RowSetup& setup,
                                       (reader.pictures.size() == 1 ? " picture" : " pictures") +
                                       " cannot be shown in MEMORA; each stands as [画像 NAME]"});
   }
-  if (card_columns.size() >= 2) {
-    std::string note = "question " + described(card_columns[0]) + ", answer ";
-    for (std::size_t c = 1; c < card_columns.size(); ++c) {
-      if (c > 1) note += ", ";
-      note += described(card_columns[c]);
-    }
-    if (!left_out.empty()) {
-      note += "; left out ";
-      for (auto each = left_out.begin(); each != left_out.end(); ++each) {
-        if (each != left_out.begin()) note += ", ";
-        note += described(each->first);
-        note += each->second;
-      }
-    }
-    deck.notes.push_back(note);
+  if (plan.card_columns.size() >= 2) {
+    deck.notes.push_back(plan.note(false));
+    deck.reversed_notes.emplace(deck.notes.back(), plan.note(true));
   }
   return deck;
 }
@@ -614,6 +690,69 @@ std::optional<std::pair<std::size_t, std::size_t>> term_separator(const SourceTe
   return found;
 }
 
+// Punctuation and symbols that may part a term from its definition: ASCII punctuation, and the
+// blocks of punctuation, arrows, operators, shapes and CJK and full-width punctuation. Brackets
+// and quotation marks enclose text and part none.
+bool is_punctuation(char32_t c) {
+  constexpr std::u32string_view kEnclosing =
+      U"()[]{}\"'`‘’‚‛“”„‟〈〉《》「」『』【】〔〕〖〗〘〙〚〛〝〞〟＂＇（）［］｛｝｟｠｢｣";
+  if (kEnclosing.find(c) != std::u32string_view::npos) return false;
+  if (c < 0x80) {
+    return c > U' ' && c < 0x7F && !(c >= U'0' && c <= U'9') && !(c >= U'a' && c <= U'z') &&
+           !(c >= U'A' && c <= U'Z');
+  }
+  return (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E) ||
+         (c >= 0x2190 && c <= 0x23FF) || (c >= 0x2500 && c <= 0x27BF) ||
+         (c >= 0x27F0 && c <= 0x297F) || (c >= 0x3001 && c <= 0x3003) ||
+         (c >= 0x3008 && c <= 0x301F) || c == 0x30FB || (c >= 0xFF01 && c <= 0xFF0F) ||
+         (c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) ||
+         (c >= 0xFF5B && c <= 0xFF65);
+}
+
+// The runs of punctuation of a line (each as long as it goes) with text on both sides: where
+// each begins and its characters.
+std::vector<std::pair<std::size_t, std::u32string>> punctuation_runs(const std::u32string& line) {
+  std::vector<std::pair<std::size_t, std::u32string>> runs;
+  for (std::size_t i = 0; i < line.size();) {
+    if (!is_punctuation(line[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < line.size() && is_punctuation(line[end])) ++end;
+    runs.emplace_back(i, line.substr(i, end - i));
+    i = end;
+  }
+  return runs;
+}
+
+// Where run stands in line when it stands there exactly once (as a whole run) with text before
+// and after it.
+std::optional<std::size_t> single_run(const std::u32string& line, const std::u32string& run) {
+  std::optional<std::size_t> found;
+  for (const auto& [at, each] : punctuation_runs(line)) {
+    if (each != run) continue;
+    if (found) return std::nullopt;
+    found = at;
+  }
+  if (!found) return std::nullopt;
+  auto holds_text = [](std::u32string_view part) {
+    return std::any_of(part.begin(), part.end(), [](char32_t c) { return !is_blank(c); });
+  };
+  std::u32string_view view(line);
+  if (!holds_text(view.substr(0, *found)) || !holds_text(view.substr(*found + run.size())))
+    return std::nullopt;
+  return found;
+}
+
+std::vector<std::u32string> filled_lines(const SourceText& text) {
+  std::vector<std::u32string> lines;
+  for (const SourceText& line : split_lines(text)) {
+    if (!is_blank_text(line)) lines.push_back(code_points(line));
+  }
+  return lines;
+}
+
 }  // namespace
 
 bool looks_like_term_list(const SourceText& text) {
@@ -626,14 +765,34 @@ bool looks_like_term_list(const SourceText& text) {
   return any;
 }
 
+std::optional<std::u32string> list_separator(const SourceText& text) {
+  std::vector<std::u32string> lines = filled_lines(text);
+  if (lines.size() < 2) return std::nullopt;
+  for (const auto& [at, run] : punctuation_runs(lines.front())) {
+    if (std::all_of(lines.begin(), lines.end(),
+                    [&](const std::u32string& line) { return single_run(line, run).has_value(); }))
+      return run;
+  }
+  return std::nullopt;
+}
+
 Deck read_term_list(const SourceText& text, const DelimitedChoices& choices,
                     FuriganaStyle furigana) {
+  // The known separators, else the one run of punctuation every line holds.
+  std::optional<std::u32string> run;
+  if (!looks_like_term_list(text)) run = list_separator(text);
   std::vector<Record> records;
   for (const SourceText& line : split_lines(text)) {
     if (is_blank_text(line)) continue;
     Record record;
     record.at = line.front().at;
-    if (auto separator = term_separator(line)) {
+    std::optional<std::pair<std::size_t, std::size_t>> separator;
+    if (run) {
+      separator = std::make_pair(*single_run(code_points(line), *run), run->size());
+    } else {
+      separator = term_separator(line);
+    }
+    if (separator) {
       auto begin = line.begin();
       record.fields.emplace_back(begin, begin + static_cast<std::ptrdiff_t>(separator->first));
       record.fields.emplace_back(
@@ -646,8 +805,15 @@ Deck read_term_list(const SourceText& text, const DelimitedChoices& choices,
   RowSetup setup;
   setup.choices = choices;
   setup.furigana = furigana;
-  setup.separator_name = "\" - \"";
-  return deck_from_rows(std::move(records), setup);
+  std::string run_text;
+  if (run) {
+    for (char32_t c : *run) run_text += to_utf8(c);
+  }
+  setup.separator_name = run ? quoted(run_text) : "\" - \"";
+  Deck deck = deck_from_rows(std::move(records), setup);
+  if (run)
+    deck.notes.insert(deck.notes.begin(), "term and definition split at " + setup.separator_name);
+  return deck;
 }
 
 }  // namespace memora::import

@@ -57,12 +57,18 @@ Deck read_delimited_deck(std::string_view utf8, std::u32string_view preferred_se
                          FuriganaStyle furigana = FuriganaStyle::reading);
 
 // Reads lines of "term - definition" (also with an en dash, an em dash or "="), split at the
-// first such separator between blanks, as rows for deck_from_rows.
+// first such separator between blanks, as rows for deck_from_rows. Lines that do not all hold
+// one of these are split at list_separator's run, when they have one, which the notes name.
 Deck read_term_list(const SourceText& text, const DelimitedChoices& choices,
                     FuriganaStyle furigana = FuriganaStyle::reading);
 
 // True when every line of text that holds anything holds a separator of read_term_list, and
 // there is at least one.
 bool looks_like_term_list(const SourceText& text);
+
+// The run of punctuation (ASCII punctuation, arrows, CJK and full-width punctuation, ...) that
+// every line of text holding anything holds exactly once, as a whole run with text on both sides,
+// in two lines or more: "犬 => dog", "猫 => cat" give "=>". The first such run of the first line.
+std::optional<std::u32string> list_separator(const SourceText& text);
 
 }  // namespace memora::import

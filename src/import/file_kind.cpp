@@ -62,6 +62,7 @@ FileKind detect_file_kind(const std::string& file_name, std::string_view utf8) {
     if (first.find(U'\t') != std::u32string::npos) return FileKind::tsv;
     if (looks_like_term_list(text)) return FileKind::term_list;
     if (first.find_first_of(U",;|") != std::u32string::npos) return FileKind::csv;
+    if (list_separator(text)) return FileKind::term_list;
     break;
   }
   throw FileRefused({0, 0},

@@ -367,6 +367,9 @@ void add_table_cards(const std::vector<MarkdownLine>& lines, const Table& table,
     if (std::find(deck.notes.begin(), deck.notes.end(), "table: " + note) == deck.notes.end())
       deck.notes.push_back("table: " + note);
   }
+  for (const auto& [note, reversed] : rows.reversed_notes) {
+    deck.reversed_notes.emplace("table: " + note, "table: " + reversed);
+  }
 }
 
 SourceText shown_line(const MarkdownLine& line) {
@@ -375,19 +378,104 @@ SourceText shown_line(const MarkdownLine& line) {
   return markdown_inline(line.text);
 }
 
+// What of a file becomes no card, named for the summary with its lines: headings whose text is
+// not taken, and blocks of text.
+class LeftOut {
+ public:
+  void heading(const SourceText& text) {
+    if (!text.empty())
+      items_.push_back("heading \"" + to_utf8(text) + "\" (line " +
+                       std::to_string(text.front().at.line) + ")");
+  }
+  void text(const std::vector<SourceText>& block) {
+    int first = 0;
+    int last = 0;
+    for (const SourceText& line : block) {
+      if (is_blank_text(line)) continue;
+      if (first == 0) first = line.front().at.line;
+      last = line.front().at.line;
+    }
+    if (first == 0) return;
+    items_.push_back(first == last ? "text (line " + std::to_string(first) + ")"
+                                   : "text (lines " + std::to_string(first) + "-" +
+                                         std::to_string(last) + ")");
+  }
+  // "left out, as no card: heading "See Also" (line 5), text (lines 6-7)".
+  void note(Deck& deck) const {
+    constexpr std::size_t kNamed = 10;
+    if (items_.empty()) return;
+    std::string note = "left out, as no card: ";
+    for (std::size_t i = 0; i < items_.size() && i < kNamed; ++i) {
+      if (i > 0) note += ", ";
+      note += items_[i];
+    }
+    if (items_.size() > kNamed) note += " and " + std::to_string(items_.size() - kNamed) + " more";
+    deck.notes.push_back(note);
+  }
+
+ private:
+  std::vector<std::string> items_;
+};
+
+// The card of a block of lines between "---" lines: its first paragraph is its question (its
+// first line, when it has one paragraph only), the rest its answer.
+Card block_card(std::vector<SourceText> block) {
+  trim_blank_lines(block);
+  std::size_t split = 0;
+  while (split < block.size() && !is_blank_text(block[split])) ++split;
+  if (split == block.size()) split = std::min<std::size_t>(1, block.size());
+  Card card{
+      std::vector<SourceText>(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(split)),
+      std::vector<SourceText>(block.begin() + static_cast<std::ptrdiff_t>(split), block.end())};
+  trim_blank_lines(card.answer);
+  return card;
+}
+
 // Cards of the styles that mark each card: "Q:" and "A:" lines, "question::answer" lines, a
-// paragraph, a line of "?" and the answer up to the next blank line; tables. Headings and
-// "---" lines part the cards; text that belongs to no card goes before the first one into the
-// preamble and is left out after it.
+// paragraph, a line of "?" and the answer up to the next blank line; tables; and, of the text
+// that belongs to no such card, a block between two "---" lines that holds a question and an
+// answer. Headings and "---" lines part the cards; other text that belongs to no card goes
+// before the first one into the preamble and is left out after it. Headings and such text are
+// named in left_out.
 void read_marked_cards(const std::vector<MarkdownLine>& lines, const DelimitedChoices& choices,
-                       FuriganaStyle furigana, Deck& deck) {
+                       FuriganaStyle furigana, Deck& deck, LeftOut& left_out) {
   enum class Part { none, question, answer, answer_to_blank };
   Part part = Part::none;
   std::vector<SourceText> loose;  // the paragraph a "?" line may make a question of
+  bool after_rule = false;        // no card since the last "---" line: loose text is a block
+  std::vector<SourceText> block;  // the paragraphs before loose since then
+  auto drop = [&](std::vector<SourceText>& text) {
+    left_out.text(text);
+    if (deck.cards.empty()) deck.preamble.insert(deck.preamble.end(), text.begin(), text.end());
+    text.clear();
+  };
+  auto drop_loose = [&] {
+    if (after_rule) {
+      block.insert(block.end(), loose.begin(), loose.end());
+      block.emplace_back();
+      loose.clear();
+    } else {
+      drop(loose);
+    }
+  };
+  // Ends the text since the last "---" line: at another one, a block card when it holds a
+  // question and an answer.
+  auto end_block = [&](bool at_rule) {
+    block.insert(block.end(), loose.begin(), loose.end());
+    loose.clear();
+    if (at_rule && after_rule) {
+      Card card = block_card(block);
+      if (!card.answer.empty()) {
+        deck.cards.push_back(std::move(card));
+        block.clear();
+      }
+    }
+    drop(block);
+    after_rule = false;
+  };
   auto close = [&] {
     part = Part::none;
-    if (deck.cards.empty()) deck.preamble.insert(deck.preamble.end(), loose.begin(), loose.end());
-    loose.clear();
+    end_block(false);
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const MarkdownLine& line = lines[i];
@@ -399,19 +487,29 @@ void read_marked_cards(const std::vector<MarkdownLine>& lines, const DelimitedCh
         i = table->end - 1;
         continue;
       }
-      if (line.heading || is_rule(line.text)) {
-        close();
+      if (is_rule(line.text)) {
+        part = Part::none;
+        end_block(true);
+        after_rule = true;
         continue;
       }
-      if (auto qa = question_answer_of(line.text)) {
-        if (qa->first) {
-          close();
-          deck.cards.push_back(Card{{qa->second}, {}});
-          part = Part::question;
-        } else if (part == Part::question) {
-          deck.cards.back().answer.push_back(qa->second);
-          part = Part::answer;
-        }
+      if (line.heading) {
+        close();
+        left_out.heading(markdown_inline(line.heading->text));
+        continue;
+      }
+      auto qa = question_answer_of(line.text);
+      if (qa && qa->first) {
+        close();
+        deck.cards.push_back(Card{{qa->second}, {}});
+        part = Part::question;
+        continue;
+      }
+      // An "A:" line ends a question; one after an answer goes on with it, one without a
+      // question is text of no card.
+      if (qa && (part == Part::question || part == Part::answer)) {
+        deck.cards.back().answer.push_back(qa->second);
+        part = Part::answer;
         continue;
       }
       if (auto separator = inline_separator(line.text)) {
@@ -422,6 +520,8 @@ void read_marked_cards(const std::vector<MarkdownLine>& lines, const DelimitedCh
         continue;
       }
       if (is_question_mark_line(line.text) && part == Part::none && !loose.empty()) {
+        drop(block);
+        after_rule = false;
         trim_blank_lines(loose);
         deck.cards.push_back(Card{loose, {}});
         loose.clear();
@@ -446,9 +546,7 @@ void read_marked_cards(const std::vector<MarkdownLine>& lines, const DelimitedCh
         break;
       case Part::none:
         if (blank) {
-          if (deck.cards.empty())
-            deck.preamble.insert(deck.preamble.end(), loose.begin(), loose.end());
-          loose.clear();
+          drop_loose();
         } else {
           loose.push_back(shown_line(line));
         }
@@ -472,15 +570,7 @@ void read_blocks(const std::vector<MarkdownLine>& lines, Deck& deck) {
   }
   for (std::vector<SourceText>& block : blocks) {
     trim_blank_lines(block);
-    if (block.empty()) continue;
-    std::size_t split = 0;
-    while (split < block.size() && !is_blank_text(block[split])) ++split;
-    if (split == block.size()) split = 1;
-    Card card{
-        std::vector<SourceText>(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(split)),
-        std::vector<SourceText>(block.begin() + static_cast<std::ptrdiff_t>(split), block.end())};
-    trim_blank_lines(card.answer);
-    deck.cards.push_back(std::move(card));
+    if (!block.empty()) deck.cards.push_back(block_card(std::move(block)));
   }
 }
 
@@ -499,36 +589,90 @@ std::size_t after_front_matter(const std::vector<SourceText>& lines) {
   return 0;
 }
 
-void read_heading_cards(const std::vector<MarkdownLine>& lines,
-                        const std::vector<std::size_t>& headings, Deck& deck) {
+// The heading level of the questions, and the heading that titles the file: the level of the top
+// headings, unless a single top heading stands first and deeper ones follow, which then titles
+// the file, the next level down holding the questions.
+struct HeadingPlan {
+  int question_level = 0;
+  std::optional<std::size_t> title_line;
+  std::size_t questions = 0;  // headings at the question level
+};
+
+HeadingPlan plan_headings(const std::vector<MarkdownLine>& lines,
+                          const std::vector<std::size_t>& headings) {
+  HeadingPlan plan;
+  if (headings.empty()) return plan;
   auto level = [&](std::size_t i) { return lines[i].heading->level; };
   int top =
       level(*std::min_element(headings.begin(), headings.end(),
                               [&](std::size_t a, std::size_t b) { return level(a) < level(b); }));
   long tops = std::count_if(headings.begin(), headings.end(),
                             [&](std::size_t i) { return level(i) == top; });
-  int question_level = top;
-  std::optional<std::size_t> title_line;
+  plan.question_level = top;
   if (tops == 1 && level(headings.front()) == top && headings.size() > 1) {
-    title_line = headings.front();
-    deck.title = markdown_inline(lines[headings.front()].heading->text);
-    question_level = level(headings[1]);
+    plan.title_line = headings.front();
+    plan.question_level = level(headings[1]);
     for (std::size_t k = 1; k < headings.size(); ++k)
-      question_level = std::min(question_level, level(headings[k]));
+      plan.question_level = std::min(plan.question_level, level(headings[k]));
   }
+  plan.questions =
+      static_cast<std::size_t>(std::count_if(headings.begin(), headings.end(), [&](std::size_t i) {
+        return i != plan.title_line && level(i) == plan.question_level;
+      }));
+  return plan;
+}
 
+// One card per heading at the question level; the text before the first is the preamble, named
+// in left_out.
+void read_heading_cards(const std::vector<MarkdownLine>& lines, const HeadingPlan& plan, Deck& deck,
+                        LeftOut& left_out) {
+  if (plan.title_line) deck.title = markdown_inline(lines[*plan.title_line].heading->text);
   Card* card = nullptr;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const MarkdownLine& line = lines[i];
-    if (i == title_line) continue;
-    if (line.heading && line.heading->level == question_level) {
+    if (i == plan.title_line) continue;
+    if (line.heading && line.heading->level == plan.question_level) {
+      if (!card) left_out.text(deck.preamble);
       deck.cards.push_back(Card{{markdown_inline(line.heading->text)}, {}});
       card = &deck.cards.back();
+      card->heading = true;
       continue;
     }
     if (line.fence || (!line.code && is_rule(line.text))) continue;
     (card ? card->answer : deck.preamble).push_back(shown_line(line));
   }
+}
+
+// Whether the headings only name groups of table rows: from the first heading on, the file
+// holds headings, tables, blank lines and "---" rules only; or the text under every question
+// heading (up to the next one) holds a table, and the tables' lines outnumber the other lines of
+// text there, which then belong to no card. Text before the first heading is the preamble.
+bool headings_group_tables(const std::vector<MarkdownLine>& lines,
+                           const std::vector<std::size_t>& headings, const HeadingPlan& plan) {
+  if (headings.empty()) return false;
+  std::size_t table_lines = 0;
+  std::size_t other_lines = 0;
+  bool every_section = plan.questions > 0;
+  std::optional<bool> section_table;  // whether the question heading read last has a table
+  for (std::size_t i = headings.front(); i < lines.size(); ++i) {
+    const MarkdownLine& line = lines[i];
+    if (line.heading) {
+      if (i != plan.title_line && line.heading->level == plan.question_level) {
+        every_section = every_section && section_table.value_or(true);
+        section_table = false;
+      }
+      continue;
+    }
+    if (std::optional<Table> table = table_at(lines, i)) {
+      if (section_table.has_value()) section_table = true;
+      table_lines += table->end - table->begin;
+      i = table->end - 1;
+    } else if (line.code || line.fence || !(is_blank_text(line.text) || is_rule(line.text))) {
+      ++other_lines;
+    }
+  }
+  every_section = every_section && section_table.value_or(true);
+  return other_lines == 0 || (every_section && table_lines > other_lines);
 }
 
 }  // namespace
@@ -552,23 +696,20 @@ Deck read_markdown(const SourceText& text, const DelimitedChoices& choices,
     tables = tables || table_at(lines, i).has_value();
     rules = rules || is_rule(line.text);
   }
-  // A file of headings and tables only is a file of tables: the headings name groups of rows.
-  bool only_tables = tables;
-  for (std::size_t i = 0; only_tables && i < lines.size(); ++i) {
-    if (std::optional<Table> table = table_at(lines, i)) {
-      i = table->end - 1;
-    } else if (!lines[i].heading && !is_blank_text(lines[i].text)) {
-      only_tables = false;
-    }
-  }
-  // Headings part cards marked line by line when there are no more of them than cards: a
-  // stray "a::b" or "Q:" in the answer of a file of heading cards leaves it one.
-  bool marked_style = marked > 0 && marked >= headings.size();
+  // The style that explains the file wins. Headings that only name groups of table rows (also
+  // with "---" rules between the groups) make a file of tables. Headings part cards marked line
+  // by line when there are no more question headings than such cards: a stray "a::b" or "Q:" in
+  // the answer of a file of heading cards leaves it one, and a title heading is no question.
+  HeadingPlan heading_plan = plan_headings(lines, headings);
+  bool marked_style = marked > 0 && marked >= heading_plan.questions;
+  bool table_style =
+      tables && (headings.empty() || headings_group_tables(lines, headings, heading_plan));
   Deck deck;
-  if (marked_style || (tables && (headings.empty() || only_tables))) {
-    read_marked_cards(lines, choices, furigana, deck);
+  LeftOut left_out;
+  if (marked_style || table_style) {
+    read_marked_cards(lines, choices, furigana, deck, left_out);
   } else if (!headings.empty()) {
-    read_heading_cards(lines, headings, deck);
+    read_heading_cards(lines, heading_plan, deck, left_out);
   } else if (rules) {
     read_blocks(lines, deck);
   }
@@ -584,11 +725,17 @@ Deck read_markdown(const SourceText& text, const DelimitedChoices& choices,
     trim_blank_lines(each.answer);
   }
   trim_blank_lines(deck.preamble);
+  left_out.note(deck);
   return deck;
 }
 
 bool is_markdown_heading(const SourceText& line) {
   return heading_of(line).has_value();
+}
+
+bool reads_as_card(const SourceText& line) {
+  return is_markdown_heading(line) || is_question_answer_line(line) ||
+         inline_separator(line).has_value();
 }
 
 bool is_question_answer_line(const SourceText& line) {

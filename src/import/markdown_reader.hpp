@@ -32,6 +32,10 @@ bool is_markdown_heading(const SourceText& line);
 // "Question:", "A:", "Answer:", any case, also with a full-width colon).
 bool is_question_answer_line(const SourceText& line);
 
+// True for a line that reads as a card, or the beginning of one, by itself: a heading, a "Q:" or
+// "A:" line, a "question::answer" line.
+bool reads_as_card(const SourceText& line);
+
 // One line of Markdown text with its inline marks undone.
 SourceText markdown_inline(const SourceText& line);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace memora::study {
 
@@ -29,6 +30,20 @@ std::size_t grade_index(Grade grade) {
 }
 
 }  // namespace
+
+std::uint32_t parameters_digest(const FsrsParameters& parameters) {
+  // FNV-1a over the weights' bit patterns, folded to 32 bits.
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (double weight : parameters.w) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &weight, sizeof bits);
+    for (int byte = 0; byte < 8; ++byte) {
+      hash ^= (bits >> (8 * byte)) & 0xFF;
+      hash *= 0x100000001b3ull;
+    }
+  }
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
 
 Fsrs::Fsrs(const FsrsParameters& parameters)
     : parameters_(parameters), factor_(std::pow(0.9, -1.0 / parameters.w[20]) - 1.0) {

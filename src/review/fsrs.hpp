@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 namespace memora::study {
@@ -15,6 +16,10 @@ struct FsrsParameters {
   double desired_retention = 0.9;
   int maximum_interval = 36500;
 };
+
+// A short digest of the weights, which alone decide difficulty and stability: the review log
+// records it beside each state, so that a state computed with other weights is told apart.
+std::uint32_t parameters_digest(const FsrsParameters& parameters);
 
 enum class Grade { again = 1, hard = 2, good = 3, easy = 4 };
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <utility>
 
+#include "review/fsrs.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/percent_escape.hpp"
 
@@ -97,9 +98,40 @@ bool parse_day(std::string_view text, long& day) {
   return true;
 }
 
+// The digest format-1 lines count as: they were computed with the default weights.
+std::uint32_t default_digest() {
+  static const std::uint32_t digest = parameters_digest(FsrsParameters{});
+  return digest;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Exactly 8 lower-case hex digits.
+bool parse_digest(std::string_view text, std::uint32_t& digest) {
+  if (text.size() != 8) return false;
+  std::uint32_t value = 0;
+  for (char c : text) {
+    int digit = hex_value(c);
+    if (digit < 0) return false;
+    value = value << 4 | static_cast<std::uint32_t>(digit);
+  }
+  digest = value;
+  return true;
+}
+
+void set_format_one(LogEntry& entry) {
+  entry.has_due_time = false;
+  entry.due_time = 0;
+  entry.parameters_digest = default_digest();
+}
+
 // A line's tab-separated fields, up to one more than a review has (so that too many show).
 struct Fields {
-  static constexpr std::size_t kMost = 9;
+  static constexpr std::size_t kMost = 11;
   std::string_view field[kMost];
   std::size_t count = 0;
   std::size_t size() const { return count; }
@@ -136,8 +168,19 @@ class CommonLine {
     entry.kind = LogEntry::Kind::review;
     entry.grade = at_[0] - '0';
     at_ += 2;
-    return whole_number(entry.answer_time) && decimal(entry.difficulty) &&
-           decimal(entry.stability) && parse_day(std::string_view(at_, end_ - at_), entry.due_day);
+    if (!whole_number(entry.answer_time) || !decimal(entry.difficulty) ||
+        !decimal(entry.stability) || end_ - at_ < 10 ||
+        !parse_day(std::string_view(at_, 10), entry.due_day)) {
+      return false;
+    }
+    at_ += 10;
+    if (at_ == end_) {
+      set_format_one(entry);
+      return true;
+    }
+    if (*at_++ != '\t' || !whole_number(entry.due_time)) return false;
+    entry.has_due_time = true;
+    return parse_digest(std::string_view(at_, end_ - at_), entry.parameters_digest);
   }
 
  private:
@@ -193,20 +236,46 @@ class CommonLine {
 
 }  // namespace
 
+std::string_view action_name(LogEntry::Kind kind) {
+  switch (kind) {
+    case LogEntry::Kind::undo:
+      return "undo";
+    case LogEntry::Kind::suspend:
+      return "suspend";
+    case LogEntry::Kind::bury:
+      return "bury";
+    case LogEntry::Kind::unsuspend:
+      return "unsuspend";
+    case LogEntry::Kind::review:
+      break;
+  }
+  return {};
+}
+
 std::string log_header() {
   return std::string(kLogFormatLine) +
          "\n# time_ms\tcard_id\tdata_file\tgrade\tanswer_ms\tdifficulty\tstability\tdue_day"
-         "\n# A line whose grade is \"undo\" cancels the card's latest review not yet cancelled.\n";
+         "\tdue_ms\tparameters"
+         "\n# A line whose grade is \"suspend\", \"bury\" or \"unsuspend\" acts on the card; "
+         "\"undo\" cancels the card's latest review or action not yet cancelled.\n";
 }
 
 std::string log_line(const LogEntry& entry) {
   std::string line = std::to_string(entry.time) + '\t' + card_id_text(entry.card) + '\t' +
                      name_field(entry.data_file_name) + '\t';
-  if (entry.kind == LogEntry::Kind::undo) return line + "undo\n";
+  if (entry.kind != LogEntry::Kind::review) {
+    return line + std::string(action_name(entry.kind)) + '\n';
+  }
   char state[96];
   std::snprintf(state, sizeof state, "\t%.6f\t%.6f\t", entry.difficulty, entry.stability);
-  return line + std::to_string(entry.grade) + '\t' + std::to_string(entry.answer_time) + state +
-         civil_date_text(entry.due_day) + '\n';
+  line += std::to_string(entry.grade) + '\t' + std::to_string(entry.answer_time) + state +
+          civil_date_text(entry.due_day);
+  // A review with no schedule of its own (one another tool writes) keeps the 8 fields of format
+  // 1, which a reader replays by the model alone.
+  if (!entry.has_due_time) return line + '\n';
+  char digest[16];
+  std::snprintf(digest, sizeof digest, "%08x", static_cast<unsigned>(entry.parameters_digest));
+  return line + '\t' + std::to_string(entry.due_time) + '\t' + digest + '\n';
 }
 
 bool is_log_format_line(std::string_view line) {
@@ -233,20 +302,37 @@ bool parse_general_form(std::string_view line, LogEntry& entry) {
   if (!card) return false;
   entry.card = *card;
   assign_name(entry.data_file_name, fields[2].data(), fields[2].data() + fields[2].size());
-  if (fields.size() == 4 && fields[3] == "undo") {
-    entry.kind = LogEntry::Kind::undo;
-    entry.grade = 0;
-    entry.answer_time = 0;
-    entry.difficulty = 0;
-    entry.stability = 0;
-    entry.due_day = 0;
-    return true;
+  if (fields.size() == 4) {
+    for (auto kind : {LogEntry::Kind::undo, LogEntry::Kind::suspend, LogEntry::Kind::bury,
+                      LogEntry::Kind::unsuspend}) {
+      if (fields[3] != action_name(kind)) continue;
+      entry.kind = kind;
+      entry.grade = 0;
+      entry.answer_time = 0;
+      entry.difficulty = 0;
+      entry.stability = 0;
+      entry.due_day = 0;
+      set_format_one(entry);
+      return true;
+    }
+    return false;
   }
   entry.kind = LogEntry::Kind::review;
-  return fields.size() == 8 && parse_number(fields[3], entry.grade) && entry.grade >= 1 &&
-         entry.grade <= 4 && parse_number(fields[4], entry.answer_time) && entry.answer_time >= 0 &&
-         parse_decimal(fields[5], entry.difficulty) && parse_decimal(fields[6], entry.stability) &&
-         parse_day(fields[7], entry.due_day);
+  if (fields.size() != 8 && fields.size() != 10) return false;
+  if (!parse_number(fields[3], entry.grade) || entry.grade < 1 || entry.grade > 4 ||
+      !parse_number(fields[4], entry.answer_time) || entry.answer_time < 0 ||
+      !parse_decimal(fields[5], entry.difficulty) || !parse_decimal(fields[6], entry.stability) ||
+      !parse_day(fields[7], entry.due_day)) {
+    return false;
+  }
+  // The field count tells the formats apart: a format-1 log goes on with format-2 lines.
+  if (fields.size() == 8) {
+    set_format_one(entry);
+    return true;
+  }
+  entry.has_due_time = true;
+  return parse_number(fields[8], entry.due_time) &&
+         parse_digest(fields[9], entry.parameters_digest);
 }
 
 std::optional<LogEntry> parse_log_line(std::string_view line) {

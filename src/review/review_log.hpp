@@ -20,15 +20,18 @@ namespace memora::study {
 // review, tab-separated:
 //   time (UTC ms since 1970)  card id  DATA file name  grade 1-4  answer time (ms)
 //   difficulty  stability (6 decimals)  due study day (YYYY-MM-DD)
-// or cancels the card's latest review not cancelled yet (undo), with "undo" for its grade and
-// nothing after it:
-//   time  card id  DATA file name  undo
-// The stored difficulty, stability and due day are there for people and other tools; the
-// program computes every card's state from the grades and times.
-inline constexpr std::string_view kLogFormatLine = "# memora-study review log, format 1";
+//   due time (UTC ms)  digest of the FSRS weights the state was computed with (8 hex digits)
+// (format 1 wrote the first eight fields alone; such lines are still read, as lines computed with
+// the default weights), or an action on the card, with its name for the grade and nothing after:
+//   time  card id  DATA file name  undo | suspend | bury | unsuspend
+// "undo" cancels the card's latest review or action not cancelled yet. The stored difficulty and
+// stability are there for people and other tools (the program computes every card's state from
+// the grades and times); the due time is the one the review scheduled, so that a replay gives it
+// back whatever the settings, the fuzz or the other cards' load.
+inline constexpr std::string_view kLogFormatLine = "# memora-study review log, format 2";
 
 struct LogEntry {
-  enum class Kind { review, undo };
+  enum class Kind { review, undo, suspend, bury, unsuspend };
   Kind kind = Kind::review;
   Milliseconds time = 0;
   CardId card = 0;
@@ -38,6 +41,9 @@ struct LogEntry {
   double difficulty = 0;
   double stability = 0;
   long due_day = 0;
+  bool has_due_time = false;  // false for a format-1 line
+  Milliseconds due_time = 0;
+  std::uint32_t parameters_digest = 0;  // a format-1 line's is the default weights'
 };
 
 // The name field is %-escaped: every byte that is not printable ASCII, "%" and these are written
@@ -51,7 +57,11 @@ inline constexpr std::string_view kLogNameEscapes = " ;$\"'`\\";
 inline constexpr std::size_t kLongestLogName = 2048;
 inline constexpr std::size_t kLongestLogLine = 4096;
 
-// The line, with its line end, and back.
+// The name an action line has in the grade field ("undo", "suspend", ...), and back.
+std::string_view action_name(LogEntry::Kind kind);
+
+// The line, with its line end, and back. A review without a due time is written with format 1's
+// 8 fields.
 std::string log_line(const LogEntry& entry);
 std::optional<LogEntry> parse_log_line(std::string_view line);
 

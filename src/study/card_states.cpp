@@ -4,26 +4,70 @@
 #include <array>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
+#include "study/other_cards.hpp"
 #include "study/stored_state_check.hpp"
 
 namespace memora::study {
 
 namespace {
 
-// What read_history keeps of a review line: no name, which it does not need.
+// What read_history keeps of a review or action line: no name, which it does not need.
 struct Review {
   long line_number = 0;
   Milliseconds time = 0;
   double difficulty = 0;  // stored
   double stability = 0;   // stored
+  long due_day = 0;
+  Milliseconds due_time = 0;
+  std::uint32_t digest = 0;
   Grade grade = Grade::again;
+  LogEntry::Kind kind = LogEntry::Kind::review;
+  bool has_due_time = false;
 };
 
-void check_stored(const Review& review, const CardState& state, Disagreements& disagreements) {
-  // The due day is left out: it follows from the stability and the retention asked for, which
-  // may differ from run to run.
+Review review_of(long line_number, const LogEntry& entry) {
+  Review review;
+  review.line_number = line_number;
+  review.time = entry.time;
+  review.difficulty = entry.difficulty;
+  review.stability = entry.stability;
+  review.due_day = entry.due_day;
+  review.due_time = entry.due_time;
+  review.digest = entry.parameters_digest;
+  review.grade = static_cast<Grade>(entry.grade);
+  review.kind = entry.kind;
+  review.has_due_time = entry.has_due_time;
+  return review;
+}
+
+void apply_action(CardState& state, const Scheduler& scheduler, const Review& review, long today) {
+  switch (review.kind) {
+    case LogEntry::Kind::review:
+      scheduler.replay(state, review.grade, review.time, scheduler.calendar().day_of(review.time),
+                       review.has_due_time, review.due_day, review.due_time);
+      break;
+    case LogEntry::Kind::suspend:
+      state.flags |= CardState::kSuspended;
+      break;
+    case LogEntry::Kind::unsuspend:
+      state.flags &= static_cast<std::uint8_t>(~CardState::kSuspended);
+      break;
+    case LogEntry::Kind::bury:
+      // Set aside until the next study day: a burial of an earlier day is over.
+      if (scheduler.calendar().day_of(review.time) == today) state.flags |= CardState::kBuried;
+      break;
+    case LogEntry::Kind::undo:
+      break;
+  }
+}
+
+void check_stored(const Review& review, const CardState& state, const Scheduler& scheduler,
+                  Disagreements& disagreements) {
+  // Only a state computed with the weights in use can be compared; the due time is the line's.
+  if (review.kind != LogEntry::Kind::review || review.digest != scheduler.digest()) return;
   if (!stored_figure_agrees(review.difficulty, state.difficulty) ||
       !stored_figure_agrees(review.stability, state.stability)) {
     disagreements.add(review.line_number);
@@ -37,13 +81,13 @@ void check_stored(const Review& review, const CardState& state, Disagreements& d
 // of following one another.
 class PipelinedApplier {
  public:
-  PipelinedApplier(const CardIndex& index, const std::vector<Card>& cards, const Fsrs& fsrs,
-                   const StudyCalendar& calendar, std::vector<CardState>& states,
+  PipelinedApplier(const CardIndex& index, const std::vector<Card>& cards,
+                   const Scheduler& scheduler, long today, std::vector<CardState>& states,
                    Disagreements& disagreements)
       : index_(index),
         cards_(cards),
-        fsrs_(fsrs),
-        calendar_(calendar),
+        scheduler_(scheduler),
+        today_(today),
         states_(states),
         disagreements_(disagreements),
         recomputed_(cards.size(), false) {}
@@ -52,9 +96,7 @@ class PipelinedApplier {
     index_.prefetch(entry.card);
     Pending& pending = ring_[added_++ % kRing];
     pending.id = entry.card;
-    pending.undo = entry.kind == LogEntry::Kind::undo;
-    pending.review = {line_number, entry.time, entry.difficulty, entry.stability,
-                      static_cast<Grade>(entry.grade)};
+    pending.review = review_of(line_number, entry);
     if (added_ - prefetched_ > kAhead) {
       // Written out here: in a function of its own, which changes nothing but the cache, the
       // compiler may drop the prefetches as a call without effect.
@@ -99,7 +141,6 @@ class PipelinedApplier {
 
   struct Pending {
     CardId id = 0;
-    bool undo = false;
     Review review;
   };
 
@@ -112,19 +153,23 @@ class PipelinedApplier {
 
   void apply(const Pending& pending) {
     long card = index_.find(pending.id);
-    if (card < 0) return;  // a question no longer in the collection, or not chosen
+    if (card < 0) {
+      // A question no longer in the collection, or not chosen: it counts for the day's limit.
+      other_cards_.add(pending.id, pending.review.kind,
+                       scheduler_.calendar().day_of(pending.review.time), today_);
+      return;
+    }
     auto at = static_cast<std::size_t>(card);
     if (recomputed_[at]) return;
     CardState& state = states_[at];
-    if (pending.undo) {
-      if (!state.is_new()) undo(at, pending);
+    if (pending.review.kind == LogEntry::Kind::undo) {
+      undo(at, pending);
       return;
     }
     recent_[recent_count_++ % kRecent] = {static_cast<std::uint32_t>(at), false,
                                           pending.review.line_number, state};
-    apply_review(state, fsrs_, pending.review.grade, pending.review.time,
-                 calendar_.day_of(pending.review.time));
-    check_stored(pending.review, state, disagreements_);
+    apply_action(state, scheduler_, pending.review, today_);
+    check_stored(pending.review, state, scheduler_, disagreements_);
   }
 
   // Cancels the card's latest review not cancelled yet: the state goes back to what it was
@@ -140,14 +185,20 @@ class PipelinedApplier {
       cancelled_.emplace_back(recent.line_number, static_cast<std::uint32_t>(card));
       return;
     }
+    if (states_[card].is_new() && states_[card].flags == 0) return;  // nothing to undo
     recomputed_[card] = true;
     recomputed_cards_.emplace(pending.id, pending.review.line_number);
   }
 
+ public:
+  const OtherCards& other_cards() const { return other_cards_; }
+
+ private:
   const CardIndex& index_;
   const std::vector<Card>& cards_;
-  const Fsrs& fsrs_;
-  const StudyCalendar& calendar_;
+  const Scheduler& scheduler_;
+  long today_;
+  OtherCards other_cards_;
   std::vector<CardState>& states_;
   Disagreements& disagreements_;
   std::array<Pending, kRing> ring_;
@@ -170,41 +221,8 @@ std::optional<CardId> line_card_id(std::string_view line) {
 
 }  // namespace
 
-const char* phase_name(Phase phase) {
-  switch (phase) {
-    case Phase::fresh:
-      return "new";
-    case Phase::learning:
-      return "learning";
-    case Phase::review:
-      return "review";
-    case Phase::relearning:
-      return "relearning";
-  }
-  return "new";
-}
-
-Phase phase_after(Phase before, Grade grade) {
-  if (grade != Grade::again) return Phase::review;
-  return before == Phase::review || before == Phase::relearning ? Phase::relearning
-                                                                : Phase::learning;
-}
-
-void apply_review(CardState& state, const Fsrs& fsrs, Grade grade, Milliseconds time, long day) {
-  std::optional<Memory> before;
-  if (!state.is_new()) before = Memory{state.difficulty, state.stability};
-  Memory after = fsrs.review(before, grade, day - state.last_day);
-  state.difficulty = after.difficulty;
-  state.stability = after.stability;
-  if (state.is_new()) state.first_day = static_cast<std::int32_t>(day);
-  state.last_review = time;
-  state.last_day = static_cast<std::int32_t>(day);
-  state.phase = phase_after(state.phase, grade);
-  ++state.reviews;
-}
-
-long due_day(const CardState& state, const Fsrs& fsrs) {
-  return state.last_day + fsrs.interval(state.stability);
+void apply_logged(CardState& state, const Scheduler& scheduler, const LogEntry& entry, long today) {
+  apply_action(state, scheduler, review_of(0, entry), today);
 }
 
 CardIndex::CardIndex(const std::vector<Card>& cards) : cards_(cards) {
@@ -235,18 +253,20 @@ long CardIndex::home_card(CardId id) const {
   return static_cast<long>(slots_[id & mask_]) - 1;
 }
 
-History read_history(const Collection& collection, const CardIndex& index, const Fsrs& fsrs,
-                     const StudyCalendar& calendar, const std::string& log_path) {
+History read_history(const Collection& collection, const CardIndex& index,
+                     const Scheduler& scheduler, const std::string& log_path, long today) {
   History history;
   history.single_log = log_path;
   history.states.resize(collection.cards.size());
   Disagreements disagreements;
-  PipelinedApplier applier(index, collection.cards, fsrs, calendar, history.states, disagreements);
+  PipelinedApplier applier(index, collection.cards, scheduler, today, history.states,
+                           disagreements);
   history.log_extent = read_log(
       log_path, [&](long line_number, const LogEntry& entry) { applier.add(line_number, entry); },
       history.warnings);
   applier.finish();
   history.cancelled_lines = applier.cancelled_lines();
+  history.other_cards_introduced_today = applier.other_cards().introduced_today();
 
   const std::unordered_map<CardId, long>& recomputed = applier.recomputed_cards();
   if (!recomputed.empty()) {
@@ -257,9 +277,8 @@ History read_history(const Collection& collection, const CardIndex& index, const
       std::optional<CardId> card = line_card_id(line);
       if (!card || !recomputed.count(*card) || !parse_log_line(line, entry)) return;
       std::vector<Review>& reviews = kept[entry.card];
-      if (entry.kind == LogEntry::Kind::review) {
-        reviews.push_back({line_number, entry.time, entry.difficulty, entry.stability,
-                           static_cast<Grade>(entry.grade)});
+      if (entry.kind != LogEntry::Kind::undo) {
+        reviews.push_back(review_of(line_number, entry));
       } else if (!reviews.empty()) {
         history.cancelled_lines.push_back(reviews.back().line_number);
         reviews.pop_back();
@@ -270,8 +289,10 @@ History read_history(const Collection& collection, const CardIndex& index, const
       state = CardState{};
       long checked_up_to = recomputed.at(id);  // the first reading checked the lines before
       for (const Review& review : reviews) {
-        apply_review(state, fsrs, review.grade, review.time, calendar.day_of(review.time));
-        if (review.line_number > checked_up_to) check_stored(review, state, disagreements);
+        apply_action(state, scheduler, review, today);
+        if (review.line_number > checked_up_to) {
+          check_stored(review, state, scheduler, disagreements);
+        }
       }
     }
   }

@@ -8,34 +8,12 @@
 #include "review/review_log.hpp"
 #include "review/study_day.hpp"
 #include "study/collection.hpp"
+#include "study/scheduler.hpp"
 
 namespace memora::study {
 
-enum class Phase : std::uint8_t { fresh, learning, review, relearning };
-
-// "new", "learning", "review", "relearning".
-const char* phase_name(Phase phase);
-// The phase a card enters with a grade: a lapse of a card in review relearns, any recall
-// reviews.
-Phase phase_after(Phase before, Grade grade);
-
-// What the log says of one card.
-struct CardState {
-  double difficulty = 0;
-  double stability = 0;
-  Milliseconds last_review = 0;
-  std::int32_t last_day = 0;   // study day of the last review
-  std::int32_t first_day = 0;  // study day of the first review
-  std::uint32_t reviews = 0;
-  Phase phase = Phase::fresh;
-
-  bool is_new() const { return reviews == 0; }
-};
-
-// Applies one review to a state.
-void apply_review(CardState& state, const Fsrs& fsrs, Grade grade, Milliseconds time, long day);
-// The day the card falls due (the last review's day plus its interval).
-long due_day(const CardState& state, const Fsrs& fsrs);
+// A logged review or action applied to a card's state (an undo is not: it takes the state back).
+void apply_logged(CardState& state, const Scheduler& scheduler, const LogEntry& entry, long today);
 
 // Finds cards by id: an open-addressing table of card numbers, at least twice as many slots as
 // cards (8 to 16 bytes a card). The ids are well mixed, so their low bits are the slot.
@@ -64,14 +42,21 @@ struct History {
   struct Kept {
     Milliseconds time = 0;
     Milliseconds answer_time = 0;
+    Milliseconds due_time = 0;
     CardId card = 0;
-    int grade = 0;
+    std::int32_t due_day = 0;
+    std::uint32_t digest = 0;
+    std::int8_t grade = 0;
+    bool has_due_time = false;
   };
 
   std::vector<CardState> states;      // one per collection card
   std::vector<long> cancelled_lines;  // line numbers of undone reviews, sorted (one log read)
   LogExtent log_extent;               // what the reading saw of the log (the session's own)
   std::vector<std::string> warnings;
+  // Cards first reviewed today that are not among the chosen ones: the day's new-card limit
+  // counts every card of the collection.
+  long other_cards_introduced_today = 0;
   // Read from several logs: every review that counts, in the order applied, for the reports
   // (which read the log again themselves when it is one).
   bool merged = false;
@@ -79,17 +64,18 @@ struct History {
   std::string single_log;  // otherwise: the one log read, which the reports read again
 };
 
-History read_history(const Collection& collection, const CardIndex& index, const Fsrs& fsrs,
-                     const StudyCalendar& calendar, const std::string& log_path);
+// `today` is the study day buried cards are set aside for.
+History read_history(const Collection& collection, const CardIndex& index,
+                     const Scheduler& scheduler, const std::string& log_path, long today);
 
 // The history of several logs, one a device (merged_history.cpp): each log's undo lines cancel
-// reviews of that log; the reviews that stay are merged by time (each log's in time order, the
-// earlier log by name first where times are equal), a review that two logs hold alike (same time,
-// card, grade and answer time, as a sync tool's copy of a log holds) counting once, and applied
-// in that order. `own` is the log a session appends to, whose extent the history gives. With one
-// log that is not empty, this is read_history of that log.
-History read_history(const Collection& collection, const CardIndex& index, const Fsrs& fsrs,
-                     const StudyCalendar& calendar, const std::vector<std::string>& log_paths,
-                     std::size_t own);
+// reviews and actions of that log; the lines that stay are merged by time (each log's in time
+// order, the earlier log by name first where times are equal), a review that two logs hold alike
+// (same time, card, grade and answer time, as a sync tool's copy of a log holds) counting once, and
+// applied in that order. `own` is the log a session appends to, whose extent the history gives.
+// With one log that is not empty, this is read_history of that log.
+History read_history(const Collection& collection, const CardIndex& index,
+                     const Scheduler& scheduler, const std::vector<std::string>& log_paths,
+                     std::size_t own, long today);
 
 }  // namespace memora::study

@@ -1,24 +1,8 @@
 #include "study/command_line.hpp"
 
-#include <charconv>
+#include "study/settings.hpp"
 
 namespace memora::study {
-
-namespace {
-
-template <typename Number>
-Number number_in(const std::string& option, const std::string& text, Number low, Number high) {
-  Number value{};
-  const char* end = text.data() + text.size();
-  auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end || value < low || value > high) {
-    throw UsageError(option + " takes a number from " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not \"" + text + "\"");
-  }
-  return value;
-}
-
-}  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   CommandLine command;
@@ -32,7 +16,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     };
     auto set_mode = [&](CommandLine::Mode mode) {
       if (command.mode != CommandLine::Mode::study && command.mode != mode) {
-        throw UsageError("choose one of --list, --stats and --export-revlog");
+        throw UsageError(
+            "choose one of --list, --stats, --export-revlog, --optimize and --unsuspend");
       }
       command.mode = mode;
     };
@@ -58,6 +43,12 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     } else if (argument == "--export-revlog") {
       set_mode(CommandLine::Mode::export_revlog);
       command.export_path = value();
+    } else if (argument == "--optimize") {
+      set_mode(CommandLine::Mode::optimize);
+    } else if (argument == "--parameters") {
+      command.parameters_path = value();
+    } else if (argument == "--default-parameters") {
+      command.default_parameters = true;
     } else if (argument == "--log") {
       command.log_path = value();
     } else if (argument == "--device") {
@@ -72,16 +63,37 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       if (*command.now < 0 || *command.now >= latest) {
         throw UsageError("--now takes a time from 1970 to 8999, not \"" + text + "\"");
       }
-    } else if (argument == "--retention") {
+    } else if (argument == "--unsuspend") {
+      set_mode(CommandLine::Mode::unsuspend);
+      command.unsuspend_card = value();
+    } else if (argument == "--no-fuzz") {
+      command.fuzz = false;
+    } else if (argument == "--retention" || argument == "--day-start" || argument == "--new" ||
+               argument == "--learning-steps" || argument == "--relearning-steps" ||
+               argument == "--maximum-interval" || argument == "--leech-lapses" ||
+               argument == "--leech-action") {
+      std::string name = argument.substr(2);
       const std::string& text = value();
-      double retention = number_in<double>(argument, text, 0.70, 0.99);
-      command.retention = retention;
-    } else if (argument == "--day-start") {
-      command.day_start_hour = number_in<int>(argument, value(), 0, 23);
-    } else if (argument == "--new") {
-      command.new_card_limit = number_in<long>(argument, value(), 0, 100000);
+      StudySettings checked;  // a wrong value is a wrong command line, told at once
+      try {
+        apply_setting(checked, name, text);
+      } catch (const SettingError& error) {
+        throw UsageError(argument + " " + error.what());
+      }
+      command.settings.emplace_back(name, text);
     } else {
       throw UsageError("unknown option " + argument);
+    }
+  }
+  if (command.parameters_path && command.default_parameters) {
+    throw UsageError("choose one of --parameters and --default-parameters");
+  }
+  if (command.mode == CommandLine::Mode::optimize) {
+    if (command.parameters_path || command.default_parameters) {
+      throw UsageError("--optimize fits from the defaults; it takes no --parameters");
+    }
+    if (!command.data_files.empty()) {
+      throw UsageError("--optimize fits to the whole log; it takes no DATA file names");
     }
   }
   return command;

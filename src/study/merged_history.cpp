@@ -7,27 +7,33 @@
 #include <cstdint>
 
 #include "study/card_states.hpp"
+#include "study/other_cards.hpp"
 #include "study/stored_state_check.hpp"
 
 namespace memora::study {
 
 namespace {
 
-// A review line of one log, for a card of the collection.
+// A review or action line of one log, for a card of the collection.
 struct Line {
   Milliseconds time;
   Milliseconds answer_time;
   double difficulty;  // stored
   double stability;   // stored
+  Milliseconds due_time;
+  std::int32_t due_day;
+  std::uint32_t digest;
   std::int32_t line_number;
   std::uint32_t card;
-  std::int32_t before;  // the same card's review before it in this log, not cancelled; -1: none
+  std::int32_t before;  // the same card's line before it in this log, not cancelled; -1: none
   std::uint8_t grade;
+  LogEntry::Kind kind;
+  bool has_due_time;
   bool cancelled;
 };
 
 bool same_review(const Line& a, const Line& b) {
-  return a.time == b.time && a.card == b.card && a.grade == b.grade &&
+  return a.time == b.time && a.card == b.card && a.kind == b.kind && a.grade == b.grade &&
          a.answer_time == b.answer_time;
 }
 
@@ -36,28 +42,40 @@ struct Range {
 };
 
 // Takes one log's lines for the collection's cards into lines, applying its undo lines to its own
-// reviews. The lines come in no order of card, so each one's id-table slot is asked for from
-// memory as it is read and its card some lines later, and it is taken some lines after that (as
-// read_history's applier does), so that the cache misses overlap with the reading.
+// reviews and actions; the lines of other cards go to `others`. The lines come in no order of
+// card, so each one's id-table slot is asked for from memory as it is read and its card some
+// lines later, and it is taken some lines after that (as read_history's applier does), so that
+// the cache misses overlap with the reading.
 class LineTaker {
  public:
   LineTaker(const CardIndex& index, const std::vector<Card>& cards, std::vector<Line>& lines,
-            std::vector<std::int32_t>& latest)
-      : index_(index), cards_(cards), lines_(lines), latest_(latest) {}
+            std::vector<std::int32_t>& latest, OtherCards& others, const StudyCalendar& calendar,
+            long today)
+      : index_(index),
+        cards_(cards),
+        lines_(lines),
+        latest_(latest),
+        others_(others),
+        calendar_(calendar),
+        today_(today) {}
 
   void add(long line_number, const LogEntry& entry) {
     index_.prefetch(entry.card);
     Pending& pending = ring_[added_++ % kRing];
     pending.id = entry.card;
-    pending.undo = entry.kind == LogEntry::Kind::undo;
     pending.line = {entry.time,
                     entry.answer_time,
                     entry.difficulty,
                     entry.stability,
+                    entry.due_time,
+                    static_cast<std::int32_t>(entry.due_day),
+                    entry.parameters_digest,
                     static_cast<std::int32_t>(line_number),
                     0,
                     -1,
                     static_cast<std::uint8_t>(entry.grade),
+                    entry.kind,
+                    entry.has_due_time,
                     false};
     if (added_ - prefetched_ > kAhead) {
       long card = index_.home_card(ring_[prefetched_++ % kRing].id);
@@ -80,15 +98,17 @@ class LineTaker {
 
   struct Pending {
     CardId id = 0;
-    bool undo = false;
     Line line{};
   };
 
   void take(const Pending& pending) {
     long card = index_.find(pending.id);
-    if (card < 0) return;
+    if (card < 0) {
+      others_.add(pending.id, pending.line.kind, calendar_.day_of(pending.line.time), today_);
+      return;
+    }
     std::int32_t& last = latest_[static_cast<std::size_t>(card)];
-    if (pending.undo) {
+    if (pending.line.kind == LogEntry::Kind::undo) {
       if (last < 0) return;
       Line& undone = lines_[static_cast<std::size_t>(last)];
       undone.cancelled = true;
@@ -105,18 +125,21 @@ class LineTaker {
   const std::vector<Card>& cards_;
   std::vector<Line>& lines_;
   std::vector<std::int32_t>& latest_;
+  OtherCards& others_;
+  const StudyCalendar& calendar_;
+  long today_;
   std::array<Pending, kRing> ring_;
   std::size_t added_ = 0, prefetched_ = 0, taken_ = 0;
 };
 
-// Reads one log's review lines for the collection's cards into lines, applying its undo lines
-// to its own reviews; leaves the reviews that stay, in time order (as a rule they are already).
+// Reads one log's lines for the collection's cards into lines, applying its undo lines to its
+// own lines; leaves the ones that stay, in time order (as a rule they are already).
 LogExtent read_one(const std::string& path, const CardIndex& index, const std::vector<Card>& cards,
-                   std::vector<Line>& lines, std::vector<std::int32_t>& latest,
-                   std::vector<std::string>& warnings) {
+                   std::vector<Line>& lines, std::vector<std::int32_t>& latest, OtherCards& others,
+                   const StudyCalendar& calendar, long today, std::vector<std::string>& warnings) {
   std::fill(latest.begin(), latest.end(), -1);
   std::size_t first = lines.size();
-  LineTaker taker(index, cards, lines, latest);
+  LineTaker taker(index, cards, lines, latest, others, calendar, today);
   LogExtent extent = read_log(
       path, [&](long line_number, const LogEntry& entry) { taker.add(line_number, entry); },
       warnings);
@@ -145,9 +168,9 @@ std::uint64_t size_of(const std::string& path) {
 
 }  // namespace
 
-History read_history(const Collection& collection, const CardIndex& index, const Fsrs& fsrs,
-                     const StudyCalendar& calendar, const std::vector<std::string>& log_paths,
-                     std::size_t own) {
+History read_history(const Collection& collection, const CardIndex& index,
+                     const Scheduler& scheduler, const std::vector<std::string>& log_paths,
+                     std::size_t own, long today) {
   std::vector<std::size_t> with_lines;
   std::uint64_t bytes = 0;
   for (std::size_t i = 0; i < log_paths.size(); ++i) {
@@ -158,7 +181,7 @@ History read_history(const Collection& collection, const CardIndex& index, const
   if (with_lines.size() <= 1) {
     // One log, or none: its own reading, in the order of its lines.
     std::size_t only = with_lines.empty() ? own : with_lines[0];
-    History history = read_history(collection, index, fsrs, calendar, log_paths[only]);
+    History history = read_history(collection, index, scheduler, log_paths[only], today);
     if (only != own) {
       history.log_extent = LogExtent{};
       struct stat status {};
@@ -176,13 +199,15 @@ History read_history(const Collection& collection, const CardIndex& index, const
   lines.reserve(static_cast<std::size_t>(bytes / 64));  // a review line has some 70 bytes
   std::vector<Range> ranges;
   std::vector<std::int32_t> latest(collection.cards.size());
+  OtherCards others;
   for (std::size_t i = 0; i < log_paths.size(); ++i) {
     std::size_t first = lines.size();
-    LogExtent extent =
-        read_one(log_paths[i], index, collection.cards, lines, latest, history.warnings);
+    LogExtent extent = read_one(log_paths[i], index, collection.cards, lines, latest, others,
+                                scheduler.calendar(), today, history.warnings);
     if (i == own) history.log_extent = extent;
     ranges.push_back({first, lines.size()});
   }
+  history.other_cards_introduced_today = others.introduced_today();
 
   // The merge: the earliest next review of any log, the first such log on equal times. The
   // reviews of one time met so far are kept, each with the logs whose like review it stood for.
@@ -248,11 +273,12 @@ History read_history(const Collection& collection, const CardIndex& index, const
              lines[range.next].time <= up_to);
   }
 
-  // The reviews applied in that order, each card's state asked for from memory some reviews
-  // ahead of its turn.
+  // The lines applied in that order, each card's state asked for from memory some lines ahead
+  // of its turn. Only a review's stored state computed with the weights in use is compared.
   constexpr std::size_t kAhead = 8;
   std::vector<Disagreements> disagreements(log_paths.size());
-  history.kept_reviews.resize(order.size());
+  history.kept_reviews.reserve(order.size());
+  LogEntry entry;
   for (std::size_t i = 0; i < order.size(); ++i) {
     if (i + kAhead < order.size()) {
       const auto* ahead =
@@ -262,15 +288,25 @@ History read_history(const Collection& collection, const CardIndex& index, const
       __builtin_prefetch(&collection.cards[lines[order[i + kAhead]].card]);
     }
     const Line& line = lines[order[i]];
+    entry.kind = line.kind;
+    entry.time = line.time;
+    entry.grade = line.grade;
+    entry.answer_time = line.answer_time;
+    entry.due_day = line.due_day;
+    entry.has_due_time = line.has_due_time;
+    entry.due_time = line.due_time;
+    entry.parameters_digest = line.digest;
     CardState& state = history.states[line.card];
-    apply_review(state, fsrs, static_cast<Grade>(line.grade), line.time,
-                 calendar.day_of(line.time));
-    if (!stored_figure_agrees(line.difficulty, state.difficulty) ||
-        !stored_figure_agrees(line.stability, state.stability)) {
+    apply_logged(state, scheduler, entry, today);
+    if (line.kind != LogEntry::Kind::review) continue;
+    if (line.digest == scheduler.digest() &&
+        (!stored_figure_agrees(line.difficulty, state.difficulty) ||
+         !stored_figure_agrees(line.stability, state.stability))) {
       disagreements[line_log(ranges, order[i])].add(line.line_number);
     }
-    history.kept_reviews[i] = {line.time, line.answer_time, collection.cards[line.card].id,
-                               line.grade};
+    history.kept_reviews.push_back({line.time, line.answer_time, line.due_time,
+                                    collection.cards[line.card].id, line.due_day, line.digest,
+                                    static_cast<std::int8_t>(line.grade), line.has_due_time});
   }
   for (std::size_t i = 0; i < log_paths.size(); ++i) {
     if (disagreements[i].count > 0) {

@@ -5,14 +5,19 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "encoding/cp932.hpp"
 #include "review/review_log.hpp"
+#include "terminal/control_picture.hpp"
 #include "terminal/visible_text.hpp"
+#include "textfile/failure.hpp"
 
 namespace memora::study {
 
 namespace {
 
 constexpr long kChartDays = 30;
+constexpr int kPreviewColumns = 40;
+constexpr std::size_t kHardest = 10;
 
 std::string fixed(double value, int decimals) {
   char text[64];
@@ -32,6 +37,10 @@ void for_each_kept_review(const CardIndex& index, const History& history,
       entry.card = kept.card;
       entry.grade = kept.grade;
       entry.answer_time = kept.answer_time;
+      entry.due_day = kept.due_day;
+      entry.has_due_time = kept.has_due_time;
+      entry.due_time = kept.due_time;
+      entry.parameters_digest = kept.digest;
       visit(entry);
     }
     return;
@@ -65,26 +74,74 @@ void bar_chart(std::ostream& out, const std::string& title, long first_day,
 
 }  // namespace
 
+namespace {
+
+// The question's first line as UTF-8, controls as their pictures, cut to 40 columns.
+std::string question_preview(const Collection& collection, const Card& card) {
+  CardText text;
+  try {
+    std::optional<CardText> found = read_card_text(collection.decks[card.deck], card);
+    if (!found) return "?";  // the file no longer holds the question
+    text = std::move(*found);
+  } catch (const Failure&) {
+    return "?";
+  }
+  std::string_view line = text.question.empty() ? std::string_view() : text.question.front();
+  std::string preview;
+  int columns = 0;
+  for (std::size_t at = 0; at < line.size();) {
+    std::size_t length = cp932_character_length(line, at);
+    int width = length == 2 ? 2 : 1;
+    if (columns + width > kPreviewColumns) break;
+    auto byte = static_cast<unsigned char>(line[at]);
+    if (is_control_byte(byte)) {
+      preview += control_picture(byte);  // as the screens show it
+    } else if (std::optional<std::string> character =
+                   decode_cp932_character(line.substr(at, length))) {
+      preview += *character;
+    } else {
+      preview += '?';
+    }
+    columns += width;
+    at += length;
+  }
+  return preview;
+}
+
+const char* state_name(const CardState& state) {
+  if (state.suspended()) return "suspended";
+  if (state.buried()) return "buried";
+  return phase_name(state.phase);
+}
+
+}  // namespace
+
 void write_card_list(std::ostream& out, const Collection& collection, const History& history,
-                     const Fsrs& fsrs, long today) {
+                     const Scheduler& scheduler, long today) {
+  out << "# card_id\tdata_file\tnumber\tstate\tdifficulty\tstability\tlast_review\tdue"
+         "\tretrievability\tlapses\tquestion\n";
+  const Fsrs& fsrs = scheduler.fsrs();
   for (std::size_t i = 0; i < collection.cards.size(); ++i) {
     const Card& card = collection.cards[i];
     const CardState& state = history.states[i];
     out << card_id_text(card.id) << '\t' << visible_text(collection.decks[card.deck].data_file_name)
-        << '\t' << card.number << '\t' << phase_name(state.phase) << '\t';
+        << '\t' << card.number << '\t' << state_name(state) << '\t';
     if (state.is_new()) {
-      out << fixed(0, 6) << '\t' << fixed(0, 6) << "\t-\t-\t" << fixed(0, 4) << '\n';
-      continue;
+      out << fixed(0, 6) << '\t' << fixed(0, 6) << "\t-\t-\t" << fixed(0, 4);
+    } else {
+      out << fixed(state.difficulty, 6) << '\t' << fixed(state.stability, 6) << '\t'
+          << utc_time_text(state.last_review) << '\t'
+          << (state.in_steps() ? utc_time_text(state.due) : civil_date_text(state.due)) << '\t'
+          << fixed(fsrs.retrievability(double(today - state.last_day), state.stability), 4);
     }
-    out << fixed(state.difficulty, 6) << '\t' << fixed(state.stability, 6) << '\t'
-        << utc_time_text(state.last_review) << '\t' << civil_date_text(due_day(state, fsrs)) << '\t'
-        << fixed(fsrs.retrievability(double(today - state.last_day), state.stability), 4) << '\n';
+    out << '\t' << state.lapses << '\t' << question_preview(collection, card) << '\n';
   }
 }
 
 void write_statistics(std::ostream& out, const Collection& collection, const History& history,
-                      const Fsrs& fsrs, const StudyCalendar& calendar, const std::string& log_path,
-                      long today) {
+                      const Scheduler& scheduler, const std::string& log_path, long today,
+                      int leech_lapses) {
+  const StudyCalendar& calendar = scheduler.calendar();
   long fresh = 0, due_today = 0, due_week = 0, learned = 0;
   std::array<long, kChartDays> due_ahead{};
   for (const CardState& state : history.states) {
@@ -93,7 +150,7 @@ void write_statistics(std::ostream& out, const Collection& collection, const His
       continue;
     }
     ++learned;
-    long due = due_day(state, fsrs);
+    long due = scheduler.due_day_of(state);
     if (due <= today) ++due_today;
     if (due <= today + 7) ++due_week;
     long ahead = std::max(due - today, 0L);
@@ -131,18 +188,50 @@ void write_statistics(std::ostream& out, const Collection& collection, const His
   bar_chart(out, "reviews a day, the last 30 days", first_chart_day, reviews_by_day);
   out << "\n";
   bar_chart(out, "cards due, the next 30 days (overdue ones today)", today, due_ahead);
+
+  // The hardest cards: highest difficulty, then most lapses, then file order.
+  std::vector<std::uint32_t> reviewed_cards;
+  std::vector<std::uint32_t> leeches;
+  for (std::size_t i = 0; i < history.states.size(); ++i) {
+    const CardState& state = history.states[i];
+    if (state.is_new()) continue;
+    reviewed_cards.push_back(static_cast<std::uint32_t>(i));
+    if (leech_lapses > 0 && state.lapses >= leech_lapses) leeches.push_back(reviewed_cards.back());
+  }
+  auto harder = [&](std::uint32_t a, std::uint32_t b) {
+    const CardState& x = history.states[a];
+    const CardState& y = history.states[b];
+    if (x.difficulty != y.difficulty) return x.difficulty > y.difficulty;
+    return x.lapses > y.lapses;
+  };
+  std::size_t shown = std::min(kHardest, reviewed_cards.size());
+  std::partial_sort(reviewed_cards.begin(), reviewed_cards.begin() + static_cast<long>(shown),
+                    reviewed_cards.end(), [&](std::uint32_t a, std::uint32_t b) {
+                      return harder(a, b) || (!harder(b, a) && a < b);
+                    });
+  auto card_line = [&](std::uint32_t i) {
+    const Card& card = collection.cards[i];
+    const CardState& state = history.states[i];
+    out << "  " << card_id_text(card.id) << "  D " << fixed(state.difficulty, 2) << "  lapses "
+        << state.lapses << "  " << visible_text(collection.decks[card.deck].data_file_name) << " #"
+        << card.number << "  " << question_preview(collection, card) << '\n';
+  };
+  out << "\nthe hardest cards (highest difficulty, then most lapses)\n";
+  for (std::size_t i = 0; i < shown; ++i) card_line(reviewed_cards[i]);
+  out << "\nleeches (" << leech_lapses << " lapses or more)\t" << leeches.size() << '\n';
+  for (std::uint32_t i : leeches) card_line(i);
 }
 
 long export_review_log(std::ostream& out, const CardIndex& index, const History& history,
-                       const std::string& log_path) {
+                       const Scheduler& scheduler, const std::string& log_path) {
   out << "card_id,review_time,review_rating,review_state,review_duration\n";
-  std::unordered_map<CardId, Phase> phases;
+  std::unordered_map<CardId, CardState> states;  // each card's as its reviews come
   long written = 0;
   for_each_kept_review(index, history, log_path, [&](const LogEntry& entry) {
-    Phase& phase = phases.try_emplace(entry.card, Phase::fresh).first->second;
+    CardState& state = states.try_emplace(entry.card).first->second;
     out << static_cast<long long>(entry.card) << ',' << entry.time << ',' << entry.grade << ','
-        << static_cast<int>(phase) << ',' << entry.answer_time << '\n';
-    phase = phase_after(phase, static_cast<Grade>(entry.grade));
+        << static_cast<int>(state.phase) << ',' << entry.answer_time << '\n';
+    apply_logged(state, scheduler, entry, 0);
     ++written;
   });
   return written;

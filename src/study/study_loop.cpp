@@ -25,10 +25,16 @@ Milliseconds steady_now() {
 }
 
 // The question's number and its deck's title, for the top row.
-std::string heading(const StudySession& session, const CardText& text) {
-  const Card& card = session.collection().cards[session.current()->card];
+std::string heading(const StudySession& session, const CardText& text, const StudyTexts& texts) {
+  std::uint32_t current = session.current()->card;
+  const Card& card = session.collection().cards[current];
   const Deck& deck = session.collection().decks[card.deck];
-  return "Q#" + text.question_number + "  " + deck.title;
+  std::string line = "Q#" + text.question_number + "  " + deck.title;
+  if (session.is_leech(current)) {
+    line += "  " + utf8_to_cp932(texts.leech + std::string(" ") +
+                                 std::to_string(session.state(current).lapses));
+  }
+  return line;
 }
 
 std::vector<std::string> finished_lines(const StudySession& session, const StudyTexts& texts,
@@ -36,10 +42,19 @@ std::vector<std::string> finished_lines(const StudySession& session, const Study
   std::vector<std::string> lines;
   lines.emplace_back(anything_studied ? texts.all_done : texts.nothing_due);
   std::optional<long> next = session.next_due_day();
-  lines.push_back(next ? std::string(texts.next_due) + civil_date_text(*next)
-                       : std::string(texts.none_scheduled));
+  std::optional<Milliseconds> step = session.next_step_end();
+  if (next) {
+    lines.push_back(texts.next_due + civil_date_text(*next));
+  } else if (!step) {
+    lines.emplace_back(texts.none_scheduled);
+  }
   if (long waiting = session.new_cards_waiting(); waiting > 0) {
     lines.push_back(texts.new_waiting + std::to_string(waiting));
+  }
+  if (step) {
+    long minutes =
+        std::max<long>(1, static_cast<long>((*step - session.time_now() + 59999) / 60000));
+    lines.push_back(texts.step_later + std::to_string(minutes) + texts.step_later_end);
   }
   return lines;
 }
@@ -96,7 +111,7 @@ void run_study(StudySession& session, StudyConsole& console, const StudyTexts& t
         shown_at = steady_now();
       }
       view.card = &*text;
-      view.heading = heading(session, *text);
+      view.heading = heading(session, *text, texts);
       view.deck =
           session.collection().decks[session.collection().cards[entry->card].deck].data_file_name;
       view.intervals = session.intervals();
@@ -106,6 +121,7 @@ void run_study(StudySession& session, StudyConsole& console, const StudyTexts& t
     }
     view.counts = session.counts();
     view.scroll = scroll;
+    if (std::string notice = session.take_notice(); !notice.empty()) message = notice;
     view.message = message;
     shown = std::move(view);
     draw();
@@ -120,24 +136,51 @@ void run_study(StudySession& session, StudyConsole& console, const StudyTexts& t
       face = before_help;
       continue;
     }
+    bool quit = *key == 'q' || *key == 'Q' || *key == kEscape;
+    if (face == Face::finished && !quit && *key != 'u' && *key != 'U' && *key != '?') {
+      session.refresh();  // a step may have ended since
+      if (session.current()) {
+        face = Face::question;
+        text_of = -1;  // shown afresh, its answer time counted from now
+      }
+      continue;
+    }
     bool enter = *key == '\r' || *key == ' ' || (console.line_feed_is_enter && *key == '\n');
     bool down = *key == 'j' || (!console.line_feed_is_enter && *key == kDown);
-    if (*key == 'q' || *key == 'Q' || *key == kEscape) return;
+    if (quit) return;
     if (*key == '?') {
       before_help = face;
       face = Face::help;
     } else if (*key == 'u' || *key == 'U') {
       try {
-        if (session.undo()) {
+        StudySession::Undone undone = session.undo();
+        if (undone == StudySession::Undone::nothing) {
+          message = texts.nothing_to_undo;
+        } else {
           face = Face::question;
           text_of = -1;
           scroll = 0;
-          message = texts.undone;
-        } else {
-          message = texts.nothing_to_undo;
+          message = undone == StudySession::Undone::review       ? texts.undone
+                    : undone == StudySession::Undone::suspension ? texts.suspension_undone
+                                                                 : texts.burial_undone;
         }
       } catch (const Failure& failure) {
         message = failure.what();
+      }
+    } else if ((face == Face::question || face == Face::answer) && (*key == 's' || *key == 'b')) {
+      try {
+        if (*key == 's') {
+          session.suspend();
+          message = texts.suspended;
+        } else {
+          session.bury();
+          message = texts.buried;
+        }
+        face = Face::question;
+        text_of = -1;
+        scroll = 0;
+      } catch (const Failure& failure) {
+        message = failure.what();  // the card stays
       }
     } else if (face == Face::question && enter) {
       face = Face::answer;

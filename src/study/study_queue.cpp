@@ -13,61 +13,90 @@ StudyQueue::StudyQueue(const std::vector<CardState>& states, const Fsrs& fsrs, l
   std::vector<Due> due;
   for (std::size_t i = 0; i < states.size(); ++i) {
     const CardState& state = states[i];
-    if (state.is_new() || due_day(state, fsrs) > today) continue;
-    due.push_back({fsrs.retrievability(double(today - state.last_day), state.stability),
-                   static_cast<std::uint32_t>(i)});
+    auto card = static_cast<std::uint32_t>(i);
+    if (state.suspended() || state.buried()) continue;
+    if (state.in_steps()) {
+      learning_.push_back(card);
+    } else if (state.is_new()) {
+      if (new_cards_allowed > 0) {
+        fresh_.push_back(card);
+        --new_cards_allowed;
+      }
+    } else if (state.due <= today) {
+      due.push_back({fsrs.retrievability(double(today - state.last_day), state.stability), card});
+    }
   }
   std::stable_sort(due.begin(), due.end(),
                    [](const Due& a, const Due& b) { return a.retrievability < b.retrievability; });
-  for (const Due& card : due) order_.push_back({card.card, Kind::due});
-  for (std::size_t i = 0; i < states.size() && new_cards_allowed > 0; ++i) {
-    if (!states[i].is_new()) continue;
-    order_.push_back({static_cast<std::uint32_t>(i), Kind::fresh});
-    --new_cards_allowed;
+  for (const Due& card : due) due_.push_back(card.card);
+}
+
+std::optional<StudyQueue::Entry> StudyQueue::next(const std::vector<CardState>& states,
+                                                  Milliseconds now) const {
+  std::optional<std::uint32_t> first_step;  // the card whose step ends first, in queue order
+  for (std::uint32_t card : learning_) {
+    if (!first_step || states[card].due < states[*first_step].due) first_step = card;
+  }
+  if (first_step && states[*first_step].due <= now) return Entry{*first_step, Kind::learning};
+  if (!due_.empty()) return Entry{due_.front(), Kind::due};
+  if (!fresh_.empty()) return Entry{fresh_.front(), Kind::fresh};
+  if (first_step && states[*first_step].due <= now + kLearnAhead) {
+    return Entry{*first_step, Kind::learning};
+  }
+  return std::nullopt;
+}
+
+void StudyQueue::remove(Entry entry) {
+  auto drop = [&](auto& cards) {
+    auto found = std::find(cards.begin(), cards.end(), entry.card);
+    if (found != cards.end()) cards.erase(found);
+  };
+  switch (entry.kind) {
+    case Kind::due:
+      drop(due_);
+      break;
+    case Kind::fresh:
+      drop(fresh_);
+      break;
+    case Kind::learning:
+      drop(learning_);
+      break;
   }
 }
 
-std::optional<StudyQueue::Entry> StudyQueue::current() const {
-  if (order_.empty()) return std::nullopt;
-  return order_.front();
+void StudyQueue::add_learning(std::uint32_t card) {
+  if (std::find(learning_.begin(), learning_.end(), card) == learning_.end()) {
+    learning_.push_back(card);
+  }
 }
 
-void StudyQueue::graded(Grade grade) {
-  if (order_.empty()) return;
-  Entry entry = order_.front();
-  order_.pop_front();
-  if (grade != Grade::again) return;
-  std::size_t at = std::min(kAgainGap, order_.size());
-  order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), {entry.card, Kind::again});
-}
-
-void StudyQueue::skipped() {
-  if (!order_.empty()) order_.pop_front();
-}
-
-void StudyQueue::undone(Entry entry) {
-  auto again = std::find_if(order_.begin(), order_.end(),
-                            [&](const Entry& queued) { return queued.card == entry.card; });
-  if (again != order_.end()) order_.erase(again);
-  order_.push_front(entry);
+void StudyQueue::put_back(Entry entry) {
+  auto found = std::find(learning_.begin(), learning_.end(), entry.card);
+  if (found != learning_.end()) learning_.erase(found);
+  switch (entry.kind) {
+    case Kind::due:
+      due_.push_front(entry.card);
+      break;
+    case Kind::fresh:
+      fresh_.push_front(entry.card);
+      break;
+    case Kind::learning:
+      learning_.push_back(entry.card);
+      break;
+  }
 }
 
 StudyQueue::Counts StudyQueue::counts() const {
-  Counts counts;
-  for (const Entry& entry : order_) {
-    switch (entry.kind) {
-      case Kind::due:
-        ++counts.due;
-        break;
-      case Kind::fresh:
-        ++counts.fresh;
-        break;
-      case Kind::again:
-        ++counts.again;
-        break;
-    }
+  return {static_cast<long>(due_.size()), static_cast<long>(fresh_.size()),
+          static_cast<long>(learning_.size())};
+}
+
+std::optional<Milliseconds> StudyQueue::next_step_end(const std::vector<CardState>& states) const {
+  std::optional<Milliseconds> first;
+  for (std::uint32_t card : learning_) {
+    if (!first || states[card].due < *first) first = states[card].due;
   }
-  return counts;
+  return first;
 }
 
 long cards_introduced_on(const std::vector<CardState>& states, long day) {

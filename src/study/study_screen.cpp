@@ -121,10 +121,16 @@ std::vector<std::string> wrap_cp932(std::string_view line, int width) {
   return rows;
 }
 
-std::string interval_text(int days) {
-  if (days <= 0) return "<1d";
-  if (days < 100) return std::to_string(days) + "d";
+std::string interval_text(long minutes) {
   char text[32];
+  if (minutes < 60) return std::to_string(std::max(minutes, 1L)) + "m";
+  if (minutes < 1440) {
+    if (minutes % 60 == 0) return std::to_string(minutes / 60) + "h";
+    std::snprintf(text, sizeof text, "%.1fh", double(minutes) / 60);
+    return text;
+  }
+  long days = minutes / 1440;
+  if (days < 100) return std::to_string(days) + "d";
   if (days < 365) {
     std::snprintf(text, sizeof text, "%.1fmo", days / 30.4375);
   } else {
@@ -162,8 +168,8 @@ int draw_study_screen(ByteSink& console, const StudyView& view, int rows, int co
   std::string status =
       view.deck +
       screen_text(std::string("   ") + texts.due + " " + std::to_string(view.counts.due) + "  " +
-                  texts.fresh + " " + std::to_string(view.counts.fresh) + "  " + texts.again + " " +
-                  std::to_string(view.counts.again));
+                  texts.fresh + " " + std::to_string(view.counts.fresh) + "  " + texts.learning +
+                  " " + std::to_string(view.counts.learning));
   put_row(console, status_row, status, columns);
   int keys_end = std::min(static_cast<int>(keys.size()), columns - 1);
   console.write("\x1b[" + std::to_string(keys_row + 1) + ";" + std::to_string(keys_end + 1) + "H");

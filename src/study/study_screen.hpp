@@ -19,7 +19,7 @@ struct StudyView {
   std::string heading;             // CP932: the card's question number and its deck's title
   std::string deck;                // CP932: the DATA file name, on the status line
   StudyQueue::Counts counts;
-  std::array<int, 4> intervals{};           // days for each grade; 0: again today
+  std::array<long, 4> intervals{};          // minutes each grade gives (whole days past its steps)
   int scroll = 0;                           // body lines scrolled away
   std::vector<std::string> finished_lines;  // UTF-8, on the finished face
   std::string message;                      // UTF-8, a line above the keys; may be empty
@@ -34,8 +34,8 @@ int screen_columns(int window_columns);
 // character (a CP932 lead and trail byte take two columns, any other byte one).
 std::vector<std::string> wrap_cp932(std::string_view line, int width);
 
-// "<1d" for Again; "4d", "3.5mo", "1.2y" for the others.
-std::string interval_text(int days);
+// "1m", "10m", "1.5h" within a day; "4d", "3.5mo", "1.2y" for whole days (1440 minutes each).
+std::string interval_text(long minutes);
 
 // Draws the screen into the console (a screen model `columns` wide), each line wrapped to that
 // width, and returns the largest scroll the body allows.

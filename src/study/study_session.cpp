@@ -1,88 +1,188 @@
 #include "study/study_session.hpp"
 
+#include <algorithm>
+#include <utility>
+
 #include "encoding/cp932.hpp"
+#include "textfile/failure.hpp"
 
 namespace memora::study {
 
 namespace {
 
-long allowed_new_cards(const std::vector<CardState>& states, long today, long limit) {
-  return std::max(0L, limit - cards_introduced_on(states, today));
+long allowed_new_cards(const std::vector<CardState>& states, long today,
+                       const SessionRules& rules) {
+  long introduced = cards_introduced_on(states, today) + rules.other_cards_introduced_today;
+  return std::max(0L, rules.new_card_limit - introduced);
+}
+
+// Whether the card counts in the load of its due day.
+bool loads(const CardState& state) {
+  return !state.is_new() && !state.in_steps() && !state.suspended();
 }
 
 }  // namespace
 
 StudySession::StudySession(const Collection& collection, std::vector<CardState> states,
-                           const Fsrs& fsrs, const StudyCalendar& calendar, LogWriter& log,
-                           std::optional<Milliseconds> now, long new_card_limit)
+                           const Scheduler& scheduler, LogWriter& log,
+                           std::optional<Milliseconds> now, const SessionRules& rules)
     : collection_(collection),
       states_(std::move(states)),
-      fsrs_(fsrs),
-      calendar_(calendar),
+      scheduler_(scheduler),
       log_(log),
       now_(now),
-      today_(calendar.day_of(time_now())),
-      queue_(states_, fsrs, today_, allowed_new_cards(states_, today_, new_card_limit)) {}
+      rules_(rules),
+      today_(scheduler.calendar().day_of(time_now())),
+      queue_(states_, scheduler.fsrs(), today_, allowed_new_cards(states_, today_, rules)) {
+  for (const CardState& state : states_) {
+    if (loads(state)) load_.add(state.due, 1);
+  }
+  pick();
+}
 
 Milliseconds StudySession::time_now() const {
   return now_ ? *now_ : current_time();
 }
 
-std::array<int, 4> StudySession::intervals() const {
-  std::array<int, 4> days{};
-  std::optional<StudyQueue::Entry> entry = current();
-  if (!entry) return days;
-  for (int grade = 2; grade <= 4; ++grade) {
-    CardState after = states_[entry->card];
-    apply_review(after, fsrs_, static_cast<Grade>(grade), 0, today_);
-    days[static_cast<std::size_t>(grade - 1)] = fsrs_.interval(after.stability);
-  }
-  return days;
+void StudySession::pick() {
+  current_ = queue_.next(states_, time_now());
+}
+
+void StudySession::refresh() {
+  if (!current_) pick();
+}
+
+std::string StudySession::take_notice() {
+  return std::exchange(notice_, {});
+}
+
+std::array<long, 4> StudySession::intervals() const {
+  std::array<long, 4> minutes{};
+  if (!current_) return minutes;
+  Milliseconds time = time_now();
+  std::array<Scheduled, 4> outcomes =
+      scheduler_.outcomes(states_[current_->card], collection_.cards[current_->card].id, time,
+                          scheduler_.calendar().day_of(time), &load_);
+  for (std::size_t g = 0; g < 4; ++g) minutes[g] = outcomes[g].minutes;
+  return minutes;
+}
+
+void StudySession::set_state(std::uint32_t card, const CardState& state) {
+  if (loads(states_[card])) load_.add(states_[card].due, -1);
+  states_[card] = state;
+  if (loads(state)) load_.add(state.due, 1);
 }
 
 void StudySession::grade(Grade grade, Milliseconds answer_time) {
-  std::optional<StudyQueue::Entry> entry = current();
-  if (!entry) return;
+  if (!current_) return;
+  StudyQueue::Entry entry = *current_;
+  const Card& card = collection_.cards[entry.card];
   Milliseconds time = time_now();
-  CardState after = states_[entry->card];
-  apply_review(after, fsrs_, grade, time, calendar_.day_of(time));
-  const Card& card = collection_.cards[entry->card];
+  const CardState& before = states_[entry.card];
+  Scheduled outcome = scheduler_.outcomes(before, card.id, time, scheduler_.calendar().day_of(time),
+                                          &load_)[static_cast<std::size_t>(grade) - 1];
   LogEntry line;
   line.time = time;
   line.card = card.id;
   line.data_file_name = cp932_to_utf8(collection_.decks[card.deck].data_file_name);
   line.grade = static_cast<int>(grade);
   line.answer_time = std::max<Milliseconds>(answer_time, 0);
-  line.difficulty = after.difficulty;
-  line.stability = after.stability;
-  line.due_day = due_day(after, fsrs_);
+  line.difficulty = outcome.state.difficulty;
+  line.stability = outcome.state.stability;
+  line.due_day = outcome.due_day;
+  line.has_due_time = true;
+  line.due_time = outcome.due_time;
+  line.parameters_digest = scheduler_.digest();
   log_.append(log_line(line));  // raises before anything changes when the log cannot take it
-  done_.push_back({*entry, states_[entry->card]});
-  states_[entry->card] = after;
-  queue_.graded(grade);
+  done_.push_back({entry, before, Action::review, grade, false});
+  bool lapsed = outcome.state.lapses > before.lapses;
+  set_state(entry.card, outcome.state);
+  queue_.remove(entry);
+  if (outcome.state.in_steps()) queue_.add_learning(entry.card);
+  current_ = entry;  // for the leech's suspension
+  if (lapsed && rules_.leech_suspend && is_leech(entry.card)) {
+    try {
+      suspend_card(Action::suspend, true);
+    } catch (const Failure& failure) {
+      notice_ = failure.what();
+    }
+  }
+  pick();
 }
 
-bool StudySession::undo() {
-  if (done_.empty()) return false;
-  const Done& last = done_.back();
-  const Card& card = collection_.cards[last.entry.card];
+void StudySession::append_action(LogEntry::Kind kind, const Card& card) {
   LogEntry line;
-  line.kind = LogEntry::Kind::undo;
+  line.kind = kind;
   line.time = time_now();
   line.card = card.id;
   line.data_file_name = cp932_to_utf8(collection_.decks[card.deck].data_file_name);
   log_.append(log_line(line));
-  states_[last.entry.card] = last.before;
-  queue_.undone(last.entry);
-  done_.pop_back();
-  return true;
+}
+
+void StudySession::suspend_card(Action action, bool with_previous) {
+  StudyQueue::Entry entry = *current_;
+  append_action(action == Action::suspend ? LogEntry::Kind::suspend : LogEntry::Kind::bury,
+                collection_.cards[entry.card]);
+  CardState before = states_[entry.card];
+  CardState after = before;
+  after.flags |= action == Action::suspend ? CardState::kSuspended : CardState::kBuried;
+  done_.push_back({entry, before, action, Grade::again, with_previous});
+  set_state(entry.card, after);
+  queue_.remove(entry);
+}
+
+void StudySession::suspend() {
+  if (!current_) return;
+  suspend_card(Action::suspend, false);
+  pick();
+}
+
+void StudySession::bury() {
+  if (!current_) return;
+  suspend_card(Action::bury, false);
+  pick();
+}
+
+void StudySession::skip() {
+  if (!current_) return;
+  queue_.remove(*current_);
+  pick();
+}
+
+StudySession::Undone StudySession::undo() {
+  Undone undone = Undone::nothing;
+  while (!done_.empty()) {
+    const Done last = done_.back();
+    append_action(LogEntry::Kind::undo, collection_.cards[last.entry.card]);
+    set_state(last.entry.card, last.before);
+    queue_.put_back(last.entry);
+    current_ = last.entry;
+    done_.pop_back();
+    switch (last.action) {
+      case Action::review:
+        undone = Undone::review;
+        break;
+      case Action::suspend:
+        undone = Undone::suspension;
+        break;
+      case Action::bury:
+        undone = Undone::burial;
+        break;
+    }
+    if (!last.with_previous) break;
+  }
+  return undone;
+}
+
+bool StudySession::is_leech(std::uint32_t card) const {
+  return rules_.leech_lapses > 0 && states_[card].lapses >= rules_.leech_lapses;
 }
 
 std::optional<long> StudySession::next_due_day() const {
   std::optional<long> next;
   for (const CardState& state : states_) {
-    if (state.is_new()) continue;
-    long due = due_day(state, fsrs_);
+    if (state.is_new() || state.suspended()) continue;
+    long due = scheduler_.due_day_of(state);
     if (due > today_ && (!next || due < *next)) next = due;
   }
   return next;
@@ -90,8 +190,21 @@ std::optional<long> StudySession::next_due_day() const {
 
 long StudySession::new_cards_waiting() const {
   long fresh = 0;
-  for (const CardState& state : states_) fresh += state.is_new() ? 1 : 0;
+  for (const CardState& state : states_) {
+    fresh += state.is_new() && !state.suspended() && !state.buried() ? 1 : 0;
+  }
   return fresh - queue_.counts().fresh;
+}
+
+long StudySession::reviewed() const {
+  return std::count_if(done_.begin(), done_.end(),
+                       [](const Done& done) { return done.action == Action::review; });
+}
+
+long StudySession::forgotten() const {
+  return std::count_if(done_.begin(), done_.end(), [](const Done& done) {
+    return done.action == Action::review && done.grade == Grade::again;
+  });
 }
 
 }  // namespace memora::study

@@ -11,11 +11,11 @@ struct StudyTexts {
   const char* question_keys;  // the keys line while the answer is hidden
   const char* grade_names[4];
   const char* help_heading;
-  const char* help_lines[9];
+  const char* help_lines[11];
   const char* help_back;
   const char* due;
   const char* fresh;
-  const char* again;
+  const char* learning;        // cards in their steps
   const char* all_done;        // today's cards are done
   const char* nothing_due;     // nothing was due when the session began
   const char* next_due;        // followed by the date
@@ -24,6 +24,16 @@ struct StudyTexts {
   const char* finished_keys;
   const char* nothing_to_undo;
   const char* undone;
+  const char* suspension_undone;
+  const char* burial_undone;
+  const char* suspended;  // the card just set aside
+  const char* buried;
+  const char* leech;             // on a leech's top row
+  const char* step_later;        // followed by the minutes: a card in its steps comes back later
+  const char* step_later_end;    // after the minutes
+  const char* summary_reviewed;  // the line printed on quitting: reviewed N, again N, time M:SS
+  const char* summary_again;
+  const char* summary_time;
   const char* card_changed;  // a card whose question its DATA file no longer holds is skipped
 };
 

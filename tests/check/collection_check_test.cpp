@@ -103,6 +103,36 @@ INSTANTIATE_TEST_SUITE_P(
                  {"a.dat:1: warning", "a.dat:3: warning", "a.dat:5: warning"}},
         DataCase{"no questions at all", {"just text"}, {"a.dat: warning"}}));
 
+// Text before the first question that reads as a card of memora-import's styles is lost to the
+// learner, unless memora-import wrote the file and named it when it did.
+INSTANTIATE_TEST_SUITE_P(
+    PreambleCards, DataFileCases,
+    ::testing::Values(
+        DataCase{"a heading, a Q: line and a question::answer line",
+                 {"notes", "## 山", "mountain", "Q: cat", "猫::cat", "Q#0001#", "A#"},
+                 {"a.dat:2: warning"}},
+        DataCase{"prose, a hashtag and a triple colon",
+                 {"notes: see below", "#tag", "x:::y", "Q#0001#", "A#"},
+                 {}},
+        DataCase{"cards after the first question are its text",
+                 {"Q#0001#", "## 山", "A#", "Q: cat", "猫::cat"},
+                 {}},
+        DataCase{"the preamble of an import",
+                 {"Imported by memora-import from:", "  /home/u/notes.md",
+                  "Edit that file and import it again: changes made here are lost at the next one.",
+                  "## 山", "Q#0001#", "A#"},
+                 {}}));
+
+TEST_F(CheckTest, PreambleThatReadsAsCardsIsOneWarning) {
+  data({"## 山", "Q: cat", "Q#0001#", "A#"});
+  EXPECT_EQ(findings(), std::vector<std::string>{
+                            "a.dat:1: warning: text before the first question reads as a card (a "
+                            "heading, a \"Q:\" line or \"question::answer\"), 2 such lines, but "
+                            "MEMORA never shows it; give each card a question marker line "
+                            "(Q#nnnn#) and an answer marker line (A#), or import its source with "
+                            "memora-import"});
+}
+
 // A line meant as a marker line but read as text is reported where it stands, instead of the
 // error about a later line that follows from it.
 INSTANTIATE_TEST_SUITE_P(

@@ -299,5 +299,55 @@ TEST_F(CollectionImport, HeightOptionChangesAnExistingIndexFile) {
   EXPECT_EQ(collection_.read_lines("index.dat")[1], "Screen height: 40");
 }
 
+// Rows read in place and rows of HTML, whose first answer column gives two lines: the reversed
+// cards ask that column, a deck of their own beside the forward one, found again by its record.
+TEST_F(CollectionImport, BothDirectionsAreDecksOfTheirOwnEachFoundAgain) {
+  sources_.write("plain.csv", "Expression,Reading,Meaning\n食べる,たべる,to eat\n");
+  sources_.write("html.csv", "Front,Back,Notes\n<b>犬</b>,いぬ<br>inu,dog\n");
+  ImportOptions both = options();
+  both.reverse = true;
+  for (int round = 0; round < 2; ++round) {
+    std::vector<FileOutcome> outcomes = import_files(
+        {{(sources_ / "plain.csv").string(), "単語"}, {(sources_ / "html.csv").string(), {}}},
+        both);
+    ASSERT_EQ(outcomes.size(), 4u);
+    EXPECT_EQ(outcomes[1].data_file, "plain-rev.dat");
+    EXPECT_TRUE(outcomes[1].reversed);
+    EXPECT_EQ(outcomes[1].added, round == 0);
+    EXPECT_EQ(outcomes[1].notes, Lines{"question \"Reading\", answer \"Expression\", \"Meaning\""});
+  }
+  EXPECT_EQ(index_entries(),
+            (Lines{"#0001 plain.dat    単語", "#0002 plain-rev.dat 単語 (reversed)",
+                   "#0003 html.dat     html", "#0004 html-rev.dat html (reversed)"}));
+  EXPECT_EQ(collection_.read_lines("plain-rev.dat")[0],
+            "Imported by memora-import, reversed, from:");
+  EXPECT_EQ(questions_of("plain-rev.dat"),
+            (Lines{"Q#0001#", "たべる", "A#", "食べる", "Meaning: to eat"}));
+  EXPECT_EQ(questions_of("html-rev.dat"),
+            (Lines{"Q#0001#", "いぬ", "inu", "A#", "犬", "Notes: dog"}));
+  EXPECT_EQ(questions_of("plain.dat"),
+            (Lines{"Q#0001#", "食べる", "A#", "たべる", "Meaning: to eat"}));
+}
+
+TEST_F(CollectionImport, HeadingAndClozeCardsAreNotReversedAndNamed) {
+  sources_.write("mixed.md", "Q: cat\nA: 猫\n\n{{c1::Tokyo}} is big::yes\nQ: 犬\nQ: 鳥\n");
+  sources_.write("headings.md", "## 山\nmountain\n## 川\nriver\n");
+  ImportOptions reverse = options();
+  reverse.forward = false;
+  reverse.reverse = true;
+  std::vector<FileOutcome> outcomes = import_files(
+      {{(sources_ / "mixed.md").string(), {}}, {(sources_ / "headings.md").string(), {}}}, reverse);
+  ASSERT_EQ(outcomes.size(), 2u);
+  ASSERT_TRUE(outcomes[0].imported());
+  EXPECT_EQ(outcomes[0].data_file, "mixed-rev.dat");
+  EXPECT_EQ(outcomes[0].notes, (Lines{"not reversed: 1 cloze card (line 4)",
+                                      "not reversed: 2 cards without an answer (lines 5, 6)"}));
+  EXPECT_EQ(questions_of("mixed-rev.dat"), (Lines{"Q#0001#", "猫", "A#", "cat"}));
+  ASSERT_FALSE(outcomes[1].imported());
+  EXPECT_EQ(outcomes[1].findings[0].message,
+            "no card to reverse; not reversed: 2 heading cards (lines 1, 3)");
+  EXPECT_FALSE(std::filesystem::exists(collection_ / "mixed.dat"));
+}
+
 }  // namespace
 }  // namespace memora::import

@@ -32,6 +32,16 @@ TEST(CommandLine, OptionsAndFiles) {
   EXPECT_EQ(command.files[2].path, "--odd-name");
 }
 
+TEST(CommandLine, DirectionsAskedFor) {
+  EXPECT_TRUE(parsed({"a.csv"}).options.forward);
+  EXPECT_FALSE(parsed({"a.csv"}).options.reverse);
+  EXPECT_FALSE(parsed({"--reverse", "a.csv"}).options.forward);
+  EXPECT_TRUE(parsed({"--reverse", "a.csv"}).options.reverse);
+  EXPECT_TRUE(parsed({"--both", "a.csv"}).options.forward);
+  EXPECT_TRUE(parsed({"--both", "a.csv"}).options.reverse);
+  EXPECT_THROW(parsed({"--reverse=yes", "a.csv"}), UsageError);
+}
+
 TEST(CommandLine, UsageErrors) {
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{},

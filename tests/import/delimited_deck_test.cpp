@@ -270,5 +270,33 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// After the known separators, the one run of punctuation that every line holds once.
+TEST(TermList, OneRunOfPunctuationInEveryLineSplitsTermAndDefinition) {
+  struct Case {
+    const char* list;
+    const char* note;
+    std::vector<std::string> first_card;
+  };
+  for (const Case& each : std::vector<Case>{
+           {"dog => 犬\nbird (small) => 鳥\n",
+            "term and definition split at \"=>\"",
+            {"dog", "犬"}},
+           {"犬：dog\n猫：cat, a pet\n", "term and definition split at \"：\"", {"犬", "dog"}},
+           // Text on both sides: the full stop at the end parts nothing.
+           {"I eat. -> 食べる.\nI drink. -> 飲む.\n",
+            "term and definition split at \"->\"",
+            {"I eat.", "食べる."}}}) {
+    Deck deck = read_term_list(testing::text(each.list), {});
+    ASSERT_EQ(deck.cards.size(), 2u) << each.list;
+    EXPECT_EQ(deck.notes.front(), each.note);
+    EXPECT_EQ(testing::utf8_lines(deck.cards[0].question), std::vector{each.first_card[0]});
+    EXPECT_EQ(testing::utf8_lines(deck.cards[0].answer), std::vector{each.first_card[1]});
+  }
+  // The known separators come first and are not named.
+  Deck known = read_term_list(testing::text("a - b => c\nd - e\n"), {});
+  EXPECT_EQ(testing::utf8_lines(known.cards[0].answer), std::vector<std::string>{"b => c"});
+  EXPECT_EQ(known.notes, std::vector<std::string>{"question column 1, answer column 2"});
+}
+
 }  // namespace
 }  // namespace memora::import

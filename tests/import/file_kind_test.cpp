@@ -37,10 +37,15 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"notes.txt", "# Title\n\n## Question\nanswer, with a comma\n", FileKind::markdown},
         KindCase{"rows.txt", "\nq\ta, b\n", FileKind::tsv},
         KindCase{"rows.txt", "q,a\tb\n", FileKind::tsv},
-        KindCase{"rows.txt", "q;a\n", FileKind::csv}));
+        KindCase{"rows.txt", "q;a\n", FileKind::csv},
+        KindCase{"list.txt", "dog => 犬\ncat => 猫\n", FileKind::term_list}));
 
 TEST(FileKinds, ContentThatTellsNothingIsRefused) {
-  EXPECT_THROW(detect_file_kind("notes.txt", "one line\nanother\n"), FileRefused);
+  for (const char* content :
+       {"one line\nanother\n", "one: line\n", "x: b\nno colon\n", "x: b: c\nd: e\n",
+        "ends with.\nso does this.\n", "「犬」は dog\n「猫」は cat\n"}) {
+    EXPECT_THROW(detect_file_kind("notes.txt", content), FileRefused) << content;
+  }
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ TEST_F(ImportCommand, FourFilesInOneCollectionThatChecksSilently) {
                 "words.csv: 3 questions -> " + dir +
                 "words.dat, new entry 0002 of index.dat; question \"Question\", answer "
                 "\"Answer\"\n" +
-                "notes.md: 3 questions -> " + dir + "notes.dat, new entry 0003 of index.dat\n" +
+                "notes.md: 3 questions -> " + dir +
+                "notes.dat, new entry 0003 of index.dat; left out, as no card: text (line 3)\n" +
                 "marker.txt: 3 questions -> " + dir + "marker.dat, new entry 0004 of index.dat\n");
   Outcome checked = check();
   EXPECT_EQ(checked.status, 0);

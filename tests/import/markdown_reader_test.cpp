@@ -58,6 +58,52 @@ TEST(MarkdownReader, AStrayMarkInAnAnswerLeavesAFileOfHeadingCards) {
   EXPECT_EQ(utf8_lines(marked.cards[1].answer), Lines{"fire"});
 }
 
+// The style that explains the file wins; what becomes no card is named with its lines.
+TEST(MarkdownReader, MixedStylesGiveEveryExplicitCardAndNameWhatIsLeftOut) {
+  struct Case {
+    const char* markdown;
+    Lines questions;
+    const char* left_out;
+  };
+  for (const Case& each : std::vector<Case>{
+           {"## 山\nmountain\n\nQ: cat\nA: 猫\n\n犬::dog\n",
+            {"cat", "犬"},
+            "left out, as no card: heading \"山\" (line 1), text (line 2)"},
+           // Every explicit style, and a block between two "---" lines, in one file.
+           {"# Deck\n\nQ: one\nA: 1\n\ntwo::2\n\nWhat is three?\n?\n3\n\n| Word | Meaning |\n"
+            "|---|---|\n| 四 | four |\n\n---\n\nFive\n\nfive is 5\n\n---\nSix alone\n---\n## 七\n",
+            {"one", "two", "What is three?", "四", "Five"},
+            "left out, as no card: heading \"Deck\" (line 1), text (line 23), heading \"七\" "
+            "(line 25)"},
+           // A title heading is no question: one "::" card outweighs the one heading.
+           {"# Note\nIntro.\n\nWhat is 2+2?::4\n\n## See Also\n- [[Other]]\n- [[More]]\n",
+            {"What is 2+2?"},
+            "left out, as no card: heading \"Note\" (line 1), text (line 2), heading \"See "
+            "Also\" (line 6), text (lines 7-8)"},
+           // Tables under headings, "---" rules between the sections: a file of tables.
+           {"# Vocabulary\n\n### Lesson 1\n\n| Word | Meaning |\n|---|---|\n| 犬 | dog |\n"
+            "| 猫 | cat |\n\n---\n\n### Lesson 2\n\n| Word | Meaning |\n|---|---|\n| 鳥 | bird |\n",
+            {"犬", "猫", "鳥"},
+            "left out, as no card: heading \"Vocabulary\" (line 1), heading \"Lesson 1\" (line "
+            "3), heading \"Lesson 2\" (line 12)"},
+           // Every question heading holds a table: its other text is no card.
+           {"## 動物\nAnimals:\n\n| 語 | 意味 |\n|---|---|\n| 犬 | dog |\n## 色\n"
+            "| 語 | 意味 |\n|---|---|\n| 赤 | red |\n",
+            {"犬", "赤"},
+            "left out, as no card: heading \"動物\" (line 1), text (line 2), heading \"色\" (line "
+            "7)"},
+           // Heading cards: the text before the first question is named.
+           {"Intro\ntext\n## 山\nmountain\n## 川\nriver\n",
+            {"山", "川"},
+            "left out, as no card: text (lines 1-2)"}}) {
+    Deck deck = read_markdown(text(each.markdown));
+    Lines questions;
+    for (const Card& card : deck.cards) questions.push_back(to_utf8(card.question.front()));
+    EXPECT_EQ(questions, each.questions) << each.markdown;
+    EXPECT_EQ(deck.notes.back(), each.left_out) << each.markdown;
+  }
+}
+
 TEST(MarkdownReader, FileWithoutHeadingIsRefused) {
   EXPECT_THROW(read_markdown(text("just text\n")), FileRefused);
 }

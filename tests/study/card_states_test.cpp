@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <numeric>
@@ -36,9 +37,11 @@ class LogAndModel {
 
   // A review whose stored state is the one computed, unless `stored_wrong`.
   void review(CardId card, Grade grade, Milliseconds time, bool stored_wrong = false) {
-    kept_[card].push_back({++line_number_, grade, time});
     CardState& state = states_[card - 1];
-    apply_review(state, fsrs_, grade, time, calendar_.day_of(time));
+    Scheduled outcome = scheduler_.outcomes(state, card, time, scheduler_.calendar().day_of(time),
+                                            nullptr)[static_cast<std::size_t>(grade) - 1];
+    kept_[card].push_back({++line_number_, grade, time, outcome.due_day, outcome.due_time});
+    state = outcome.state;
     LogEntry entry;
     entry.time = time;
     entry.card = card;
@@ -46,7 +49,10 @@ class LogAndModel {
     entry.grade = static_cast<int>(grade);
     entry.difficulty = state.difficulty + (stored_wrong ? 1 : 0);
     entry.stability = state.stability;
-    entry.due_day = due_day(state, fsrs_);
+    entry.due_day = outcome.due_day;
+    entry.has_due_time = true;
+    entry.due_time = outcome.due_time;
+    entry.parameters_digest = scheduler_.digest();
     log_ += log_line(entry);
   }
 
@@ -66,8 +72,7 @@ class LogAndModel {
   }
 
   const std::string& log() const { return log_; }
-  const Fsrs& fsrs() const { return fsrs_; }
-  const StudyCalendar& calendar() const { return calendar_; }
+  const Scheduler& scheduler() const { return scheduler_; }
 
   const std::vector<CardState>& states() const { return states_; }
 
@@ -82,18 +87,20 @@ class LogAndModel {
     long line_number;
     Grade grade;
     Milliseconds time;
+    long due_day;
+    Milliseconds due_time;
   };
 
   CardState recompute(const std::vector<Kept>& kept) const {
     CardState state;
     for (const Kept& review : kept) {
-      apply_review(state, fsrs_, review.grade, review.time, calendar_.day_of(review.time));
+      scheduler_.replay(state, review.grade, review.time, scheduler_.calendar().day_of(review.time),
+                        true, review.due_day, review.due_time);
     }
     return state;
   }
 
-  Fsrs fsrs_;
-  StudyCalendar calendar_;
+  Scheduler scheduler_{FsrsParameters{}, SchedulerSettings{}, StudyCalendar{}};
   std::vector<CardState> states_;  // each card's, from its kept reviews
   std::map<CardId, std::vector<Kept>> kept_;
   std::vector<long> cancelled_;
@@ -111,6 +118,9 @@ void expect_same_states(const std::vector<CardState>& read, const std::vector<Ca
     EXPECT_EQ(read[i].last_review, model[i].last_review);
     EXPECT_EQ(read[i].first_day, model[i].first_day);
     EXPECT_EQ(read[i].phase, model[i].phase);
+    EXPECT_EQ(read[i].step, model[i].step);
+    EXPECT_EQ(read[i].lapses, model[i].lapses);
+    EXPECT_EQ(read[i].due, model[i].due);
   }
 }
 
@@ -148,7 +158,7 @@ TEST(History, UndoneReviewsAreLeftOutHoweverFarBackTheyAre) {
 
   CollectionFolder folder;
   folder.write("log", model.log());
-  History history = read_history(collection, index, model.fsrs(), model.calendar(), "log");
+  History history = read_history(collection, index, model.scheduler(), "log", 0);
   expect_same_states(history.states, model.states());
   EXPECT_EQ(history.cancelled_lines, model.cancelled_lines());
   EXPECT_TRUE(history.warnings.empty()) << history.warnings.front();
@@ -172,13 +182,104 @@ TEST(History, AStoredStateThatDiffersIsReportedOnce) {
 
     CollectionFolder folder;
     folder.write("log", model.log());
-    History history = read_history(collection, index, model.fsrs(), model.calendar(), "log");
+    History history = read_history(collection, index, model.scheduler(), "log", 0);
     expect_same_states(history.states, model.states());
     ASSERT_EQ(history.warnings.size(), 1u);
     EXPECT_NE(history.warnings[0].find(": 3 review line(s) store"), std::string::npos)
         << history.warnings[0];
     EXPECT_NE(history.warnings[0].find("(line 4, 6, "), std::string::npos) << history.warnings[0];
   }
+}
+
+// Suspend, bury and unsuspend lines set the card's flags; an undo takes back the latest action of
+// either kind; a burial lasts for its own study day only.
+TEST(History, ActionsSetCardsAsideAndUndoTakesThemBack) {
+  Collection collection = cards(4);
+  CardIndex index(collection.cards);
+  Scheduler scheduler(FsrsParameters{}, SchedulerSettings{}, StudyCalendar(0));
+  auto line = [](Milliseconds time, CardId card, const char* action) {
+    return std::to_string(time) + "\t" + card_id_text(card) + "\tdeck.dat\t" + action + "\n";
+  };
+  const Milliseconds day = 24 * kHour;
+  std::string log = log_header() + line(kStart, 1, "suspend") +  // card 1: suspended
+                    line(kStart, 2, "suspend") + line(kStart, 2, "unsuspend") +  // 2: free again
+                    line(kStart, 3, "bury") +                                    // 3: yesterday's
+                    line(kStart + day, 4, "bury") + line(kStart + day, 4, "suspend") +
+                    line(kStart + day, 4, "undo");  // 4: the suspension undone, still buried
+  CollectionFolder folder;
+  folder.write("log", log);
+  long today = StudyCalendar(0).day_of(kStart + day);
+  History history = read_history(collection, index, scheduler, "log", today);
+  EXPECT_TRUE(history.warnings.empty()) << history.warnings.front();
+  EXPECT_TRUE(history.states[0].suspended());
+  EXPECT_FALSE(history.states[1].suspended());
+  EXPECT_FALSE(history.states[2].buried());
+  EXPECT_TRUE(history.states[3].buried());
+  EXPECT_FALSE(history.states[3].suspended());
+  EXPECT_TRUE(history.states[0].is_new());
+  EXPECT_EQ(history.cancelled_lines, (std::vector<long>{9}));  // the suspension
+}
+
+// A format-1 log goes on in format 2: its old lines are replayed as they were scheduled (no
+// steps, the model's interval) and checked as the default weights' lines; a line computed with
+// other weights is not checked against these.
+TEST(History, FormatOneLinesAndOtherWeightsLines) {
+  Collection collection = cards(2);
+  CardIndex index(collection.cards);
+  Scheduler scheduler(FsrsParameters{}, SchedulerSettings{}, StudyCalendar(0));
+  std::string log =
+      "# memora-study review log, format 1\n"
+      "1767225600000\t0000000000000001\tdeck.dat\t3\t1000\t2.118104\t2.306500\t2026-01-03\n"
+      "1767225600000\t0000000000000002\tdeck.dat\t3\t1000\t9.000000\t2.306500\t2026-01-03\t"
+      "1767225660000\t00000000\n"
+      "1767398400000\t0000000000000001\tdeck.dat\t1\t1000\t7.000000\t0.500000\t2026-01-03\t"
+      "1767399000000\t" +
+      [] {
+        char digest[16];
+        std::snprintf(digest, sizeof digest, "%08x", parameters_digest(FsrsParameters{}));
+        return std::string(digest);
+      }() +
+      "\n";
+  CollectionFolder folder;
+  folder.write("log", log);
+  History history = read_history(collection, index, scheduler, "log", 0);
+  const CardState& first = history.states[0];
+  EXPECT_EQ(first.reviews, 2);
+  EXPECT_EQ(first.lapses, 1);  // Again on a card in review
+  EXPECT_EQ(first.phase, Phase::relearning);
+  EXPECT_EQ(first.due, 1767399000000);  // the line's due time
+  // Format 2: Good on a new card is its second learning step, due at the line's time.
+  EXPECT_EQ(history.states[1].phase, Phase::learning);
+  EXPECT_EQ(history.states[1].step, 1);
+  EXPECT_EQ(history.states[1].due, 1767225660000);
+  // Only the last line, of the weights in use, stores a state that differs.
+  ASSERT_EQ(history.warnings.size(), 1u);
+  EXPECT_NE(history.warnings[0].find(": 1 review line(s) store"), std::string::npos)
+      << history.warnings[0];
+  EXPECT_NE(history.warnings[0].find("(line 4)"), std::string::npos) << history.warnings[0];
+}
+
+// The day's new cards count every card of the log, also those of DATA files not chosen: a card
+// first reviewed today counts, one reviewed before does not, an undone first review does not.
+TEST(History, CardsOutsideTheChosenOnesCountForTheDaysNewCards) {
+  Collection chosen = cards(1);
+  CardIndex index(chosen.cards);
+  Scheduler scheduler(FsrsParameters{}, SchedulerSettings{}, StudyCalendar(0));
+  const Milliseconds day = 24 * kHour;
+  auto review = [](Milliseconds time, CardId card) {
+    return std::to_string(time) + "\t" + card_id_text(card) +
+           "\tother.dat\t3\t0\t2.118104\t2.306500\t2026-01-03\n";
+  };
+  std::string log = log_header() + review(kStart, 7) + review(kStart + day, 7) +  // seen before
+                    review(kStart + day, 8) + review(kStart + day, 8) +           // new today
+                    review(kStart + day, 9) + std::to_string(kStart + day) +
+                    "\t0000000000000009\tother.dat\tundo\n" +  // undone
+                    review(kStart + day, 1);                   // a chosen card: in its state
+  CollectionFolder folder;
+  folder.write("log", log);
+  History history =
+      read_history(chosen, index, scheduler, "log", StudyCalendar(0).day_of(kStart + day));
+  EXPECT_EQ(history.other_cards_introduced_today, 1);
 }
 
 }  // namespace
@@ -219,7 +320,8 @@ History history_of(const Collection& collection, const std::vector<std::string>&
     std::ofstream(paths.back(), std::ios::binary) << logs[i];
   }
   CardIndex index(collection.cards);
-  return read_history(collection, index, Fsrs{}, StudyCalendar{}, paths, 0);
+  Scheduler scheduler(FsrsParameters{}, SchedulerSettings{}, StudyCalendar{});
+  return read_history(collection, index, scheduler, paths, 0, 0);
 }
 
 // What the devices' logs give is what one log of all their reviews in time order gives: each

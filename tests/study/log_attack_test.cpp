@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
+#include "review/log_location.hpp"
 #include "review/review_log.hpp"
-#include "study/log_location.hpp"
 #include "study_fixture.hpp"
 #include "study_process.hpp"
 
@@ -114,8 +114,8 @@ TEST(LogAttack, AReadOnlyLogInTheCollectionIsStillRead) {
   fs::remove_all(state);
   ASSERT_NE(list.status, 125) << "cannot run as nobody";
   EXPECT_EQ(list.status, 0) << list.err;
-  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 2) << list.out;
-  EXPECT_NE(list.out.find("\treview\t"), std::string::npos) << list.out;
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 3) << list.out;
+  EXPECT_EQ(list.out.find("\t1\tnew\t"), std::string::npos) << list.out;
   EXPECT_NE(list.out.find("\tnew\t"), std::string::npos) << list.out;
   EXPECT_EQ(session.status, 0) << session.err;
   EXPECT_TRUE(state_log);
@@ -166,7 +166,7 @@ TEST(LogAttack, ADataFileNameIsWrittenEscapedAndReadBack) {
   std::string log = folder.read("memora-study.test.log");
   EXPECT_NE(log.find("\ta%3Btouch%24{IFS}P%3B#.dat\t3\t"), std::string::npos) << log;
   testing::ProcessResult list = run_study(dir, {"--list", "--now", kNow});
-  EXPECT_NE(list.out.find("\treview\t"), std::string::npos) << list.out;
+  EXPECT_EQ(list.out.find("\t1\tnew\t"), std::string::npos) << list.out;
 }
 
 TEST(LogAttack, OneDataFileUnderThreeNamesIsOneDeck) {
@@ -176,7 +176,7 @@ TEST(LogAttack, OneDataFileUnderThreeNamesIsOneDeck) {
   folder.write("deck.dat", testing::data_file(two_questions()));
   testing::ProcessResult list = run_study(folder.path().string(), {"--list", "--now", kNow});
   EXPECT_EQ(list.status, 0) << list.err;
-  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 2) << list.out;
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 3) << list.out;  // and a heading
 }
 
 TEST(LogAttack, NowIsAValidDateWithinTheYearsTheLogReads) {
@@ -194,7 +194,7 @@ TEST(LogAttack, NowIsAValidDateWithinTheYearsTheLogReads) {
   ASSERT_EQ(run_study(dir, {"--now", "8999-12-31T09:00Z"}, " 4q").status, 0);
   testing::ProcessResult list = run_study(dir, {"--list", "--now", "8999-12-31T10:00Z"});
   EXPECT_EQ(list.err, "");
-  EXPECT_NE(list.out.find("\treview\t"), std::string::npos) << list.out;
+  EXPECT_EQ(list.out.find("\t1\tnew\t"), std::string::npos) << list.out;
 }
 
 }  // namespace

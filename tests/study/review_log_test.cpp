@@ -9,7 +9,8 @@
 
 #include <cstdlib>
 
-#include "study/log_location.hpp"
+#include "review/fsrs.hpp"
+#include "review/log_location.hpp"
 #include "study_fixture.hpp"
 #include "terminal/termination.hpp"
 #include "textfile/failure.hpp"
@@ -52,16 +53,44 @@ Read read_all(const std::string& path) {
 
 TEST(ReviewLog, LinesReadBackAsWritten) {
   LogEntry entry = review(1767225600000, 3);
+  entry.has_due_time = true;
+  entry.due_time = 1767398400000;
+  entry.parameters_digest = 0x00c0ffee;
   std::string line = log_line(entry);
   EXPECT_EQ(line,
             "1767225600000\t0123456789abcdef\tdeck.dat\t3\t1500\t2.118103\t2.306500\t"
-            "2026-01-03\n");
-  std::optional<LogEntry> back = parse_log_line(line.substr(0, line.size() - 1));
-  ASSERT_TRUE(back);
-  EXPECT_EQ(back->time, entry.time);
-  EXPECT_EQ(back->card, entry.card);
-  EXPECT_EQ(back->grade, 3);
-  EXPECT_EQ(back->due_day, entry.due_day);
+            "2026-01-03\t1767398400000\t00c0ffee\n");
+  std::string format_one =
+      "1767225600000\t0123456789abcdef\tdeck.dat\t3\t1500\t2.118103\t2.306500\t2026-01-03";
+  EXPECT_EQ(log_line(review(1767225600000, 3)), format_one + "\n");  // no due time of its own
+  // Each line in the form the log writes, and the same in a form only the general reading takes.
+  for (const std::string& text : {line.substr(0, line.size() - 1),
+                                  std::string("01767225600000") + line.substr(13, line.size() - 14),
+                                  format_one, "01767225600000" + format_one.substr(13)}) {
+    SCOPED_TRACE(text);
+    std::optional<LogEntry> back = parse_log_line(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->time, entry.time);
+    EXPECT_EQ(back->card, entry.card);
+    EXPECT_EQ(back->grade, 3);
+    EXPECT_EQ(back->due_day, entry.due_day);
+    bool second_format = text.size() > format_one.size() + 1;
+    EXPECT_EQ(back->has_due_time, second_format);
+    EXPECT_EQ(back->due_time, second_format ? entry.due_time : 0);
+    // A format-1 line was computed with the default weights.
+    EXPECT_EQ(back->parameters_digest,
+              second_format ? 0x00c0ffeeu : parameters_digest(FsrsParameters{}));
+  }
+  for (auto kind : {LogEntry::Kind::undo, LogEntry::Kind::suspend, LogEntry::Kind::bury,
+                    LogEntry::Kind::unsuspend}) {
+    entry.kind = kind;
+    std::string action = log_line(entry);
+    EXPECT_EQ(action, "1767225600000\t0123456789abcdef\tdeck.dat\t" +
+                          std::string(action_name(kind)) + "\n");
+    std::optional<LogEntry> back = parse_log_line(action.substr(0, action.size() - 1));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->kind, kind);
+  }
   entry.kind = LogEntry::Kind::undo;
   EXPECT_EQ(log_line(entry), "1767225600000\t0123456789abcdef\tdeck.dat\tundo\n");
 
@@ -71,7 +100,12 @@ TEST(ReviewLog, LinesReadBackAsWritten) {
         "1\t0123456789abcdef\td\t5\t0\t1\t1\t2026-01-01",
         "1\t0123456789abcdef\td\t3\t-4\t1\t1\t2026-01-01",
         "1\t0123456789abcdef\td\t3\t0\t1\t1\t2026-13-01", "1\t0123456789abcdef\td\t3\t0\t1\t1",
-        "1\t0123456789abcdef\td\tundo\tx"}) {
+        "1\t0123456789abcdef\td\tundo\tx", "1\t0123456789abcdef\td\tburied",
+        "1\t0123456789abcdef\td\t3\t0\t1\t1\t2026-01-01\t5",
+        "1\t0123456789abcdef\td\t3\t0\t1\t1\t2026-01-01\t5\t0c0ffee",
+        "1\t0123456789abcdef\td\t3\t0\t1\t1\t2026-01-01\t5\t00C0FFEE",
+        "1\t0123456789abcdef\td\t3\t0\t1\t1\t2026-01-01\tx\t00c0ffee",
+        "1\t0123456789abcdef\td\t3\t0\t1\t1\t2026-01-01\t5\t00c0ffee\t"}) {
     EXPECT_FALSE(parse_log_line(bad)) << bad;
   }
 }

@@ -25,28 +25,29 @@ struct Graded {
   std::string screens;        // every screen at a wait, joined
 };
 
-// A session over deck.dat whose file is edited while the first card is shown, graded Good
-// throughout.
-Graded study_while_edited(const std::string& edited) {
+// A session over deck.dat whose file is edited while the first card is shown, `grades` cards
+// graded Good.
+Graded study_while_edited(const std::string& edited, std::size_t grades) {
   CollectionFolder folder;
   folder.write_index({"deck.dat"});
   folder.write("deck.dat", testing::data_file(three()));
   Collection collection = read_collection({});
-  Fsrs fsrs{FsrsParameters{}};
-  StudyCalendar calendar;
+  Scheduler scheduler(FsrsParameters{}, SchedulerSettings{}, StudyCalendar{});
   std::vector<std::string> warnings;
   Graded graded;
   {
     LogWriter log("log", warnings);
-    StudySession session(collection, std::vector<CardState>(collection.cards.size()), fsrs,
-                         calendar, log, Milliseconds{1767225600000}, 20);
+    StudySession session(collection, std::vector<CardState>(collection.cards.size()), scheduler,
+                         log, Milliseconds{1767225600000}, SessionRules{});
     ScreenModel model;
     memora::testing::ScriptedKeyboard keyboard(model);
     keyboard.keep_screens_at_waits(true);
     keyboard.on_wait([&](int wait) {
       if (wait == 1) folder.write("deck.dat", edited);
     });
-    for (char key : std::string(" 3 3 3q")) keyboard.type_at_wait(std::string(1, key));
+    std::string keys;
+    for (std::size_t i = 0; i < grades; ++i) keys += " 3";
+    for (char key : keys + "q") keyboard.type_at_wait(std::string(1, key));
     StudyConsole console{model, keyboard, [] { return 24; }, [&] { return model.columns(); },
                          [] {}, true};
     run_study(session, console, english_texts());
@@ -93,7 +94,7 @@ TEST(StudyLoop, AGradeGoesToTheQuestionShownWhenTheDataFileIsEditedDuringTheSess
             true},
        }) {
     SCOPED_TRACE(c.what);
-    Graded graded = study_while_edited(c.edited);
+    Graded graded = study_while_edited(c.edited, c.graded.size());
     std::vector<CardId> expected;
     for (const std::string& question : c.graded) expected.push_back(id_of(question));
     EXPECT_EQ(graded.cards, expected);

@@ -8,7 +8,7 @@
 namespace memora::study {
 namespace {
 
-CardState reviewed(double stability, long last_day, long first_day) {
+CardState reviewed(double stability, long last_day, long first_day, long due) {
   CardState state;
   state.difficulty = 5;
   state.stability = stability;
@@ -16,14 +16,23 @@ CardState reviewed(double stability, long last_day, long first_day) {
   state.first_day = static_cast<std::int32_t>(first_day);
   state.reviews = 1;
   state.phase = Phase::review;
+  state.due = due;
   return state;
 }
 
-std::vector<std::uint32_t> order(StudyQueue queue) {
+CardState in_steps(Milliseconds step_end) {
+  CardState state = reviewed(1, 100, 100, step_end);
+  state.phase = Phase::learning;
+  return state;
+}
+
+// The cards in the order they are shown at `now`, each taken away as it is shown.
+std::vector<std::uint32_t> order(StudyQueue queue, const std::vector<CardState>& states,
+                                 Milliseconds now = 0) {
   std::vector<std::uint32_t> cards;
-  while (std::optional<StudyQueue::Entry> entry = queue.current()) {
+  while (std::optional<StudyQueue::Entry> entry = queue.next(states, now)) {
     cards.push_back(entry->card);
-    queue.graded(Grade::good);
+    queue.remove(*entry);
   }
   return cards;
 }
@@ -32,49 +41,63 @@ TEST(StudyQueue, DueCardsLowestRetrievabilityFirstThenNewCardsInFileOrder) {
   Fsrs fsrs;
   const long today = 100;
   std::vector<CardState> states = {
-      CardState{},           // 0 new
-      reviewed(10, 90, 50),  // 1 due, R(10, 10) = 0.9
-      reviewed(2, 90, 50),   // 2 due, far overdue: lowest R
-      reviewed(50, 90, 50),  // 3 not due (interval 50)
-      CardState{},           // 4 new
-      reviewed(5, 95, 50),   // 5 due, R(5, 5) = 0.9, as card 1: file order
-      CardState{},           // 6 new
+      CardState{},                // 0 new
+      reviewed(10, 90, 50, 100),  // 1 due, R(10, 10) = 0.9
+      reviewed(2, 90, 50, 92),    // 2 due, far overdue: lowest R
+      reviewed(50, 90, 50, 140),  // 3 not due
+      CardState{},                // 4 new
+      reviewed(5, 95, 50, 100),   // 5 due, R(5, 5) = 0.9, as card 1: file order
+      CardState{},                // 6 new
   };
-  EXPECT_EQ(order(StudyQueue(states, fsrs, today, 20)),
+  EXPECT_EQ(order(StudyQueue(states, fsrs, today, 20), states),
             (std::vector<std::uint32_t>{2, 1, 5, 0, 4, 6}));
-  EXPECT_EQ(order(StudyQueue(states, fsrs, today, 2)), (std::vector<std::uint32_t>{2, 1, 5, 0, 4}));
+  EXPECT_EQ(order(StudyQueue(states, fsrs, today, 2), states),
+            (std::vector<std::uint32_t>{2, 1, 5, 0, 4}));
   StudyQueue::Counts counts = StudyQueue(states, fsrs, today, 2).counts();
   EXPECT_EQ(counts.due, 3);
   EXPECT_EQ(counts.fresh, 2);
+  // Suspended and buried cards are left out, new or due.
+  states[0].flags = CardState::kSuspended;
+  states[2].flags = CardState::kBuried;
+  EXPECT_EQ(order(StudyQueue(states, fsrs, today, 20), states),
+            (std::vector<std::uint32_t>{1, 5, 4, 6}));
 }
 
 TEST(StudyQueue, TheNewCardLimitCountsTheDaysEarlierSessions) {
-  std::vector<CardState> states = {reviewed(2, 100, 100), reviewed(2, 100, 99),
-                                   reviewed(2, 100, 100), CardState{}};
+  std::vector<CardState> states = {reviewed(2, 100, 100, 102), reviewed(2, 100, 99, 102),
+                                   reviewed(2, 100, 100, 102), CardState{}};
   EXPECT_EQ(cards_introduced_on(states, 100), 2);
   EXPECT_EQ(cards_introduced_on(states, 101), 0);
 }
 
-TEST(StudyQueue, AgainComesBackAfterAFewCardsOrAtOnce) {
+// A card in its steps comes first once its step has ended; otherwise it waits for the others,
+// and is then shown at once when its step ends within 20 minutes, not when later.
+TEST(StudyQueue, CardsInTheirStepsComeBackWhenTheirTimeHasCome) {
   Fsrs fsrs;
-  std::vector<CardState> states(6);
-  StudyQueue queue(states, fsrs, 0, 20);
-  queue.graded(Grade::again);  // card 0 comes back after 3 others
-  std::vector<std::uint32_t> seen;
-  for (int i = 0; i < 4; ++i) {
-    seen.push_back(queue.current()->card);
-    queue.graded(Grade::good);
-  }
-  EXPECT_EQ(seen, (std::vector<std::uint32_t>{1, 2, 3, 0}));
-  EXPECT_EQ(queue.current()->card, 4u);
-  queue.graded(Grade::good);
-  queue.graded(Grade::again);  // card 5 alone: at once
-  EXPECT_EQ(queue.current()->card, 5u);
-  EXPECT_EQ(queue.current()->kind, StudyQueue::Kind::again);
-  EXPECT_EQ(queue.counts().again, 1);
-  // Undone, it is what it was before the grade, with no second place in the queue.
-  queue.undone({5, StudyQueue::Kind::fresh});
-  EXPECT_EQ(queue.counts().again, 0);
+  constexpr Milliseconds kMinute = 60000;
+  const Milliseconds now = 1000 * kMinute;
+  std::vector<CardState> states = {
+      CardState{},                   // 0 new
+      in_steps(now + 30 * kMinute),  // 1 in 30 minutes: not today's session
+      in_steps(now + 5 * kMinute),   // 2 in 5 minutes: after the others
+      in_steps(now - kMinute),       // 3 its time has come: first
+      reviewed(10, 90, 50, 100),     // 4 due
+      in_steps(now + 19 * kMinute),  // 5 within 20 minutes, after card 2
+  };
+  StudyQueue queue(states, fsrs, 100, 20);
+  EXPECT_EQ(queue.counts().learning, 4);
+  EXPECT_EQ(order(queue, states, now), (std::vector<std::uint32_t>{3, 4, 0, 2, 5}));
+  EXPECT_EQ(queue.next_step_end(states), now - kMinute);
+  // Later, card 1's time has come before the due card.
+  EXPECT_EQ(order(queue, states, now + 31 * kMinute),
+            (std::vector<std::uint32_t>{3, 2, 5, 1, 4, 0}));
+  // A card put back after an undo is first of its kind.
+  queue.remove({4, StudyQueue::Kind::due});
+  queue.put_back({4, StudyQueue::Kind::due});
+  queue.remove({0, StudyQueue::Kind::fresh});
+  queue.add_learning(0);
+  queue.put_back({0, StudyQueue::Kind::fresh});  // out of the steps, new again
+  EXPECT_EQ(queue.counts().learning, 4);
   EXPECT_EQ(queue.counts().fresh, 1);
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <tuple>
 
 #include "review/review_log.hpp"
 #include "study_fixture.hpp"
@@ -49,7 +50,32 @@ struct Expected {
   double d = 0, s = 0;
   long last_day = 0;
   long long last_ms = 0;
+  long due = 0;
 };
+
+// D and S after grade g, t days after the review before.
+std::pair<double, double> next_memory(const Model& m, const Expected& e, int g, long t) {
+  double s;
+  if (t == 0) {
+    double inc = std::exp(m.w[17] * (g - 3 + m.w[18])) * std::pow(e.s, -m.w[19]);
+    if (g >= 2) inc = std::max(inc, 1.0);
+    s = e.s * inc;
+  } else {
+    double r = m.r(double(t), e.s);
+    if (g == 1) {
+      s = std::min(m.w[11] * std::pow(e.d, -m.w[12]) * (std::pow(e.s + 1, m.w[13]) - 1) *
+                       std::exp(m.w[14] * (1 - r)),
+                   e.s / std::exp(m.w[17] * m.w[18]));
+    } else {
+      s = e.s * (1 + std::exp(m.w[8]) * (11 - e.d) * std::pow(e.s, -m.w[9]) *
+                         (std::exp(m.w[10] * (1 - r)) - 1) * (g == 2 ? m.w[15] : 1) *
+                         (g == 4 ? m.w[16] : 1));
+    }
+  }
+  double dd = e.d + (-m.w[6] * (g - 3)) * (10 - e.d) / 9;
+  return {std::min(std::max(m.w[7] * m.d0(4) + (1 - m.w[7]) * dd, 1.0), 10.0),
+          std::min(std::max(s, 0.001), 36500.0)};
+}
 
 // Study days in JST-9 beginning at 4:00.
 long study_day(long long ms) {
@@ -77,28 +103,19 @@ std::map<std::string, Expected> expected_from_log(const std::string& log) {
       if (!e.reviewed) {
         e.s = m.w[g - 1];
         e.d = std::min(std::max(m.d0(g), 1.0), 10.0);
+        e.due = day + m.interval(e.s);
       } else {
+        // Without steps every reviewed card is in review: Hard <= Good < Easy.
         long t = std::max(day - e.last_day, 0L);
-        double s;
-        if (t == 0) {
-          double inc = std::exp(m.w[17] * (g - 3 + m.w[18])) * std::pow(e.s, -m.w[19]);
-          if (g >= 2) inc = std::max(inc, 1.0);
-          s = e.s * inc;
-        } else {
-          double r = m.r(double(t), e.s);
-          if (g == 1) {
-            s = std::min(m.w[11] * std::pow(e.d, -m.w[12]) * (std::pow(e.s + 1, m.w[13]) - 1) *
-                             std::exp(m.w[14] * (1 - r)),
-                         e.s / std::exp(m.w[17] * m.w[18]));
-          } else {
-            s = e.s * (1 + std::exp(m.w[8]) * (11 - e.d) * std::pow(e.s, -m.w[9]) *
-                               (std::exp(m.w[10] * (1 - r)) - 1) * (g == 2 ? m.w[15] : 1) *
-                               (g == 4 ? m.w[16] : 1));
-          }
+        long days[5] = {};
+        for (int grade = 1; grade <= 4; ++grade) {
+          days[grade] = m.interval(next_memory(m, e, grade, t).second);
         }
-        double dd = e.d + (-m.w[6] * (g - 3)) * (10 - e.d) / 9;
-        e.d = std::min(std::max(m.w[7] * m.d0(4) + (1 - m.w[7]) * dd, 1.0), 10.0);
-        e.s = std::min(std::max(s, 0.001), 36500.0);
+        days[2] = std::min(days[2], days[3]);
+        days[3] = std::max(days[3], days[2] + 1);
+        days[4] = std::max(days[4], days[3] + 1);
+        std::tie(e.d, e.s) = next_memory(m, e, g, t);
+        e.due = day + days[g];
       }
       e.reviewed = true;
       e.last_day = day;
@@ -149,8 +166,10 @@ TEST(StudyScenario, SessionsOverSeveralDaysMatchAnIndependentComputation) {
   };
   for (const Session& session : sessions) {
     SCOPED_TRACE(session.now);
-    testing::ProcessResult run =
-        run_study(dir, {"--now", session.now}, keys(session.grades, session.cards, session.undo));
+    testing::ProcessResult run = run_study(
+        dir,
+        {"--now", session.now, "--learning-steps", "0", "--relearning-steps", "0", "--no-fuzz"},
+        keys(session.grades, session.cards, session.undo));
     ASSERT_EQ(run.status, 0) << run.err;
   }
 
@@ -176,10 +195,13 @@ TEST(StudyScenario, SessionsOverSeveralDaysMatchAnIndependentComputation) {
   long today = study_day(1777604400000LL);  // 2026-05-01T12:00+09:00
   int reviewed_cards = 0;
   std::vector<std::string> rows = split(list.out, '\n');
-  ASSERT_EQ(rows.size(), 30u);
+  ASSERT_EQ(rows.size(), 31u);
+  EXPECT_EQ(rows[0][0], '#');
+  rows.erase(rows.begin());
   for (const std::string& row : rows) {
     std::vector<std::string> f = split(row, '\t');
-    ASSERT_EQ(f.size(), 9u) << row;
+    ASSERT_EQ(f.size(), 11u) << row;
+    EXPECT_EQ(f[10], "question " + f[2]) << row;
     EXPECT_EQ(f[1], "deck.dat");
     auto found = expected.find(f[0]);
     if (found == expected.end() || !found->second.reviewed) {
@@ -191,8 +213,7 @@ TEST(StudyScenario, SessionsOverSeveralDaysMatchAnIndependentComputation) {
     Model m;
     EXPECT_NEAR(std::stod(f[4]), e.d, 1e-4) << row;
     EXPECT_NEAR(std::stod(f[5]), e.s, 1e-4) << row;
-    long due = e.last_day + m.interval(e.s);
-    EXPECT_EQ(f[7], civil_date_text(due)) << row;
+    EXPECT_EQ(f[7], civil_date_text(e.due)) << row;
     EXPECT_NEAR(std::stod(f[8]), m.r(double(today - e.last_day), e.s), 1e-4) << row;
     EXPECT_EQ(f[6], utc_time_text(e.last_ms)) << row;
   }
@@ -223,7 +244,10 @@ TEST(StudyScenario, WhenNothingIsDueTheSessionSaysWhenTheNextCardFallsDue) {
   folder.write_index({"deck.dat"});
   folder.write("deck.dat", testing::data_file(questions(2)));
   std::string dir = folder.path().string();
-  ASSERT_EQ(run_study(dir, {"--now", "2026-03-01T09:00+09:00"}, keys("3", 2)).status, 0);
+  ASSERT_EQ(
+      run_study(dir, {"--now", "2026-03-01T09:00+09:00", "--learning-steps", "0"}, keys("3", 2))
+          .status,
+      0);
   testing::ProcessResult run = run_study(dir, {"--now", "2026-03-01T10:00+09:00"}, "q");
   EXPECT_NE(run.out.find("Nothing is due now."), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("The next card falls due on 2026-03-03"), std::string::npos) << run.out;
@@ -272,16 +296,26 @@ TEST(StudyScenario, ASecondSessionFindsTheCollectionLocked) {
 TEST(StudyScenario, JapaneseLocaleAndControlBytesShownAsPlaceholders) {
   CollectionFolder folder;
   folder.write_index({"deck.dat"});
-  folder.write("deck.dat", "Q#0001#\r\nesc \x1b[2J here\r\nA#\r\nx\r\n");
+  // The second question's first line is 44 columns of double-byte characters.
+  std::string kanji;
+  for (int i = 0; i < 22; ++i) kanji += "\x8a\xbf";  // 漢
+  folder.write("deck.dat", "Q#0001#\r\nesc \x1b[2J here\r\nA#\r\nx\r\nQ#0002#\r\n" + kanji +
+                               "\r\nsecond line\r\nA#\r\ny\r\n");
+  // --list gives each question's first line, controls as pictures, cut to 40 columns.
+  testing::ProcessResult list = run_study(folder.path().string(), {"--list"});
+  std::string twenty;
+  for (int i = 0; i < 20; ++i) twenty += "漢";
+  EXPECT_NE(list.out.find("\tesc \u241b[2J here\n"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("\t" + twenty + "\n"), std::string::npos) << list.out;
   testing::ProcessResult run =
       run_study(folder.path().string(), {"--now", "2026-03-01T09:00Z"}, " q", "ja_JP.UTF-8");
   EXPECT_NE(run.out.find("esc \u241b[2J here"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
-  EXPECT_NE(run.out.find("1 もう一度 <1d"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("新規 1"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("1 もう一度 1m"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("新規 2"), std::string::npos) << run.out;
   testing::ProcessResult english =
-      run_study(folder.path().string(), {"--now", "2026-03-01T09:00Z"}, " q");
-  EXPECT_NE(english.out.find("1 Again <1d  2 Hard 1d  3 Good 2d  4 Easy 8d"), std::string::npos)
+      run_study(folder.path().string(), {"--now", "2026-03-01T09:00Z", "--no-fuzz"}, " q");
+  EXPECT_NE(english.out.find("1 Again 1m  2 Hard 6m  3 Good 10m  4 Easy 8d"), std::string::npos)
       << english.out;
 }
 

@@ -20,13 +20,13 @@ std::string deck(int count) {
 }
 
 std::string two_days(const testing::CollectionFolder& folder) {
-  std::string study = std::string(MEMORA_STUDY_BINARY) + " --device test";
+  std::string study = std::string(MEMORA_STUDY_BINARY) + " --device test --no-fuzz";
   return "cd '" + folder.path().string() + "' && " + study +
          " --now 2026-03-01T09:00; echo first-session-$?; " + study +
          " --now 2026-03-02T09:00; echo second-session-$?";
 }
 
-TEST(StudyTmux, TwentyNewCardsAnUndoAndTheNextDayDueCardsFirst) {
+TEST(StudyTmux, StepsSuspendBuryAnUndoAndTheNextDayDueCardsFirst) {
   if (!memora::testing::tmux_installed()) GTEST_SKIP() << "tmux is not installed";
   testing::CollectionFolder folder;
   folder.write_index({"deck.dat"});
@@ -34,10 +34,10 @@ TEST(StudyTmux, TwentyNewCardsAnUndoAndTheNextDayDueCardsFirst) {
   memora::testing::Collection unused(24);
   TmuxWindow window(unused, 80, 24, two_days(folder));
 
-  ASSERT_TRUE(window.wait_for_row(23, "deck.dat   due 0  new 20  again 0")) << window.row(23);
+  ASSERT_TRUE(window.wait_for_row(23, "deck.dat   due 0  new 20  learning 0")) << window.row(23);
   EXPECT_EQ(window.row(2), "question 1");
   window.keys("Space");
-  ASSERT_TRUE(window.wait_for_row(22, "1 Again <1d  2 Hard 1d  3 Good 2d  4 Easy 8d"))
+  ASSERT_TRUE(window.wait_for_row(22, "1 Again 1m  2 Hard 6m  3 Good 10m  4 Easy 8d"))
       << window.row(22);
   EXPECT_EQ(window.row(5), "answer 1");
   // Card 1 Again; cards 2 and 3 Good; then the grade of card 3 undone: it is shown again.
@@ -46,37 +46,33 @@ TEST(StudyTmux, TwentyNewCardsAnUndoAndTheNextDayDueCardsFirst) {
   window.keys("u");
   ASSERT_TRUE(window.wait_for_row(2, "question 3"));
   EXPECT_TRUE(window.wait_for_text("The last grade is undone."));
-  window.keys("Space 4");  // Easy instead; card 1 was to come back three cards after card 1
+  window.keys("Space 4");  // Easy instead: it leaves its steps for 8 days
   ASSERT_TRUE(window.wait_for_row(2, "question 4"));
-  window.keys("Space 3");
-  ASSERT_TRUE(window.wait_for_row(2, "question 1"));
-  ASSERT_TRUE(window.wait_for_text("again 1"));
-  window.keys("Space 3");
-  // The rest: every fourth card Again the first time it shows, which brings it back.
-  std::set<std::string> failed_once;
+  ASSERT_TRUE(window.wait_for_text("new 17  learning 2"));
+  window.keys("s");  // card 4 suspended, card 5 buried: neither counts any more
   ASSERT_TRUE(window.wait_for_row(2, "question 5"));
-  for (int grades = 0; grades < 30 && window.row(2).rfind("question ", 0) == 0; ++grades) {
+  EXPECT_TRUE(window.wait_for_text("The card is suspended."));
+  window.keys("b");
+  ASSERT_TRUE(window.wait_for_row(2, "question 6"));
+  ASSERT_TRUE(window.wait_for_text("new 15  learning 2"));
+  // The rest Good: the new cards, then each card in its steps at once, as nothing else is left.
+  for (int grades = 0; grades < 60 && window.row(2).rfind("question ", 0) == 0; ++grades) {
     std::string shown = window.row(2) + window.row(23);
-    int card = std::stoi(window.row(2).substr(9));
-    bool again = card % 4 == 0 && failed_once.insert(window.row(2)).second;
-    window.keys(again ? "Space 1" : "Space 3");
+    window.keys("Space 3");
     // Each grade changes the counts on the status line.
     ASSERT_TRUE(window.wait_until([&](const std::vector<std::string>& screen) {
       return screen.size() > 23 && screen[2] + screen[23] != shown;
     }));
   }
-  EXPECT_EQ(failed_once.size(), 4u);  // 8, 12, 16, 20
   ASSERT_TRUE(window.wait_for_text("Today's cards are done."));
   window.keys("?");
-  ASSERT_TRUE(window.wait_for_text("undo the last grade"));
+  ASSERT_TRUE(window.wait_for_text("undo the last grade, suspension or burial"));
   window.keys("Space q");  // the next session starts at once, on the next day
 
-  // The next day: card 1, 8, 12, 16, 20 (Again, then Good the same day: 1 day) are due first.
-  ASSERT_TRUE(window.wait_for_row(23, "deck.dat   due 5  new 5  again 0")) << window.row(23);
-  std::string first = window.row(2);
-  EXPECT_TRUE(first == "question 1" || first == "question 8" || first == "question 12" ||
-              first == "question 16" || first == "question 20")
-      << first;
+  // The next day: card 1 (Again, then Good twice: 1 day) is due first; the buried card is new
+  // again, the suspended one is not shown.
+  ASSERT_TRUE(window.wait_for_row(23, "deck.dat   due 1  new 6  learning 0")) << window.row(23);
+  EXPECT_EQ(window.row(2), "question 1");
   window.keys("q");
   ASSERT_TRUE(window.wait_for_text("second-session-0"));
 }
@@ -96,7 +92,7 @@ TEST(StudyTmux, ALargerWindowGivesTheCardEveryRow) {
   std::string study = std::string(MEMORA_STUDY_BINARY) + " --device test";
   TmuxWindow window(unused, 120, 40,
                     "cd '" + folder.path().string() + "' && " + study + "; echo ended");
-  ASSERT_TRUE(window.wait_for_row(39, "deck.dat   due 0  new 1  again 0")) << window.row(39);
+  ASSERT_TRUE(window.wait_for_row(39, "deck.dat   due 0  new 1  learning 0")) << window.row(39);
   std::string kanji = "漢";
   std::string row_of_25;
   for (int i = 0; i < 25; ++i) row_of_25 += kanji;

@@ -1,4 +1,4 @@
-#include "study/log_location.hpp"
+#include "review/log_location.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -6,14 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
-#include <random>
-
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string_view>
 
 namespace memora::study {
@@ -49,7 +48,7 @@ std::uint64_t stable_hash(std::string_view text) {
 constexpr std::size_t kLongestName = 255;
 constexpr std::size_t kKeptOfLongName = 200;
 
-// The state directory, made when missing.
+// $XDG_STATE_HOME/memora, by default ~/.local/state/memora.
 std::string state_directory() {
   std::string state;
   if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/') {
@@ -59,9 +58,7 @@ std::string state_directory() {
   } else {
     state = "/tmp";
   }
-  state += "/memora";
-  make_directories(state);
-  return state;
+  return state + "/memora";
 }
 
 std::string safe_name(std::string_view name) {
@@ -78,6 +75,7 @@ std::string safe_name(std::string_view name) {
 // This machine's random id: read from the state directory, or made there once (O_EXCL, so that
 // two first runs at once agree); nothing when the state directory cannot keep one.
 std::optional<std::string> machine_id() {
+  make_directories(state_directory());
   std::string path = state_directory() + "/device-id";
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (std::FILE* file = std::fopen(path.c_str(), "r")) {
@@ -163,6 +161,10 @@ std::string state_log_name(const std::string& absolute_collection_path) {
   return name.substr(0, kept) + hash;
 }
 
+std::string state_log_path(const std::string& collection_directory) {
+  return state_directory() + "/" + state_log_name(absolute(collection_directory));
+}
+
 std::string default_log_path(const std::string& collection_directory, const std::string& device) {
   std::string in_collection = collection_directory + "/" + device_log_file_name(device);
   // A log in the collection is its log, whether it can be written or not (or is a link, which is
@@ -172,7 +174,8 @@ std::string default_log_path(const std::string& collection_directory, const std:
       ::access(collection_directory.c_str(), W_OK) == 0) {
     return in_collection;
   }
-  return state_directory() + "/" + state_log_name(absolute(collection_directory));
+  make_directories(state_directory());
+  return state_log_path(collection_directory);
 }
 
 }  // namespace memora::study

@@ -31,6 +31,9 @@ std::vector<std::string> collection_log_paths(const std::string& collection_dire
 // path's FNV-1a hash and ".log". The state directory is created when needed.
 std::string default_log_path(const std::string& collection_directory, const std::string& device);
 
+// The collection's log in the state directory, whether it exists or not; nothing is created.
+std::string state_log_path(const std::string& collection_directory);
+
 // The file name for a collection's absolute path in the state directory.
 std::string state_log_name(const std::string& absolute_collection_path);
 

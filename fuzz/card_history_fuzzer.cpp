@@ -214,11 +214,11 @@ void check(const std::uint8_t* data, std::size_t size) {
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     paths.push_back(written_log("memora-study.d" + std::to_string(i) + ".log", inputs[i].log));
   }
-  Fsrs fsrs{FsrsParameters{}};
-  StudyCalendar calendar(4);
+  Scheduler scheduler(FsrsParameters{}, SchedulerSettings{}, StudyCalendar(4));
   CardIndex index(collection.cards);
-  History history = devices ? read_history(collection, index, fsrs, calendar, paths, 0)
-                            : read_history(collection, index, fsrs, calendar, paths[0]);
+  long today = scheduler.calendar().day_of(kStart);
+  History history = devices ? read_history(collection, index, scheduler, paths, 0, today)
+                            : read_history(collection, index, scheduler, paths[0], today);
   for (const std::string& path : paths) std::remove(path.c_str());
 
   std::vector<std::vector<Kept>> expected_reviews(collection.cards.size());
@@ -227,17 +227,22 @@ void check(const std::uint8_t* data, std::size_t size) {
   } else {
     for (auto& [card, reviews] : inputs[0].kept) expected_reviews[card] = reviews;
   }
-  StudyCalendar plain_calendar(4);
+  // Each card's reviews replayed one after the other, as a log of them alone would be.
+  LogEntry replayed;
   for (std::size_t card = 0; card < collection.cards.size(); ++card) {
     CardState expected;
     for (const Kept& review : expected_reviews[card]) {
-      apply_review(expected, fsrs, review.grade, review.time, plain_calendar.day_of(review.time));
+      replayed.time = review.time;
+      replayed.grade = static_cast<int>(review.grade);
+      apply_logged(expected, scheduler, replayed, today);
     }
     const CardState& state = history.states[card];
     require(state.reviews == expected.reviews && state.difficulty == expected.difficulty &&
                 state.stability == expected.stability &&
-                state.last_review == expected.last_review && state.last_day == expected.last_day &&
-                state.first_day == expected.first_day && state.phase == expected.phase,
+                state.last_review == expected.last_review && state.due == expected.due &&
+                state.last_day == expected.last_day && state.first_day == expected.first_day &&
+                state.lapses == expected.lapses && state.step == expected.step &&
+                state.phase == expected.phase && state.flags == expected.flags,
             "card " + std::to_string(card) + ": the state read differs from the plain reading's");
   }
   if (devices) {

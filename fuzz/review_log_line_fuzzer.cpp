@@ -21,18 +21,27 @@ bool same_entry(const LogEntry& a, const LogEntry& b) {
       a.data_file_name != b.data_file_name) {
     return false;
   }
-  return a.kind == LogEntry::Kind::undo ||
+  return a.kind != LogEntry::Kind::review ||
          (a.grade == b.grade && a.answer_time == b.answer_time && a.difficulty == b.difficulty &&
-          a.stability == b.stability && a.due_day == b.due_day);
+          a.stability == b.stability && a.due_day == b.due_day &&
+          a.has_due_time == b.has_due_time && a.due_time == b.due_time &&
+          a.parameters_digest == b.parameters_digest);
+}
+return a.kind == LogEntry::Kind::undo ||
+       (a.grade == b.grade && a.answer_time == b.answer_time && a.difficulty == b.difficulty &&
+        a.stability == b.stability && a.due_day == b.due_day);
 }
 
 // Whether the writer's line for the entry has every number in the fast reading's form: times of
-// up to 18 digits, figures of up to 12 whole digits, a due day with a four-digit year.
+// up to 18 digits (a due time among them), figures of up to 12 whole digits, a due day with a
+// four-digit year.
 bool in_the_written_range(const LogEntry& entry) {
   constexpr double kTwelveDigits = 999999999999.0;
-  bool numbers = entry.time >= 0 && entry.time < 1000000000000000000;
-  if (entry.kind == LogEntry::Kind::undo) return numbers;
-  return numbers && entry.answer_time < 1000000000000000000 && !std::signbit(entry.difficulty) &&
+  constexpr study::Milliseconds kEighteenDigits = 1000000000000000000;
+  bool numbers = entry.time >= 0 && entry.time < kEighteenDigits &&
+                 (!entry.has_due_time || (entry.due_time >= 0 && entry.due_time < kEighteenDigits));
+  if (entry.kind != LogEntry::Kind::review) return numbers;
+  return numbers && entry.answer_time < kEighteenDigits && !std::signbit(entry.difficulty) &&
          entry.difficulty < kTwelveDigits && !std::signbit(entry.stability) &&
          entry.stability < kTwelveDigits && entry.due_day >= study::days_from_civil(0, 1, 1) &&
          entry.due_day <= study::days_from_civil(9999, 12, 31);
@@ -58,7 +67,7 @@ void check_line(std::string_view line) {
   require(read_back, "a written line does not read back");
   require(study::log_line(again) == written, "a written line reads back to another line");
   LogEntry fast_again;  // the fast reading is for reviews, the lines a log is made of
-  require(general.kind == LogEntry::Kind::undo ||
+  require(general.kind != LogEntry::Kind::review ||
               (study::parse_written_form(body, fast_again) && same_entry(fast_again, again)),
           "the fast reading does not take a review line the writer wrote");
 }

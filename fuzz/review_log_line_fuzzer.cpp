@@ -27,10 +27,6 @@ bool same_entry(const LogEntry& a, const LogEntry& b) {
           a.has_due_time == b.has_due_time && a.due_time == b.due_time &&
           a.parameters_digest == b.parameters_digest);
 }
-return a.kind == LogEntry::Kind::undo ||
-       (a.grade == b.grade && a.answer_time == b.answer_time && a.difficulty == b.difficulty &&
-        a.stability == b.stability && a.due_day == b.due_day);
-}
 
 // Whether the writer's line for the entry has every number in the fast reading's form: times of
 // up to 18 digits (a due time among them), figures of up to 12 whole digits, a due day with a

@@ -58,7 +58,7 @@ struct History {
   // counts every card of the collection.
   long other_cards_introduced_today = 0;
   // Read from several logs: every review that counts, in the order applied, for the reports
-  // (which read the log again themselves when it is one).
+  // when asked for (with one log they read it again themselves).
   bool merged = false;
   std::vector<Kept> kept_reviews;
   std::string single_log;  // otherwise: the one log read, which the reports read again
@@ -73,9 +73,10 @@ History read_history(const Collection& collection, const CardIndex& index,
 // order, the earlier log by name first where times are equal), a review that two logs hold alike
 // (same time, card, grade and answer time, as a sync tool's copy of a log holds) counting once, and
 // applied in that order. `own` is the log a session appends to, whose extent the history gives.
-// With one log that is not empty, this is read_history of that log.
+// With one log that is not empty, this is read_history of that log. `keep_reviews`: the reviews
+// that count are kept for the reports (kept_reviews), which nothing else needs.
 History read_history(const Collection& collection, const CardIndex& index,
                      const Scheduler& scheduler, const std::vector<std::string>& log_paths,
-                     std::size_t own, long today);
+                     std::size_t own, long today, bool keep_reviews = false);
 
 }  // namespace memora::study

@@ -301,7 +301,10 @@ int run(CommandLine command) {
     return kFailed;
   }
   CardIndex index(collection.cards);
-  History history = read_history(collection, index, scheduler, logs.paths, logs.own, today);
+  bool reports =
+      command.mode == CommandLine::Mode::stats || command.mode == CommandLine::Mode::export_revlog;
+  History history =
+      read_history(collection, index, scheduler, logs.paths, logs.own, today, reports);
   for (const std::string& warning : history.warnings) warn(visible_locale_text(warning));
 
   switch (command.mode) {

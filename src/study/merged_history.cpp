@@ -27,9 +27,11 @@ struct Line {
   std::uint32_t card;
   std::int32_t before;  // the same card's line before it in this log, not cancelled; -1: none
   std::uint8_t grade;
-  LogEntry::Kind kind;
+  std::uint8_t kind;  // a LogEntry::Kind, in a byte: a line is 64 bytes
   bool has_due_time;
   bool cancelled;
+
+  LogEntry::Kind entry_kind() const { return static_cast<LogEntry::Kind>(kind); }
 };
 
 bool same_review(const Line& a, const Line& b) {
@@ -74,7 +76,7 @@ class LineTaker {
                     0,
                     -1,
                     static_cast<std::uint8_t>(entry.grade),
-                    entry.kind,
+                    static_cast<std::uint8_t>(entry.kind),
                     entry.has_due_time,
                     false};
     if (added_ - prefetched_ > kAhead) {
@@ -92,6 +94,9 @@ class LineTaker {
     prefetched_ = added_;
   }
 
+  // Whether the lines taken came in the order of their times, as a device's log has them.
+  bool in_time_order() const { return in_time_order_; }
+
  private:
   static constexpr std::size_t kAhead = 8;
   static constexpr std::size_t kRing = 32;  // at least 2 * kAhead + 1
@@ -104,17 +109,20 @@ class LineTaker {
   void take(const Pending& pending) {
     long card = index_.find(pending.id);
     if (card < 0) {
-      others_.add(pending.id, pending.line.kind, calendar_.day_of(pending.line.time), today_);
+      others_.add(pending.id, pending.line.entry_kind(), calendar_.day_of(pending.line.time),
+                  today_);
       return;
     }
     std::int32_t& last = latest_[static_cast<std::size_t>(card)];
-    if (pending.line.kind == LogEntry::Kind::undo) {
+    if (pending.line.entry_kind() == LogEntry::Kind::undo) {
       if (last < 0) return;
       Line& undone = lines_[static_cast<std::size_t>(last)];
       undone.cancelled = true;
       last = undone.before;
       return;
     }
+    in_time_order_ = in_time_order_ && pending.line.time >= latest_time_;
+    latest_time_ = pending.line.time;
     lines_.push_back(pending.line);
     lines_.back().card = static_cast<std::uint32_t>(card);
     lines_.back().before = last;
@@ -130,10 +138,13 @@ class LineTaker {
   long today_;
   std::array<Pending, kRing> ring_;
   std::size_t added_ = 0, prefetched_ = 0, taken_ = 0;
+  Milliseconds latest_time_ = INT64_MIN;
+  bool in_time_order_ = true;
 };
 
 // Reads one log's lines for the collection's cards into lines, applying its undo lines to its
-// own lines; leaves the ones that stay, in time order (as a rule they are already).
+// own lines, which are then marked cancelled (and left, so as not to move the rest); leaves them
+// in time order (as a rule they are already).
 LogExtent read_one(const std::string& path, const CardIndex& index, const std::vector<Card>& cards,
                    std::vector<Line>& lines, std::vector<std::int32_t>& latest, OtherCards& others,
                    const StudyCalendar& calendar, long today, std::vector<std::string>& warnings) {
@@ -144,12 +155,10 @@ LogExtent read_one(const std::string& path, const CardIndex& index, const std::v
       path, [&](long line_number, const LogEntry& entry) { taker.add(line_number, entry); },
       warnings);
   taker.finish();
-  auto begin = lines.begin() + static_cast<std::ptrdiff_t>(first);
-  lines.erase(std::remove_if(begin, lines.end(), [](const Line& line) { return line.cancelled; }),
-              lines.end());
-  begin = lines.begin() + static_cast<std::ptrdiff_t>(first);
-  auto earlier = [](const Line& a, const Line& b) { return a.time < b.time; };
-  if (!std::is_sorted(begin, lines.end(), earlier)) std::stable_sort(begin, lines.end(), earlier);
+  if (!taker.in_time_order()) {
+    std::stable_sort(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end(),
+                     [](const Line& a, const Line& b) { return a.time < b.time; });
+  }
   return extent;
 }
 
@@ -170,7 +179,7 @@ std::uint64_t size_of(const std::string& path) {
 
 History read_history(const Collection& collection, const CardIndex& index,
                      const Scheduler& scheduler, const std::vector<std::string>& log_paths,
-                     std::size_t own, long today) {
+                     std::size_t own, long today, bool keep_reviews) {
   std::vector<std::size_t> with_lines;
   std::uint64_t bytes = 0;
   for (std::size_t i = 0; i < log_paths.size(); ++i) {
@@ -254,6 +263,7 @@ History read_history(const Collection& collection, const CardIndex& index,
     do {
       std::size_t at = range.next++;
       const Line& line = lines[at];
+      if (line.cancelled) continue;
       if (!this_time.empty() && lines[this_time.front().line].time != line.time) {
         this_time.clear();
       }
@@ -277,7 +287,7 @@ History read_history(const Collection& collection, const CardIndex& index,
   // of its turn. Only a review's stored state computed with the weights in use is compared.
   constexpr std::size_t kAhead = 8;
   std::vector<Disagreements> disagreements(log_paths.size());
-  history.kept_reviews.reserve(order.size());
+  if (keep_reviews) history.kept_reviews.reserve(order.size());
   LogEntry entry;
   for (std::size_t i = 0; i < order.size(); ++i) {
     if (i + kAhead < order.size()) {
@@ -288,7 +298,7 @@ History read_history(const Collection& collection, const CardIndex& index,
       __builtin_prefetch(&collection.cards[lines[order[i + kAhead]].card]);
     }
     const Line& line = lines[order[i]];
-    entry.kind = line.kind;
+    entry.kind = line.entry_kind();
     entry.time = line.time;
     entry.grade = line.grade;
     entry.answer_time = line.answer_time;
@@ -298,15 +308,17 @@ History read_history(const Collection& collection, const CardIndex& index,
     entry.parameters_digest = line.digest;
     CardState& state = history.states[line.card];
     apply_logged(state, scheduler, entry, today);
-    if (line.kind != LogEntry::Kind::review) continue;
+    if (line.entry_kind() != LogEntry::Kind::review) continue;
     if (line.digest == scheduler.digest() &&
         (!stored_figure_agrees(line.difficulty, state.difficulty) ||
          !stored_figure_agrees(line.stability, state.stability))) {
       disagreements[line_log(ranges, order[i])].add(line.line_number);
     }
-    history.kept_reviews.push_back({line.time, line.answer_time, line.due_time,
-                                    collection.cards[line.card].id, line.due_day, line.digest,
-                                    static_cast<std::int8_t>(line.grade), line.has_due_time});
+    if (keep_reviews) {
+      history.kept_reviews.push_back({line.time, line.answer_time, line.due_time,
+                                      collection.cards[line.card].id, line.due_day, line.digest,
+                                      static_cast<std::int8_t>(line.grade), line.has_due_time});
+    }
   }
   for (std::size_t i = 0; i < log_paths.size(); ++i) {
     if (disagreements[i].count > 0) {

@@ -321,7 +321,7 @@ History history_of(const Collection& collection, const std::vector<std::string>&
   }
   CardIndex index(collection.cards);
   Scheduler scheduler(FsrsParameters{}, SchedulerSettings{}, StudyCalendar{});
-  return read_history(collection, index, scheduler, paths, 0, 0);
+  return read_history(collection, index, scheduler, paths, 0, 0, true);
 }
 
 // What the devices' logs give is what one log of all their reviews in time order gives: each

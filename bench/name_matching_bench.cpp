@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <stdexcept>
@@ -68,6 +70,30 @@ void BM_NameOfANewFileFromTempReadOnce(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(temp.host_path(kNewName));
 }
 BENCHMARK(BM_NameOfANewFileFromTempReadOnce)->Arg(1)->Arg(900)->Unit(benchmark::kMicrosecond);
+
+// memora-check and memora-study finding each DATA file of an index.dat whose names are in
+// capitals and whose files are in lower case, in a directory of that many DATA files last changed
+// an hour ago: its listing is read once and kept. (A directory changed within the last seconds is
+// listed for each name, as BM_NameOfANewFileByListingTemp shows.)
+void BM_NameOfEachDataFileInASettledDirectory(benchmark::State& state) {
+  const int files = static_cast<int>(state.range(0));
+  WorkFilesDirectory directory(0);
+  for (int n = 0; n < files; ++n) std::ofstream("deck" + std::to_string(n) + ".dat");
+  timespec times[2];
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= 3600;
+  times[1] = times[0];
+  if (::utimensat(AT_FDCWD, ".", times, 0) != 0) throw std::runtime_error("cannot set the times");
+  int n = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(host_path("DECK" + std::to_string(n) + ".DAT"));
+    n = (n + 1) % files;
+  }
+}
+BENCHMARK(BM_NameOfEachDataFileInASettledDirectory)
+    ->Arg(1)
+    ->Arg(20000)
+    ->Unit(benchmark::kMicrosecond);
 
 // The viewer opening question 1 from a reused list file, with that many work files in temp/.
 void BM_OpenQuestionAmongWorkFiles(benchmark::State& state) {

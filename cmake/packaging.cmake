@@ -15,8 +15,9 @@ function(memora_gzip source output)
                      COMMENT "Compressing ${source}")
 endfunction()
 
-# Every man page in man/, whichever program it belongs to.
+# Every man page in man/, whichever program it belongs to; memora.1 is installed below.
 file(GLOB memora_man_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/*.1)
+list(REMOVE_ITEM memora_man_pages ${PROJECT_SOURCE_DIR}/man/memora.1)
 foreach(page IN LISTS memora_man_pages)
   get_filename_component(name ${page} NAME)
   memora_gzip(${page} ${PROJECT_BINARY_DIR}/man/${name}.gz)
@@ -32,6 +33,23 @@ add_custom_target(memora_docs ALL DEPENDS ${memora_compressed_man_pages}
                                           ${PROJECT_BINARY_DIR}/changelog.gz)
 
 install(FILES ${memora_compressed_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# memora.1 names the folder of the installed samples, which the prefix of the installation
+# decides (cmake --install --prefix, /usr for the package): the page says the default prefix's
+# folder, and is given the one installed to, and compressed, when it is installed.
+set(memora_default_samples /usr/local/${CMAKE_INSTALL_DATADIR}/memora/examples)
+install(CODE "
+  file(READ \"${PROJECT_SOURCE_DIR}/man/memora.1\" page)
+  string(REPLACE \"${memora_default_samples}\"
+                 \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/memora/examples\" page \"\${page}\")
+  file(WRITE \"${PROJECT_BINARY_DIR}/man/installed/memora.1\" \"\${page}\")
+  execute_process(COMMAND gzip -9nf \"${PROJECT_BINARY_DIR}/man/installed/memora.1\"
+                  RESULT_VARIABLE gzip_status)
+  if(NOT gzip_status EQUAL 0)
+    message(FATAL_ERROR \"cannot compress memora.1\")
+  endif()
+  file(INSTALL \"${PROJECT_BINARY_DIR}/man/installed/memora.1.gz\"
+       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\")
+")
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The samples are data the program copies (memora --samples DIR), so they lie in share/memora,

@@ -69,7 +69,8 @@ void check_results(testing::Scenario& s, const std::vector<std::string>& data_li
   const auto questions = static_cast<std::size_t>(table.question_count);
   require(list.size() == 1 + questions + static_cast<std::size_t>(table.work_file_count),
           "list file line count");
-  require(list[0] == list_file_header("deck.dat"), "list file header");
+  require(list[0] == list_file_header("deck.dat", s.program().conversion.data_identity()),
+          "list file header");
   // Each question's line reads back as the question the table holds, one whose answer marker
   // never came with answer start line 0.
   for (std::size_t q = 1; q <= questions; ++q) {
@@ -80,7 +81,7 @@ void check_results(testing::Scenario& s, const std::vector<std::string>& data_li
     require(read && read->work_file == question.work_file &&
                 read->question_start == as_read(question.question_start) &&
                 read->answer_start == as_read(question.answer_start) &&
-                read->number == listed_question_number(question.number),
+                read->number == question.number,
             "list file question line");
   }
   // Every count reads back exactly, ten thousand lines and more too (up to 32,767, where every

@@ -9,6 +9,7 @@
 #include "data/list_file.hpp"
 #include "fuzz_support.hpp"
 #include "textfile/failure.hpp"
+#include "textfile/texts.hpp"
 
 namespace memora::fuzzing {
 namespace {
@@ -30,8 +31,11 @@ void check_lines(const std::string& file) {
       std::optional<Question> question = parse_list_file_question_line(line);
       if (!question) continue;
       // A number holds a comma only as the four bytes of a marker's number, followed by no
-      // summary or one that begins with its blank: the split a conversion writes for such a number.
+      // summary or one that begins with its blank (the split a conversion writes for such a
+      // number), or where the line gives the number's length, which is at most four bytes.
+      const bool length_given = read_question_line_fields(line)->number_length_given;
       require(question->number.find(',') == std::string::npos ||
+                  (length_given && question->number.size() <= 4) ||
                   (question->number.size() == 4 &&
                    (question->summary.empty() || question->summary.starts_with(' '))),
               "question number holds a comma where no conversion writes one");
@@ -90,7 +94,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.write_bytes("index.dat", kIndex);
   s.write_bytes("deck.dat", kDeck);
   s.write_bytes("temp/DECK.001", kDeck);
-  s.write_bytes("temp/DECK.TMP", input.file);
+  // A reuse reads on only after a header that names deck.dat: a file that does not begin like a
+  // header gets one (of the earlier form, which the date rule takes) in place of its first line,
+  // so that its other lines are read; one that does is read as it is.
+  std::string list_file = input.file;
+  const std::string& header_start = memora::texts().list_header_before_name;
+  if (list_file.compare(0, header_start.size(), header_start) != 0) {
+    const std::size_t line_end = list_file.find_first_of("\r\n");
+    list_file.replace(0, line_end == std::string::npos ? list_file.size() : line_end,
+                      header_start + "deck.dat" + memora::texts().list_header_after_name);
+  }
+  s.write_bytes("temp/DECK.TMP", list_file);
   s.keys().type_ahead("1Y");
   s.keys().type_at_wait(input.keys);
   memora::ProgramOutcome outcome = s.run();

@@ -2,9 +2,8 @@
 // later run, once converted anew and once reused with Enter, and the same keys open its first
 // questions and show their answers. The reuse must never reject the list file (unless a work file
 // holds more lines than a list file can count, the documented limit), its question table
-// must be the conversion's, with the question number in the form the list file gives it back, and
-// every screen at a wait must be the conversion's; where a question number reads back otherwise
-// (the one documented ambiguity), the viewer's lines are compared instead of the list's rows.
+// must be the conversion's, question numbers holding commas included, and every screen at a wait
+// must be the conversion's.
 // A conversion of more than one work file shows its question list before it ends, and never
 // draws it again on its own (a question joins the list when its answer marker has been read, and
 // the list is drawn again at the next key), so its list may show fewer questions at a wait than
@@ -77,16 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QuestionTable& b = reused.program.table;
   require(a.question_count == b.question_count && a.work_file_count == b.work_file_count,
           "the reuse has another number of questions or work files");
-  bool numbers_read_back = true;
   for (int q = 1; q <= a.question_count; ++q) {
     const Question& x = a.entry(q);
     const Question& y = b.entry(q);
     require(x.work_file == y.work_file && x.question_start == y.question_start &&
                 x.answer_start == y.answer_start,
             "question " + std::to_string(q) + " lies elsewhere in the reuse");
-    require(listed_question_number(x.number) == y.number,
+    require(x.number == y.number,
             "question " + std::to_string(q) + " has another number in the reuse");
-    numbers_read_back = numbers_read_back && x.number == y.number;
     // The summary as far as the question's list line holds it.
     std::string line;
     const std::optional<Question> listed =
@@ -107,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t w = 2; w < screens_a.size(); ++w) {
     // A viewer's screen begins with the question pane's header, of frame characters.
     const bool viewer = !screens_a[w][0].empty() && screens_a[w][0][0] == '+';
-    if ((!numbers_read_back || list_shown_while_converting) && !viewer) continue;
+    if (list_shown_while_converting && !viewer) continue;
     for (std::size_t r = 0; r < screens_a[w].size(); ++r) {
       require(screens_a[w][r] == screens_b[w][r],
               "at wait " + std::to_string(w) + ", row " + std::to_string(r) + " is \"" +

@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kFailed = 1;
 constexpr int kUsageError = 64;
+constexpr int kKeysEnded = 2;  // the keyboard ended while the program waited for a key
 
 const char* const kUsage =
     "usage: memora [DIR]\n"
@@ -118,7 +119,9 @@ std::optional<CommandLine> parse(const std::vector<std::string_view>& arguments,
 // Runs the collection of one directory, as if the program had been started there.
 int enter_collection(const std::string& directory) {
   if (chdir(directory.c_str()) != 0) {
-    return usage_error(memora::visible_locale_text(directory) + ": " + std::strerror(errno));
+    // Taken first: making the name visible asks the locale, which may change errno.
+    std::string why = std::strerror(errno);
+    return usage_error(memora::visible_locale_text(directory) + ": " + why);
   }
   return 0;
 }
@@ -198,6 +201,14 @@ int main(int argc, char** argv) {
   memora::ProgramOutcome outcome = run();
   if (!outcome.closing_note.empty()) {
     memora::write_unless_terminated(STDERR_FILENO, shown_note(outcome.closing_note, directory));
+  }
+  if (outcome.exit_status == kKeysEnded && !isatty(STDIN_FILENO)) {
+    // Keys read from a file or a pipe ran out before the exit was confirmed: without this line a
+    // program started without a terminal would end with nothing said.
+    memora::write_unless_terminated(
+        STDERR_FILENO,
+        "memora: standard input is not a terminal, and it ended before the exit was confirmed; "
+        "start memora in a terminal, or end the keys given with Esc Y\n");
   }
   if (outcome.termination_signal != 0) {
     std::signal(outcome.termination_signal, SIG_DFL);

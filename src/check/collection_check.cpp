@@ -71,12 +71,15 @@ void check_data_file(const ListedDataFile& listed, Diagnostics& diagnostics,
   walk.end();
   ++checked.data_files;
   checked.questions += questions;
-  std::size_t first = diagnostics.all().size();
-  check_list_file_age(listed, diagnostics);
-  diagnostics.append(text_findings);
-  diagnostics.append(lengths);
-  diagnostics.append(structure);
-  diagnostics.sort_by_line_from(first);
+  // Each check kept its first findings, which come in line order: together they hold the
+  // file's first findings, which are kept of them once sorted.
+  Diagnostics found{Diagnostics::Unbounded{}};
+  check_list_file_age(listed, found);
+  found.append(text_findings);
+  found.append(lengths);
+  found.append(structure);
+  found.sort_by_line_from(0);
+  diagnostics.append(found);
   int expected = listed.chosen.expected_line_count;
   if (expected > 0 && expected != scanned.lines) {
     diagnostics.warning(kIndexFileName, listed.index_line,

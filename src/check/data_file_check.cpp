@@ -5,16 +5,15 @@
 #include "check/text_check.hpp"
 #include "data/conversion.hpp"
 #include "data/work_file_limits.hpp"
-#include "textfile/work_file_width.hpp"
 
 namespace memora::check {
 
 namespace {
 
-// How many lines of a work file a DATA line takes: the line is broken each time its printed
-// bytes (control bytes take no column) reach the work files' width, then ended.
+// How many lines of a work file a DATA line takes: one more than the breaks the conversion's line
+// breaker makes in it.
 long work_file_lines(const ScannedLine& line) {
-  return 1 + static_cast<long>(line.printed_bytes / kWorkFileLineWidth);
+  return 1 + line.work_file_breaks;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "terminal/control_picture.hpp"
 #include "textfile/file_name.hpp"
 #include "textfile/input_file.hpp"
+#include "textfile/work_file_width.hpp"
 
 namespace memora::check {
 
@@ -44,17 +45,17 @@ void LineScanner::begin(bool look_for_utf8) {
   lead_pending_ = false;
   marker_ = MarkerIntent{};
   last_byte_ = 0;
+  work_file_column_ = 0;
 }
 
 void LineScanner::add(std::string_view piece) {
   if (piece.empty()) return;
+  line_.work_file_breaks += work_file_breaks_in(piece, work_file_column_);
   // Counted without a branch, so that the compiler can take many bytes at a time.
-  std::uint64_t below_space = 0;
   std::uint64_t controls = 0;
   unsigned char high = 0;
   for (char c : piece) {
     auto byte = static_cast<unsigned char>(c);
-    below_space += byte < 0x20;
     controls += byte < 0x20 || byte == 0x7F;
     high |= byte;
   }
@@ -69,7 +70,6 @@ void LineScanner::add(std::string_view piece) {
     }
   }
   line_.control_bytes += controls;
-  line_.printed_bytes += piece.size() - below_space;
   line_.ascii = line_.ascii && ascii;
   std::size_t from = 0;
   if (lead_pending_) {

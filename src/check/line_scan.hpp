@@ -20,7 +20,9 @@ inline constexpr std::size_t kHeldLineBytes = 64 * 1024;
 struct ScannedLine {
   std::string_view head;  // the line, or its first kHeldLineBytes bytes when it is longer
   std::uint64_t bytes = 0;
-  std::uint64_t printed_bytes = 0;  // the bytes that take a column: all of 0x20 and above
+  // The breaks the work files' line breaker makes in the line (a backspace takes a column back, a
+  // CR returns to the line's start): it takes one work-file line more.
+  long work_file_breaks = 0;
   std::uint64_t control_bytes = 0;  // C0 controls and DEL
   std::uint64_t first_control = 0;  // the offset of the first of them
   unsigned char first_control_byte = 0;
@@ -57,6 +59,7 @@ class LineScanner {
   char pending_lead_ = 0;
   MarkerIntent marker_;
   char last_byte_ = 0;
+  int work_file_column_ = 0;
 };
 
 // What scan_file found of the file as a whole: what the program never reads of it (the bytes

@@ -43,11 +43,8 @@ int usage_error(const std::string& problem) {
 // The line --verbose ends with: what was read and what was found.
 std::string summary(const std::string& directory, const memora::check::CheckedCollection& checked,
                     const memora::check::Diagnostics& diagnostics) {
-  long errors = 0;
-  long warnings = 0;
-  for (const memora::check::Diagnostic& diagnostic : diagnostics.all()) {
-    ++(diagnostic.severity == memora::check::Severity::error ? errors : warnings);
-  }
+  long errors = diagnostics.errors();
+  long warnings = diagnostics.warnings();
   std::string where = directory.empty() ? "index.dat" : directory + "index.dat";
   return "memora-check: " + memora::visible_locale_text(where) + " and " +
          counted(checked.data_files, "DATA file") + ", " + counted(checked.questions, "question") +
@@ -103,7 +100,7 @@ int main(int argc, char** argv) {
   memora::check::Diagnostics diagnostics;
   memora::check::CheckedCollection checked = memora::check::check_collection(diagnostics);
   memora::TerminalCharset charset = memora::user_terminal_charset();
-  for (const memora::check::Diagnostic& diagnostic : diagnostics.all()) {
+  for (const memora::check::Diagnostic& diagnostic : diagnostics.shown()) {
     std::cerr << memora::check::shown_diagnostic(diagnostic, directory, charset) << "\n";
   }
   if (verbose) std::cout << summary(directory, checked, diagnostics) << "\n";

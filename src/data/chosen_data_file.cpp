@@ -20,11 +20,9 @@ struct NameParts {
 
 NameParts parts_of(const std::string& name) {
   NameParts parts;
-  std::size_t i = 0;
-  while (i < name.size()) {
-    if (is_cp932_lead_byte(static_cast<unsigned char>(name[i])) && i + 1 < name.size() &&
-        is_cp932_trail_byte(static_cast<unsigned char>(name[i + 1]))) {
-      i += 2;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (cp932_name_character_length(name, i) == 2) {
+      ++i;
       continue;
     }
     if (name[i] == '.' && parts.first_dot == std::string::npos) parts.first_dot = i;
@@ -32,7 +30,6 @@ NameParts parts_of(const std::string& name) {
       parts.after_last_separator = i + 1;
       if (parts.first_dot == std::string::npos) parts.after_separator_before_dot = i + 1;
     }
-    ++i;
   }
   return parts;
 }
@@ -58,6 +55,7 @@ ChosenDataFile choose_data_file(const CatalogueEntry& entry) {
   chosen.data_file_name = entry.file_field.substr(0, entry.file_field.find(' '));
   const std::string& name = chosen.data_file_name;
   if (name.empty()) throw Failure('F', "empty file name");
+  chosen.normalised_data_file_name = normalise_file_name(name);
   chosen.base_name = base_name_of(name);
   // An empty base name would give hidden work files that every such name shares.
   if (chosen.base_name.empty()) throw Failure('F', name + " gives no base name for its work files");

@@ -14,6 +14,9 @@ struct ChosenDataFile {
   std::string list_file_name;   // "temp\" + base name + ".tmp"
   int expected_line_count = 0;  // from the catalogue entry; 0 when it gives none
   int index_line = 0;           // the line of index.dat that names the DATA file
+  // The DATA file's name as files are opened by it (normalise_file_name), made once: compared
+  // and looked up in this form.
+  std::string normalised_data_file_name;
 };
 
 // Builds the names from a catalogue entry. "\" and "/" both separate directories (never the second

@@ -200,8 +200,7 @@ void Conversion::reopen_data_file() {
 void Conversion::seal_list_file(const std::string& name) const {
   date_list_file_after(name, last_change(data_identity_));
   // After the dating: a change from here on is later than the list file, and a reuse sees it.
-  const std::optional<FileIdentity> now =
-      identity_of(host_path(normalise_file_name(chosen_.data_file_name)));
+  const std::optional<FileIdentity> now = identity_of(host_path(chosen_.normalised_data_file_name));
   if (!now || *now != data_identity_) throw data_file_changed(chosen_.data_file_name);
 }
 

@@ -69,6 +69,7 @@ class Conversion {
   // The viewer needs the input file: the DATA file is closed between two lines, and reopened
   // after the lines already converted.
   void close_data_file() { input_.close(); }
+  bool data_file_open() const { return input_.is_open(); }
   // Failure 'F' when the DATA file is no longer the file the conversion began to read.
   void reopen_data_file();
   // The list file has been written under name: it is dated after the DATA file's last change,
@@ -80,6 +81,8 @@ class Conversion {
   void abandon();
 
   const ConversionProgress& progress() const { return progress_; }
+  // The DATA file as it was when the conversion opened it.
+  const FileIdentity& data_identity() const { return data_identity_; }
 
  private:
   // A line longer than a piece. It is read to its end first, since its kind decides the work file

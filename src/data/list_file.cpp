@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "textfile/mapped_reads.hpp"
 #include "textfile/numbers.hpp"
 #include "textfile/texts.hpp"
 
@@ -20,6 +22,12 @@ constexpr std::size_t kCommaSearchBytes = 60;
 // A question number is its marker's bytes 3 to 6; one of fewer bytes is the rest of a marker line,
 // which ends in "#".
 constexpr std::size_t kQuestionNumberBytes = 4;
+// A question line whose answer start line follows two blanks or more gives its question number's
+// length: the blanks after the first two, one for each byte (four at most). A conversion writes
+// one blank there, and the two blanks or more only where the line would read back otherwise.
+constexpr std::size_t kBlanksBeforeGivenLength = 2;
+// The blanks a conversion's line takes before its answer start line, beside the one it always has.
+constexpr std::size_t kMostExtraBlanks = kBlanksBeforeGivenLength - 1 + kQuestionNumberBytes;
 
 // Whether a question number and a summary could have been written by a conversion: the summary is
 // empty or begins with the blank put before each collected line, and a number of fewer than four
@@ -50,17 +58,27 @@ std::pair<std::string_view, std::string_view> number_and_summary(std::string_vie
 }
 
 // The questions of a list file whose lines have all been read once: a block's records are made
-// from its lines again, from the line of the block's first question on.
+// from its lines again, from the line of the block's first question on. The block's lines are
+// copied first, and its records are views of the copy: another program may cut the mapped file
+// short while its questions are shown, and a page gone from the mapping is then read only here,
+// under read_mapped_bytes, never when a record is drawn.
 class ListFileQuestions : public QuestionSource {
  public:
   ListFileQuestions(MappedLines lines, std::vector<const char*> block_starts)
       : lines_(std::move(lines)), block_starts_(std::move(block_starts)) {}
 
-  void make(int first, std::size_t count, Question* records) const override {
-    const char* start =
-        block_starts_[static_cast<std::size_t>(first - 1) / QuestionTable::kQuestionsPerBlock];
-    const std::string_view rest = lines_.bytes();
-    MappedLines lines(lines_.storage(), rest.substr(static_cast<std::size_t>(start - rest.data())));
+  bool make(int first, std::size_t count, Question* records) const override {
+    const std::size_t block =
+        static_cast<std::size_t>(first - 1) / QuestionTable::kQuestionsPerBlock;
+    const std::string_view all = lines_.bytes();
+    const char* start = block_starts_[block];
+    const char* end =
+        block + 1 < block_starts_.size() ? block_starts_[block + 1] : all.data() + all.size();
+    const auto size = static_cast<std::size_t>(end - start);
+    copies_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    char* copy = copies_.back().get();
+    if (!read_mapped_bytes(all, [&] { std::memcpy(copy, start, size); })) return false;
+    MappedLines lines({}, std::string_view(copy, size));
     // The lines read as they did when they were checked, unless the file was written over in
     // place since (by hand: a conversion writes a new file and renames it). Then a line that no
     // longer reads leaves its record empty, and opening that question rejects the list file.
@@ -73,18 +91,98 @@ class ListFileQuestions : public QuestionSource {
       }
       ++made;
     }
+    return true;
   }
 
  private:
-  MappedLines lines_;                      // all the lines after the header
-  std::vector<const char*> block_starts_;  // the line of questions 1, 1025, 2049, ...
+  MappedLines lines_;                                    // all the lines after the header
+  std::vector<const char*> block_starts_;                // the line of questions 1, 1025, 2049, ...
+  mutable std::vector<std::unique_ptr<char[]>> copies_;  // the lines of each block made
 };
 
 }  // namespace
 
-std::string list_file_header(std::string_view data_file_name) {
-  return texts().list_header_before_name + std::string(data_file_name) +
-         texts().list_header_after_name;
+namespace {
+
+constexpr std::string_view kSizeWord = " size=";
+constexpr std::string_view kModifiedWord = " modified=";
+constexpr std::string_view kChangedWord = " changed=";
+
+void append_time(std::string& text, const timespec& time) {
+  text += std::to_string(time.tv_sec);
+  const std::string nanoseconds = std::to_string(time.tv_nsec);
+  text += '.';
+  text.append(9 - std::min<std::size_t>(9, nanoseconds.size()), '0');
+  text += nanoseconds;
+}
+
+// Reads a whole number from the front of text, taking it off; nothing when none stands there.
+std::optional<long long> take_number(std::string_view& text) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end == text.data()) return std::nullopt;
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+  return value;
+}
+
+bool take_word(std::string_view& text, std::string_view word) {
+  if (!text.starts_with(word)) return false;
+  text.remove_prefix(word.size());
+  return true;
+}
+
+// "S.NNNNNNNNN" from the front of text.
+std::optional<timespec> take_time(std::string_view& text) {
+  const std::optional<long long> seconds = take_number(text);
+  if (!seconds || !take_word(text, ".") || text.size() < 9) return std::nullopt;
+  std::string_view digits = text.substr(0, 9);
+  const std::optional<long long> nanoseconds = take_number(digits);
+  if (!nanoseconds || !digits.empty() || *nanoseconds < 0) return std::nullopt;
+  text.remove_prefix(9);
+  return timespec{static_cast<time_t>(*seconds), static_cast<long>(*nanoseconds)};
+}
+
+std::optional<DataFileRecord> read_data_file_record(std::string_view text) {
+  std::optional<long long> size;
+  std::optional<timespec> modified;
+  std::optional<timespec> changed;
+  if (!take_word(text, kSizeWord) || !(size = take_number(text)) ||
+      !take_word(text, kModifiedWord) || !(modified = take_time(text)) ||
+      !take_word(text, kChangedWord) || !(changed = take_time(text)) || !text.empty()) {
+    return std::nullopt;
+  }
+  return DataFileRecord{*size, *modified, *changed};
+}
+
+}  // namespace
+
+std::string list_file_header(std::string_view data_file_name, const FileIdentity& data_file) {
+  std::string header = texts().list_header_before_name + std::string(data_file_name) +
+                       texts().list_header_after_name;
+  header += kSizeWord;
+  header += std::to_string(data_file.size);
+  header += kModifiedWord;
+  append_time(header, data_file.modified);
+  header += kChangedWord;
+  append_time(header, data_file.changed);
+  return header;
+}
+
+std::optional<ListFileHeader> read_list_file_header(std::string_view line) {
+  const std::string& before = texts().list_header_before_name;
+  const std::string& after = texts().list_header_after_name;
+  if (!line.starts_with(before)) return std::nullopt;
+  line.remove_prefix(before.size());
+  // A DATA file name ends at its first blank (it is the file field up to one): what follows the
+  // name's closing text is the record of the DATA file, or nothing in an earlier header.
+  const std::size_t blank = line.find(' ');
+  const std::string_view named = line.substr(0, blank);
+  if (!named.ends_with(after)) return std::nullopt;
+  ListFileHeader header{named.substr(0, named.size() - after.size()), std::nullopt};
+  if (blank == std::string_view::npos) return header;
+  header.data_file = read_data_file_record(line.substr(blank));
+  if (!header.data_file) return std::nullopt;
+  return header;
 }
 
 std::string list_file_temporary_name(std::string_view list_file_name) {
@@ -102,18 +200,23 @@ std::string list_file_question_line(int work_file, int question_start, int answe
 namespace {
 
 // The line's bytes written at `at`, returning their end: never more than kLineBytes of them.
-char* write_question_line(char* at, int work_file, int question_start, int answer_start,
-                          std::string_view question_number, std::string_view summary) {
+// extra_blanks go before the answer start line; number_at is set to where the question number
+// begins.
+char* write_question_fields(char* at, int work_file, int question_start, int answer_start,
+                            std::string_view question_number, std::string_view summary,
+                            std::size_t extra_blanks, char*& number_at) {
   // The numbers fit the line whatever they are; what follows them counts only as far as the
   // line's 100 bytes.
-  static_assert(3 + 2 * kMostNumberTextBytes + 3 <= kLineBytes);
+  static_assert(3 + 2 * kMostNumberTextBytes + kMostExtraBlanks + 3 <= kLineBytes);
   char* const line_end = at + kLineBytes;
   at = write_three_digits(at, work_file);
   *at++ = ',';
   at = write_number_text(at, question_start);
   *at++ = ',';
+  at = std::fill_n(at, extra_blanks, ' ');
   at = write_number_text(at, answer_start);
   *at++ = ',';
+  number_at = at;
   const auto room = static_cast<std::size_t>(line_end - at);
   const std::size_t taken = question_number.copy(at, room);
   at += taken;
@@ -122,6 +225,39 @@ char* write_question_line(char* at, int work_file, int question_start, int answe
     at += summary.substr(0, kSummaryBytes).copy(at, room - taken - 1);
   }
   return at;
+}
+
+// Whether the question number written from number_start on, up to end, reads back whole from the
+// line as it stands. Almost every number holds no comma and ends at a split a conversion makes,
+// which is found at once.
+bool reads_back_as_written(const char* number_start, const char* end,
+                           std::string_view question_number) {
+  const std::string_view rest(number_start, static_cast<std::size_t>(end - number_start));
+  if (rest.size() <= question_number.size()) return true;
+  const std::string_view summary = rest.substr(question_number.size() + 1);
+  if (question_number.find(',') == std::string_view::npos &&
+      written_by_a_conversion(question_number, summary)) {
+    return true;
+  }
+  return number_and_summary(rest, rest.find(',')).first == question_number;
+}
+
+// A question line, written so that its reader gives back the question number it was written
+// with: where the line would split otherwise (a number holding a comma, `Q#a#, x#`), the blanks
+// before the answer start line give the number's length (kBlanksBeforeGivenLength and one for
+// each byte). Every reader reads the start line's value as before.
+char* write_question_line(char* at, int work_file, int question_start, int answer_start,
+                          std::string_view question_number, std::string_view summary) {
+  char* number_at = nullptr;
+  char* const end = write_question_fields(at, work_file, question_start, answer_start,
+                                          question_number, summary, 0, number_at);
+  if (reads_back_as_written(number_at, end, question_number) || answer_start < 0 ||
+      question_number.size() > kQuestionNumberBytes) {
+    return end;
+  }
+  return write_question_fields(at, work_file, question_start, answer_start, question_number,
+                               summary, kBlanksBeforeGivenLength - 1 + question_number.size(),
+                               number_at);
 }
 
 }  // namespace
@@ -178,9 +314,11 @@ std::optional<QuestionLineFields> read_question_line_fields(std::string_view lin
   // writes them (blanks, at most four digits, the comma) inline, in any other by unsigned_field.
   std::array<int, 3> values{};
   std::size_t from = 0;
+  std::size_t answer_start_blanks = 0;
   for (int& value : values) {
     std::size_t at = from;
     while (at < head && bytes[at] == ' ') ++at;
+    answer_start_blanks = at - from;
     const std::size_t digits = at;
     int read = 0;
     for (; at < head && at - digits < 4 && bytes[at] >= '0' && bytes[at] <= '9'; ++at) {
@@ -195,11 +333,19 @@ std::optional<QuestionLineFields> read_question_line_fields(std::string_view lin
     value = read;
     from = at + 1;
   }
+  // A line that gives its question number's length ends the number there, at a comma.
+  if (answer_start_blanks >= kBlanksBeforeGivenLength &&
+      answer_start_blanks - kBlanksBeforeGivenLength <= kQuestionNumberBytes) {
+    const std::size_t end = from + answer_start_blanks - kBlanksBeforeGivenLength;
+    if (end < head && bytes[end] == ',') {
+      return QuestionLineFields{values[0], values[1], values[2], from, end, true};
+    }
+  }
   // The question number is a few bytes: a loop finds its comma sooner than a call would.
   std::size_t fourth = from;
   while (fourth < head && bytes[fourth] != ',') ++fourth;
   if (fourth >= head) return std::nullopt;
-  return QuestionLineFields{values[0], values[1], values[2], from, fourth};
+  return QuestionLineFields{values[0], values[1], values[2], from, fourth, false};
 }
 
 Question question_of_line(std::string_view line, const QuestionLineFields& fields) {
@@ -207,8 +353,14 @@ Question question_of_line(std::string_view line, const QuestionLineFields& field
   question.work_file = fields.work_file;
   question.question_start = fields.question_start;
   question.answer_start = fields.answer_start;
-  const auto [number, summary] = number_and_summary(line.substr(fields.number_start),
-                                                    fields.fourth_comma - fields.number_start);
+  const std::string_view rest = line.substr(fields.number_start);
+  const std::size_t comma = fields.fourth_comma - fields.number_start;
+  if (fields.number_length_given) {
+    question.number = rest.substr(0, comma);
+    question.summary = rest.substr(comma + 1);
+    return question;
+  }
+  const auto [number, summary] = number_and_summary(rest, comma);
   question.number = number;
   question.summary = summary;
   return question;
@@ -218,11 +370,6 @@ std::optional<Question> parse_list_file_question_line(std::string_view line) {
   const std::optional<QuestionLineFields> fields = read_question_line_fields(line);
   if (!fields) return std::nullopt;
   return question_of_line(line, *fields);
-}
-
-std::string listed_question_number(std::string_view question_number) {
-  return std::string(
-      parse_list_file_question_line(list_file_question_line(1, 1, 1, question_number, ""))->number);
 }
 
 bool is_line_count_line(std::string_view line) {
@@ -237,15 +384,19 @@ bool read_list_file_lines(const MappedLines& lines, QuestionTable& table) {
   MappedLines rest = lines;
   ListFileTally tally;
   std::vector<const char*> block_starts;
-  const bool whole = take_list_file_lines(
-      [&] { return rest.next_line(); }, tally,
-      [&](int q, const QuestionLineFields&, std::string_view line) {
-        if (static_cast<std::size_t>(q - 1) % QuestionTable::kQuestionsPerBlock == 0) {
-          block_starts.push_back(line.data());
-        }
-      },
-      [&](int k, int count) { table.set_work_file_line_count(k, count); });
-  if (!whole || !tally.work_files_counted()) return false;
+  bool whole = false;
+  // A file cut short by another program while it is read is no list file to reuse.
+  const bool readable = read_mapped_bytes(lines.bytes(), [&] {
+    whole = take_list_file_lines(
+        [&] { return rest.next_line(); }, tally,
+        [&](int q, const QuestionLineFields&, std::string_view line) {
+          if (static_cast<std::size_t>(q - 1) % QuestionTable::kQuestionsPerBlock == 0) {
+            block_starts.push_back(line.data());
+          }
+        },
+        [&](int k, int count) { table.set_work_file_line_count(k, count); });
+  });
+  if (!readable || !whole || !tally.work_files_counted()) return false;
   table.defer(std::make_unique<ListFileQuestions>(lines, std::move(block_starts)),
               static_cast<std::size_t>(tally.question_lines));
   table.question_count = tally.question_lines;

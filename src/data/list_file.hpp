@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "data/question_table.hpp"
+#include "textfile/file_identity.hpp"
 #include "textfile/input_file.hpp"
 
 namespace memora {
@@ -14,7 +15,24 @@ namespace memora {
 // The list file: a header naming the DATA file, one line per question, then one line per work
 // file giving its line count. A later run reads it back instead of converting the DATA file.
 
-std::string list_file_header(std::string_view data_file_name);
+// The header: the columns' names and the DATA file's name, then what the DATA file was when its
+// lines were read, " size=N modified=S.N changed=S.N" (seconds and nanoseconds). A reuse compares
+// that with the file as it is; an earlier version of the program drops the header unread.
+std::string list_file_header(std::string_view data_file_name, const FileIdentity& data_file);
+
+// What a list file's header says of its DATA file: its name, and the size and times it had, which
+// a header written by an earlier version of the program does not give.
+struct DataFileRecord {
+  long long size = 0;
+  timespec modified{};
+  timespec changed{};
+};
+struct ListFileHeader {
+  std::string_view data_file_name;
+  std::optional<DataFileRecord> data_file;
+};
+// Nothing when the line is no header a conversion writes.
+std::optional<ListFileHeader> read_list_file_header(std::string_view line);
 
 // The name the list file is written under until it is complete, when it is renamed to the list
 // file's name: the list file's name and ".new". No DATA file has a work file or list file of that
@@ -47,9 +65,10 @@ std::string list_file_line_count_line(int work_file, int line_count);
 // A question line read back: its fields (the texts are views of line), or nothing when its fourth
 // comma is not among its first 60 bytes. A number above 65535 raises Failure 'I'; one written
 // without a sign reads as the unsigned number it is, up to 65535, as a line count does. The
-// question number ends at the fourth comma, unless that makes a number and a summary no conversion
-// writes and the question line was written for a number of four bytes holding a comma
-// (docs/list_file_reuse.md).
+// question number ends at the fourth comma, unless the line gives the number's length (the blanks
+// before its answer start line), or that makes a number and a summary no conversion writes and the
+// question line was written for a number of four bytes holding a comma (docs/list_file_reuse.md).
+// A question line written here reads back with the question number it was written with.
 std::optional<Question> parse_list_file_question_line(std::string_view line);
 
 // What a question line holds up to its fourth comma: the three number fields, read as
@@ -60,17 +79,15 @@ struct QuestionLineFields {
   int question_start = 0;
   int answer_start = 0;
   std::size_t number_start = 0;  // the byte after the third comma
-  std::size_t fourth_comma = 0;
+  std::size_t fourth_comma = 0;  // the comma that ends the question number
+  // The line gives the number's length (a number holding a comma): it ends at that comma.
+  bool number_length_given = false;
 };
 // The fields, or nothing when the fourth comma is not among the first 60 bytes; Failure 'I' as
 // parse_list_file_question_line.
 std::optional<QuestionLineFields> read_question_line_fields(std::string_view line);
 // The record of a question line from the fields read from it.
 Question question_of_line(std::string_view line, const QuestionLineFields& fields);
-
-// A question number as a list file gives it back: the list file cannot tell every number holding
-// a comma from a shorter number and a summary, so a reused table is compared in this form.
-std::string listed_question_number(std::string_view question_number);
 
 // Whether a line of the list file after its header is a line-count line ("F" first), and its count:
 // all the digits after the "F", however many the count needs, unsigned unless a sign is written.

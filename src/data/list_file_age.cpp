@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "data/list_file.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/file_identity.hpp"
 #include "textfile/file_name.hpp"
@@ -15,10 +16,6 @@
 namespace memora {
 
 namespace {
-
-std::optional<FileIdentity> identity_of_name(const std::string& name) {
-  return identity_of(host_path(normalise_file_name(name)));
-}
 
 // The coarsest time stamps in use (FAT) are two seconds apart: a clock that has not passed a
 // moment in the past after that long never will (it was set back), and is not waited for.
@@ -32,11 +29,28 @@ void sleep_nanoseconds(long nanoseconds) {
 
 }  // namespace
 
-bool list_file_is_older_than_data_file(const ChosenDataFile& chosen) {
-  const std::optional<FileIdentity> data = identity_of_name(chosen.data_file_name);
-  const std::optional<FileIdentity> list = identity_of_name(chosen.list_file_name);
-  if (!data || !list) return false;
-  return !is_later(list->modified, last_change(*data));
+namespace {
+
+bool same_time(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
+bool list_file_is_of_data_file(std::string_view header, const FileIdentity& list_file,
+                               const ChosenDataFile& chosen) {
+  const std::optional<ListFileHeader> read = read_list_file_header(header);
+  if (!read || read->data_file_name.empty() ||
+      normalise_file_name(read->data_file_name) != chosen.normalised_data_file_name) {
+    return false;
+  }
+  const std::optional<FileIdentity> data = identity_of(host_path(chosen.normalised_data_file_name));
+  if (!data) return true;
+  if (const std::optional<DataFileRecord>& recorded = read->data_file) {
+    return recorded->size == data->size && same_time(recorded->modified, data->modified) &&
+           same_time(recorded->changed, data->changed);
+  }
+  return is_later(list_file.modified, last_change(*data));
 }
 
 void date_list_file_after(const std::string& name, const timespec& moment) {

@@ -39,7 +39,7 @@ bool same_file(const struct stat& a, const struct stat& b) {
 
 void refuse_data_file_among_its_own_files(const ChosenDataFile& chosen, const TempDirectory& temp) {
   struct stat data {};
-  if (::stat(host_path(normalise_file_name(chosen.data_file_name)).c_str(), &data) != 0) return;
+  if (::stat(host_path(chosen.normalised_data_file_name).c_str(), &data) != 0) return;
   for (const std::string& entry : temp.entry_names()) {
     if (!is_conversion_file_name(entry, chosen.base_name)) continue;
     const std::string path = temp.path() + "/" + entry;

@@ -118,8 +118,10 @@ Question* QuestionTable::made_block(std::size_t block) const {
   Question* questions = block_memory();
   const std::size_t first = block * kQuestionsPerBlock;
   for (std::size_t i = 0; i < kQuestionsPerBlock; ++i) new (questions + i) Question{};
-  source_->make(static_cast<int>(first + 1), std::min(kQuestionsPerBlock, deferred_count_ - first),
-                questions);
+  if (!source_->make(static_cast<int>(first + 1),
+                     std::min(kQuestionsPerBlock, deferred_count_ - first), questions)) {
+    lost_questions_ = true;
+  }
   blocks_[block] = questions;
   return questions;
 }
@@ -171,6 +173,7 @@ void QuestionTable::empty() {
   large_.clear();
   source_.reset();
   deferred_count_ = 0;
+  lost_questions_ = false;
   arena_used_ = kArenaBlockBytes;
   line_counts_.clear();
   question_count = 0;

@@ -22,11 +22,12 @@ struct Question {
 // What makes the records of a table's questions when they are first needed, from bytes that
 // have all been checked already (a list file's lines, which it keeps alive as long as the table
 // keeps it): make(first, count, records) writes questions first to first + count - 1 (from 1) to
-// records, which are empty records before; first is the first question of a block.
+// records, which are empty records before; first is the first question of a block. False when the
+// bytes can no longer be read (another program cut the file short): the records stay empty.
 class QuestionSource {
  public:
   virtual ~QuestionSource() = default;
-  virtual void make(int first, std::size_t count, Question* records) const = 0;
+  virtual bool make(int first, std::size_t count, Question* records) const = 0;
 };
 
 // Every question of the current DATA file, and the line count of each work file. Both grow as a
@@ -61,6 +62,10 @@ class QuestionTable {
   // The line count of work file k, from 1; 0 for one never recorded.
   int work_file_line_count(int k) const;
   void set_work_file_line_count(int k, int count);
+
+  // Whether a deferred block could not be made from its bytes: its records are empty, and the
+  // table no longer describes the file it was read from.
+  bool lost_questions() const { return lost_questions_; }
 
   // The questions the screens may show: entries 1 to question_count.
   int question_count = 0;
@@ -101,6 +106,7 @@ class QuestionTable {
   mutable std::size_t chunk_bytes_used_ = 0;  // of the last block_memory_, when a 2 MiB chunk
   std::unique_ptr<const QuestionSource> source_;
   std::size_t deferred_count_ = 0;
+  mutable bool lost_questions_ = false;
   std::size_t entry_count_ = 0;  // entries made so far, in order
   std::vector<Block> arena_;
   std::size_t arena_used_ = kArenaBlockBytes;  // bytes taken of the last arena block

@@ -49,6 +49,18 @@ inline std::size_t cp932_character_length(std::string_view text, std::size_t i) 
   return is_cp932_lead_byte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
 }
 
+// The bytes of the character that starts at byte i of a file name: 2 for a lead byte followed by a
+// byte CP932 allows after one, else 1. "\" (0x5C) may be that second byte (表 is 0x95 0x5C) and is
+// then no directory separator; "/" and "." never are, so a lead byte in front of them stands
+// alone, and the "/" separates as the system takes it. Every walk over a name's characters (its
+// directories, its base name, its case) steps this way.
+inline std::size_t cp932_name_character_length(std::string_view name, std::size_t i) {
+  return is_cp932_lead_byte(static_cast<unsigned char>(name[i])) && i + 1 < name.size() &&
+                 is_cp932_trail_byte(static_cast<unsigned char>(name[i + 1]))
+             ? 2
+             : 1;
+}
+
 // Decodes one character of one or two bytes into UTF-8; nothing when the bytes form none.
 std::optional<std::string> decode_cp932_character(std::string_view bytes);
 

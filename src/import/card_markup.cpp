@@ -218,48 +218,54 @@ SourceText bracket_furigana(const SourceText& line, FuriganaStyle style) {
   return out;
 }
 
+namespace {
+
+// The first "{" of a question: a cloze deletion begins with "{{", so a question without one holds
+// none and is not searched further.
+const SourceChar* first_brace(const std::vector<SourceText>& question) {
+  for (const SourceText& line : question) {
+    auto found =
+        std::find_if(line.begin(), line.end(), [](const SourceChar& c) { return c.code == U'{'; });
+    if (found != line.end()) return &*found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 bool holds_cloze(const std::vector<SourceText>& question) {
-  // A cloze deletion begins with "{{": a question without "{" holds none.
-  bool brace = std::any_of(question.begin(), question.end(), [](const SourceText& line) {
-    return std::any_of(line.begin(), line.end(),
-                       [](const SourceChar& c) { return c.code == U'{'; });
-  });
-  if (!brace) return false;
+  if (!first_brace(question)) return false;
   std::set<int> numbers;
   cloze_numbers(join_lines(question), numbers);
   return !numbers.empty();
 }
 
+Card cloze_card(const Card& card, int number) {
+  SourceText question = join_lines(card.question);
+  Card made{rendered_lines(question, number, true), rendered_lines(question, number, false)};
+  made.answer.insert(made.answer.end(), card.answer.begin(), card.answer.end());
+  return made;
+}
+
 void apply_card_markup(Deck& deck, FuriganaStyle style) {
-  std::vector<Card> cards;
-  cards.reserve(deck.cards.size());
   for (Card& card : deck.cards) {
     card.question = marked_up(std::move(card.question), style, true);
     card.answer = marked_up(std::move(card.answer), style, false);
-    // A cloze deletion begins with "{{": a question without "{" holds none.
-    bool brace =
-        std::any_of(card.question.begin(), card.question.end(), [](const SourceText& line) {
-          return std::any_of(line.begin(), line.end(),
-                             [](const SourceChar& c) { return c.code == U'{'; });
-        });
-    if (!brace) {
-      cards.push_back(std::move(card));
-      continue;
-    }
-    SourceText question = join_lines(card.question);
+    const SourceChar* brace = first_brace(card.question);
+    if (!brace) continue;
     std::set<int> numbers;
-    cloze_numbers(question, numbers);
-    if (numbers.empty()) {
-      cards.push_back(std::move(card));
-      continue;
+    cloze_numbers(join_lines(card.question), numbers);
+    if (numbers.size() > kMostClozeNumbers) {
+      deck.warnings.push_back({brace->at, "this card holds " + std::to_string(numbers.size()) +
+                                              " cloze numbers; the first " +
+                                              std::to_string(kMostClozeNumbers) +
+                                              " make cards, and the deletions of the others "
+                                              "stand as their text"});
     }
-    for (int number : numbers) {
-      Card made{rendered_lines(question, number, true), rendered_lines(question, number, false)};
-      made.answer.insert(made.answer.end(), card.answer.begin(), card.answer.end());
-      cards.push_back(std::move(made));
-    }
+    auto end = numbers.begin();
+    std::advance(end, std::min(numbers.size(), kMostClozeNumbers));
+    card.cloze_numbers.assign(numbers.begin(), end);
   }
-  deck.cards = std::move(cards);
 }
 
 }  // namespace memora::import

@@ -41,7 +41,16 @@ bool holds_cloze(const std::vector<SourceText>& question);
 // written as style says, and a question holding cloze deletions ("{{c1::text}}",
 // "{{c1::text::hint}}") becomes one card per cloze number: its question shows that number's
 // deletions as "[...]" (or "[hint]") and the others as plain text, its answer the whole text
-// with the deletions marked "【text】", followed by the card's own answer lines.
+// with the deletions marked "【text】", followed by the card's own answer lines. Such a card keeps
+// its text and gets its cloze numbers, in their order, for cloze_card; at most
+// kMostClozeNumbers of them, with a warning for a card of more, whose other deletions stand as
+// their text.
 void apply_card_markup(Deck& deck, FuriganaStyle style);
+
+// So many cloze numbers of one card make cards at most: each card of them holds the whole text.
+constexpr std::size_t kMostClozeNumbers = 100;
+
+// The card of cloze number number of a card that holds cloze deletions.
+Card cloze_card(const Card& card, int number);
 
 }  // namespace memora::import

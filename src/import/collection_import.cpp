@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -110,17 +111,43 @@ std::size_t line_count(const std::string& record) {
 
 // The source record a DATA file begins with: its first line and the indented lines after it,
 // joined with CR LF; the first line alone for a file that memora-import did not write (or wrote
-// in its older form, the source's bare name on the first line).
+// in its older form, the source's bare name on the first line). Empty for a file that cannot be
+// read, also one that is not a regular file, which is never waited for.
 std::string source_record_of(const fs::path& file) {
-  std::ifstream input(file, std::ios::binary);
+  // No line of a record is longer: a longer first line is cut there, and is no record.
+  constexpr std::size_t kLongestRecordLine = 1024;
+  int descriptor;
+  try {
+    descriptor = open_regular_file(file);
+  } catch (const std::runtime_error&) {
+    return {};
+  }
+  // The record's 1000 lines at most, read in blocks up to the first line that is not its own.
+  std::string head;
   std::string record;
-  std::string line;
-  for (int n = 0; n < 1000 && std::getline(input, line); ++n) {
+  std::size_t line_start = 0;
+  char block[4096];
+  for (int n = 0; n < 1000; ++n) {
+    std::size_t end = head.find('\n', line_start);
+    while (end == std::string::npos && head.size() - line_start <= kLongestRecordLine) {
+      ssize_t got = ::read(descriptor, block, sizeof block);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      head.append(block, static_cast<std::size_t>(got));
+      end = head.find('\n', line_start);
+    }
+    if (end == std::string::npos && line_start == head.size()) break;
+    bool cut = end == std::string::npos || end - line_start > kLongestRecordLine;
+    if (cut) end = std::min(head.size(), line_start + kLongestRecordLine);
+    std::string line = head.substr(line_start, end - line_start);
+    line_start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (n > 0 && (line.rfind(kPieceIndent, 0) != 0 || record.rfind(kImportedBy, 0) != 0)) break;
     if (n > 0) record += "\r\n";
     record += line;
+    if (cut) break;
   }
+  ::close(descriptor);
   return record;
 }
 
@@ -144,13 +171,10 @@ std::optional<std::string> source_named(const std::string& record) {
   return path;
 }
 
-// The bytes of a file, read whole into a string of its size; throws std::runtime_error with the
-// reason (a directory, the system's error) when it cannot be read.
+// The bytes of a regular file, read whole into a string of its size; throws std::runtime_error
+// with the reason (a directory, not a regular file, the system's error) when it cannot be read.
 std::string read_whole(const fs::path& path) {
-  std::error_code error;
-  if (fs::is_directory(path, error)) throw std::runtime_error("it is a directory");
-  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) throw std::runtime_error(std::strerror(errno));
+  int descriptor = open_regular_file(path);
   std::string bytes;
   struct stat status {};
   if (::fstat(descriptor, &status) == 0 && status.st_size > 0) {
@@ -285,10 +309,15 @@ void refuse_overlong_lines(std::string_view bytes) {
   }
 }
 
+// Where the questions of an earlier import of a source (given by its path text and direction)
+// stand, for a deck of so many questions; nothing when there is no earlier import to keep apart.
+using EarlierPartsOf = std::function<std::optional<EarlierParts>(const std::string& path_text,
+                                                                 bool reversed, std::size_t)>;
+
 // The DATA file parts of a deck read from source, its markup applied unless it is MEMORA's own
 // format, which is written for MEMORA already.
 PreparedFile prepared_deck(const SourceFile& source, Deck deck, FileKind kind, bool reversed,
-                           const ImportOptions& options) {
+                           const ImportOptions& options, const EarlierPartsOf& earlier_parts_of) {
   if (kind != FileKind::marker) apply_card_markup(deck, options.furigana);
   TextEncoder encoder(!options.strict);
   PreparedFile prepared;
@@ -296,7 +325,12 @@ PreparedFile prepared_deck(const SourceFile& source, Deck deck, FileKind kind, b
   prepared.path_text = source_path_text(source.path);
   // The lines before the questions: the source record and the advice.
   std::size_t header_lines = line_count(source_record(prepared.path_text, 2, reversed)) + 1;
-  prepared.parts = data_file_parts(deck, encoder, header_lines);
+  std::size_t questions = deck.plain_cards.size();
+  for (const Card& card : deck.cards) {
+    questions += std::max<std::size_t>(1, card.cloze_numbers.size());
+  }
+  std::optional<EarlierParts> earlier = earlier_parts_of(prepared.path_text, reversed, questions);
+  prepared.parts = data_file_parts(deck, encoder, header_lines, earlier ? &*earlier : nullptr);
   prepared.title = entry_title(source, deck, options.strict);
   prepared.approximated = encoder.approximated();
   prepared.replaced = encoder.replaced();
@@ -309,7 +343,8 @@ PreparedFile prepared_deck(const SourceFile& source, Deck deck, FileKind kind, b
 
 // What a source gives in each direction the options ask for: the cards as it asks them, then
 // the cards asked the other way.
-std::vector<PreparedFile> prepare(const SourceFile& source, const ImportOptions& options) {
+std::vector<PreparedFile> prepare(const SourceFile& source, const ImportOptions& options,
+                                  const EarlierPartsOf& earlier_parts_of) {
   std::string bytes = read_source(source.path);
   refuse_overlong_lines(bytes);
   FileKind kind = kind_of(source, bytes, options);
@@ -322,7 +357,8 @@ std::vector<PreparedFile> prepare(const SourceFile& source, const ImportOptions&
     Deck turned = reversed(deck);
     if (!turned.cards.empty() || !turned.plain_cards.empty()) {
       if (!options.forward) deck = Deck{};
-      prepared.push_back(prepared_deck(source, std::move(turned), kind, true, options));
+      prepared.push_back(
+          prepared_deck(source, std::move(turned), kind, true, options, earlier_parts_of));
     } else if (!options.forward) {
       throw FileRefused({0, 0}, "no card to reverse; " + turned.notes.back());
     } else {
@@ -330,7 +366,8 @@ std::vector<PreparedFile> prepare(const SourceFile& source, const ImportOptions&
     }
   }
   if (options.forward) {
-    prepared.insert(prepared.begin(), prepared_deck(source, std::move(deck), kind, false, options));
+    prepared.insert(prepared.begin(),
+                    prepared_deck(source, std::move(deck), kind, false, options, earlier_parts_of));
   }
   return prepared;
 }
@@ -360,17 +397,34 @@ class DirectoryLock {
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
 
+  // Whether directory still names the directory locked: an import that made it and wrote nothing
+  // removes it again while another waits for its lock.
+  bool locks(const fs::path& directory) const {
+    struct stat locked {};
+    struct stat named {};
+    return ::fstat(descriptor_, &locked) == 0 && ::stat(directory.c_str(), &named) == 0 &&
+           locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
+  }
+
  private:
   int descriptor_;
 };
 
-// The directory, made when missing; it must exist before it can be locked.
-const fs::path& made(const fs::path& directory) {
+// Makes the directory and those above it that are missing; returns those it made, the
+// outermost first. It must exist before it can be locked.
+std::vector<fs::path> make_directories(const fs::path& directory) {
+  std::vector<fs::path> missing;
   std::error_code error;
+  for (fs::path level = fs::absolute(directory, error).lexically_normal();
+       !level.empty() && !fs::exists(level, error); level = level.parent_path()) {
+    missing.insert(missing.begin(), level);
+    if (level == level.parent_path()) break;
+  }
   fs::create_directories(directory, error);
-  if (error)
+  if (error) {
     throw std::runtime_error("cannot create " + directory.string() + ": " + error.message());
-  return directory;
+  }
+  return missing;
 }
 
 // index.dat as the import finds it, refused when MEMORA would refuse it.
@@ -389,7 +443,18 @@ IndexFile read_index(const std::string& bytes, const std::optional<int>& screen_
 class Collection {
  public:
   explicit Collection(const ImportOptions& options)
-      : directory_(options.directory), lock_(made(directory_)), options_(options) {
+      : directory_(options.directory), options_(options) {
+    for (int attempt = 1; !lock_; ++attempt) {
+      std::vector<fs::path> made = make_directories(directory_);
+      made_.insert(made_.end(), made.begin(), made.end());
+      lock_ = std::make_unique<DirectoryLock>(directory_);
+      if (lock_->locks(directory_)) break;
+      lock_.reset();
+      if (attempt == kMostLockAttempts) {
+        throw std::runtime_error("cannot lock " + directory_.string() +
+                                 ": it is removed or replaced whenever it is locked");
+      }
+    }
     std::error_code error;
     index_path_ = directory_ / entry_ignoring_case(directory_, "index.dat").value_or("index.dat");
     index_existed_ = fs::exists(index_path_, error);
@@ -401,8 +466,44 @@ class Collection {
     }
     if (options.screen_height) index_.set_screen_height(*options.screen_height);
     temp_ = directory_ / entry_ignoring_case(directory_, "temp").value_or("temp");
-    fs::create_directory(temp_, error);
-    if (error) fail("cannot create " + temp_.string(), error);
+  }
+
+  // An import that put no entry leaves nothing behind: not temp/ nor the directories it made,
+  // which hold nothing then (a directory that holds something stays).
+  ~Collection() {
+    if (!puts_.empty()) return;
+    std::error_code ignored;
+    if (temp_made_) fs::remove(temp_, ignored);
+    for (auto level = made_.rbegin(); level != made_.rend(); ++level) fs::remove(*level, ignored);
+  }
+  Collection(const Collection&) = delete;
+  Collection& operator=(const Collection&) = delete;
+
+  // Where the questions of the DATA files an earlier import of the source wrote stand, when
+  // there are parts to keep apart: the earlier import wrote two or more, or the deck now fills
+  // more than one. A question's history belongs to its DATA file.
+  std::optional<EarlierParts> earlier_parts(const std::string& path_text, bool reversed,
+                                            std::size_t questions) const {
+    std::vector<std::string> files;
+    for (std::size_t n = 1; n <= kMostPartsLookedFor; ++n) {
+      std::optional<std::string> file =
+          file_of_record(source_record(path_text, static_cast<int>(n), reversed));
+      if (!file) break;
+      files.push_back(*file);
+    }
+    if (files.empty() ||
+        (files.size() == 1 && questions <= static_cast<std::size_t>(kMostQuestions))) {
+      return std::nullopt;
+    }
+    EarlierParts earlier;
+    for (std::size_t n = 0; n < files.size(); ++n) {
+      try {
+        add_earlier_questions(read_whole(directory_ / files[n]), static_cast<int>(n) + 1, earlier);
+      } catch (const std::runtime_error&) {
+        // A part that cannot be read holds no question to keep.
+      }
+    }
+    return earlier;
   }
 
   // Writes the DATA files of source and puts their entries: one outcome for each.
@@ -426,6 +527,7 @@ class Collection {
       for (const std::string& name : names) written_.erase(ascii_case_key(name));  // not written
       throw;
     }
+    make_temp();
     std::vector<FileOutcome> outcomes;
     for (std::size_t n = 1; n <= count; ++n) {
       const DataFilePart& part = prepared.parts[n - 1];
@@ -435,12 +537,16 @@ class Collection {
       outcome.reversed = prepared.reversed;
       outcome.part = static_cast<int>(n);
       outcome.parts = static_cast<int>(count);
-      // The list file goes first: a DATA file newer than its list file is never left behind.
-      outcome.removed_list_file = remove_list_file(name);
-      replace_file(directory_ / name,
-                   {data_file_head(
-                        source_record(prepared.path_text, static_cast<int>(n), prepared.reversed)),
-                    part.lines.text});
+      std::string head =
+          data_file_head(source_record(prepared.path_text, static_cast<int>(n), prepared.reversed));
+      // A DATA file that holds these bytes already is not written: its list file still lists
+      // its questions, and MEMORA reuses it.
+      bool unchanged = holds(directory_ / name, head, part.lines.text);
+      if (!unchanged) {
+        // The list file goes first: a DATA file newer than its list file is never left behind.
+        outcome.removed_list_file = remove_list_file(name);
+        replace_file(directory_ / name, {head, part.lines.text});
+      }
       std::string suffix = entry_suffix(prepared.reversed, n, count);
       puts_.push_back({name, prepared.title, suffix});
       PutEntry entry = index_.put_entry(name, prepared.title, suffix);
@@ -454,6 +560,7 @@ class Collection {
         outcome.warnings = prepared.warnings;
         outcome.notes = notes;
       }
+      if (unchanged) outcome.notes.push_back("unchanged, so not written");
       outcomes.push_back(std::move(outcome));
     }
     return outcomes;
@@ -463,7 +570,7 @@ class Collection {
   // read again first: when it was changed meanwhile (by hand), the entries are put into what it
   // holds now.
   void write_index() {
-    if (!index_existed_ && written_.empty()) return;
+    if (!index_existed_ && puts_.empty()) return;
     std::error_code error;
     if (fs::exists(index_path_, error)) {
       std::string now = read_collection_file(index_path_);
@@ -483,6 +590,31 @@ class Collection {
     throw std::runtime_error(what + ": " + error.message());
   }
 
+  // temp/, made when missing once a DATA file is to be listed: MEMORA never makes it.
+  void make_temp() {
+    std::error_code error;
+    if (fs::is_directory(temp_, error)) return;
+    temp_made_ = fs::create_directory(temp_, error);
+    if (error) fail("cannot create " + temp_.string(), error);
+  }
+
+  // Whether file is a regular file of exactly the bytes head and then text.
+  static bool holds(const fs::path& file, const std::string& head, const std::string& text) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::size_t>(status.st_size) != head.size() + text.size()) {
+      return false;
+    }
+    try {
+      std::string bytes = read_whole(file);
+      return bytes.size() == head.size() + text.size() &&
+             bytes.compare(0, head.size(), head) == 0 &&
+             bytes.compare(head.size(), text.size(), text) == 0;
+    } catch (const std::runtime_error&) {
+      return false;
+    }
+  }
+
   // Notes the DATA files of parts beyond count that an earlier import of this source wrote:
   // they hold its old cards, and the user decides whether to keep them.
   void note_parts_left_over(const std::string& path_text, std::size_t count, bool reversed,
@@ -500,6 +632,8 @@ class Collection {
     }
   }
   static constexpr std::size_t kMostPartsLookedFor = 100;
+  // A directory locked and found removed or replaced is made and locked anew so many times.
+  static constexpr int kMostLockAttempts = 100;
 
   // Refuses, unless options_.replace, to write over a deck when more than half of its studied
   // cards would get new ids (their question text changed) and so lose their history; names them
@@ -554,15 +688,22 @@ class Collection {
     return entry_ignoring_case(directory_, file.data_file);
   }
 
+  // The listed DATA file that begins with the source record line, as an earlier import of the
+  // same source (and part) wrote it.
+  std::optional<std::string> file_of_record(const std::string& line) const {
+    for (const ListedFile& file : index_.listed_files()) {
+      std::optional<std::string> found = on_disk(file);
+      if (found && source_record_of(directory_ / *found) == line) return found;
+    }
+    return std::nullopt;
+  }
+
   // The DATA file an earlier import of the same source (and part) wrote, or a new name of its
   // own; with --replace, the file of its name that another import wrote.
   std::string data_file_for(const std::string& stem, const std::string& line,
                             std::vector<std::string>& notes) const {
+    if (std::optional<std::string> earlier = file_of_record(line)) return *earlier;
     std::vector<ListedFile> listed = index_.listed_files();
-    for (const ListedFile& file : listed) {
-      std::optional<std::string> found = on_disk(file);
-      if (found && source_record_of(directory_ / *found) == line) return *found;
-    }
     std::optional<std::string> natural = entry_ignoring_case(directory_, stem + ".dat");
     std::optional<std::string> other;
     if (natural && !written_.count(ascii_case_key(*natural))) {
@@ -612,7 +753,9 @@ class Collection {
   };
 
   fs::path directory_;
-  DirectoryLock lock_;
+  std::vector<fs::path> made_;  // the directories this import made, the outermost first
+  std::unique_ptr<DirectoryLock> lock_;
+  bool temp_made_ = false;
   const ImportOptions& options_;
   fs::path index_path_;
   fs::path temp_;
@@ -639,7 +782,10 @@ std::vector<FileOutcome> import_files(const std::vector<SourceFile>& files,
   for (const SourceFile& source : files) {
     std::vector<PreparedFile> directions;
     try {
-      directions = prepare(source, options);
+      auto earlier_parts = [&](const std::string& path_text, bool reversed, std::size_t questions) {
+        return collection.earlier_parts(path_text, reversed, questions);
+      };
+      directions = prepare(source, options, earlier_parts);
     } catch (const FileRefused& refused) {
       refused_file(source, refused);
       continue;

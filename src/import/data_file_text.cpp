@@ -1,17 +1,17 @@
 #include "import/data_file_text.hpp"
 
+#include <functional>
 #include <span>
 
+#include "data/data_line.hpp"
 #include "data/work_file_limits.hpp"
+#include "import/card_markup.hpp"
 #include "import/findings.hpp"
 #include "import/line_wrap.hpp"
 
 namespace memora::import {
 
 namespace {
-
-// Question numbers have four digits.
-constexpr int kMostQuestions = 9999;
 
 // encoded holds one line's CP932 form at a time, its memory used again for each line.
 void append_wrapped(const std::vector<SourceText>& text, TextEncoder& encoder, EncodedLine& encoded,
@@ -56,6 +56,37 @@ class WorkFileCount {
 
 }  // namespace
 
+void EarlierParts::add(int part, std::string_view question_lines) {
+  parts_of_[std::hash<std::string_view>{}(question_lines)].push_back(part);
+}
+
+std::optional<int> EarlierParts::take(std::string_view question_lines) {
+  auto found = parts_of_.find(std::hash<std::string_view>{}(question_lines));
+  if (found == parts_of_.end() || found->second.empty()) return std::nullopt;
+  int part = found->second.front();
+  found->second.pop_front();
+  return part;
+}
+
+void add_earlier_questions(std::string_view data_file, int part, EarlierParts& earlier) {
+  std::size_t question_start = std::string_view::npos;  // after a question marker line
+  std::size_t at = 0;
+  while (at < data_file.size()) {
+    std::size_t end = data_file.find('\n', at);
+    std::size_t next = end == std::string_view::npos ? data_file.size() : end + 1;
+    std::string_view line = data_file.substr(at, next - at);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    DataLineKind kind = classify_data_line(line);
+    if (kind == DataLineKind::question_marker) {
+      question_start = next;
+    } else if (kind == DataLineKind::answer_marker && question_start != std::string_view::npos) {
+      earlier.add(part, data_file.substr(question_start, at - question_start));
+      question_start = std::string_view::npos;
+    }
+    at = next;
+  }
+}
+
 std::string question_marker(int n) {
   // Written digit by digit: formatting it through printf was a twentieth of a large import.
   std::string marker = "Q#0000#";
@@ -66,7 +97,7 @@ std::string question_marker(int n) {
 }
 
 std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,
-                                          std::size_t header_lines) {
+                                          std::size_t header_lines, EarlierParts* earlier) {
   if (deck.cards.empty() && deck.plain_cards.empty()) {
     throw FileRefused({0, 0}, "the file holds no question");
   }
@@ -74,7 +105,43 @@ std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,
   EncodedLine encoded;
   append_wrapped(deck.preamble, encoder, encoded, parts.back().lines);
   deck.preamble = {};
-  WorkFileCount work_files(header_lines + parts.back().lines.count);
+  std::vector<WorkFileCount> work_files{WorkFileCount(header_lines + parts.back().lines.count)};
+  // The part of the question placed last: a new question follows it.
+  std::size_t last_part = 0;
+  // Questions of an earlier import that are still to be placed, by part: a new question leaves
+  // room for them.
+  std::vector<std::size_t> kept_for;
+  // Puts a card's lines (after its marker line, line_count with it) into the part of an earlier
+  // import, else into the part of the question before it, else into the next part with room.
+  auto place = [&](std::string_view lines, std::size_t count, std::optional<int> earlier_part) {
+    std::size_t p = earlier_part ? static_cast<std::size_t>(*earlier_part - 1) : last_part;
+    if (earlier_part) --kept_for[p];
+    auto has_room = [&](std::size_t part) {
+      std::size_t kept = earlier_part || part >= kept_for.size() ? 0 : kept_for[part];
+      return parts[part].questions + kept < static_cast<std::size_t>(kMostQuestions) &&
+             work_files[part].has_room();
+    };
+    while (p < parts.size() && !has_room(p)) ++p;
+    while (parts.size() <= p) {
+      parts.emplace_back();
+      work_files.emplace_back(header_lines);
+    }
+    DataFilePart& part = parts[p];
+    part.lines.add(question_marker(++part.questions));
+    part.lines.text.append(lines);
+    part.lines.count += count;
+    work_files[p].add(count + 1);
+    last_part = p;
+  };
+  // With an earlier import, the cards wait in made, one after the other, until every question of
+  // the deck is known to be an earlier one or a new one.
+  struct MadeCard {
+    std::size_t end = 0;  // in made_lines, where the card's lines end
+    std::size_t count = 0;
+    std::optional<int> earlier_part;
+  };
+  std::vector<MadeCard> made_cards;
+  std::string made_lines;
   // A card's lines after its marker line, used again for every card.
   DataLines card_lines;
   // The lines of card number c, made by wrapped(true) for the question and wrapped(false) for
@@ -82,6 +149,8 @@ std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,
   auto add_card = [&](std::size_t c, auto&& wrapped) {
     card_lines.clear();
     wrapped(true);
+    std::optional<int> earlier_part =
+        earlier ? earlier->take(card_lines.text) : std::optional<int>();
     card_lines.add("A#");
     wrapped(false);
     std::size_t line_count = card_lines.count + 1;  // and the marker line
@@ -91,20 +160,32 @@ std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,
                                     " lines in the DATA file; MEMORA's work files hold at most " +
                                     std::to_string(kMostWorkFileLines));
     }
-    if (parts.back().questions == kMostQuestions || !work_files.has_room()) {
-      parts.emplace_back();
-      work_files = WorkFileCount(header_lines);
+    if (!earlier) {
+      place(card_lines.text, card_lines.count, std::nullopt);
+      return;
     }
-    DataFilePart& part = parts.back();
-    part.lines.add(question_marker(++part.questions));
-    part.lines.add(card_lines);
-    work_files.add(line_count);
+    made_lines += card_lines.text;
+    made_cards.push_back({made_lines.size(), card_lines.count, earlier_part});
+    if (earlier_part) {
+      std::size_t p = static_cast<std::size_t>(*earlier_part - 1);
+      if (kept_for.size() <= p) kept_for.resize(p + 1);
+      ++kept_for[p];
+    }
   };
-  for (std::size_t c = 0; c < deck.cards.size(); ++c) {
-    Card& card = deck.cards[c];
-    add_card(c, [&](bool question) {
-      append_wrapped(question ? card.question : card.answer, encoder, encoded, card_lines);
-    });
+  // Questions are counted across the cards a cloze card makes.
+  std::size_t made = 0;
+  for (Card& card : deck.cards) {
+    auto add = [&](const Card& lines) {
+      add_card(made++, [&](bool question) {
+        append_wrapped(question ? lines.question : lines.answer, encoder, encoded, card_lines);
+      });
+    };
+    if (card.cloze_numbers.empty()) {
+      add(card);
+    } else {
+      // One card of each cloze number, made as it is written.
+      for (int number : card.cloze_numbers) add(cloze_card(card, number));
+    }
     card = Card{};  // its lines are written: their memory goes back at once
   }
   std::span<const PlainLine> plain_lines(deck.plain_lines);
@@ -113,8 +194,8 @@ std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,
     // card's marker lines. Memory reserved and never written costs nothing.
     std::size_t bytes = 0;
     for (const PlainLine& line : plain_lines) bytes += line.bytes.size() + 2;
-    parts.back().lines.text.reserve(parts.back().lines.text.size() + bytes +
-                                    deck.plain_cards.size() * 13);
+    parts.front().lines.text.reserve(parts.front().lines.text.size() + bytes +
+                                     deck.plain_cards.size() * 13);
   }
   for (std::size_t c = 0; c < deck.plain_cards.size(); ++c) {
     const PlainCard& card = deck.plain_cards[c];
@@ -129,6 +210,12 @@ std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,
   deck.plain_cards = {};
   deck.plain_lines = {};
   encoder.throw_if_refused();
+  std::size_t begin = 0;
+  for (const MadeCard& card : made_cards) {
+    place(std::string_view(made_lines).substr(begin, card.end - begin), card.count,
+          card.earlier_part);
+    begin = card.end;
+  }
   return parts;
 }
 

@@ -11,7 +11,9 @@
 
 namespace memora::import {
 
-// One question and its answer, each as lines of text.
+// One question and its answer, each as lines of text. A card whose question holds cloze
+// deletions stands for one card of each of its cloze numbers, made only as it is written
+// (cloze_card): made at once, a card of many numbers would hold its whole text that many times.
 struct Card {
   std::vector<SourceText> question;
   std::vector<SourceText> answer;
@@ -19,6 +21,7 @@ struct Card {
   // answer when none is given.
   std::optional<std::size_t> first_answer_lines = std::nullopt;
   bool heading = false;  // a heading and the text under it: no card to ask the other way
+  std::vector<int> cloze_numbers = {};
 };
 
 // A card of a file of plain rows: lines that stand in the file as they are, read in place, kept

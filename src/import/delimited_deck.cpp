@@ -768,7 +768,9 @@ bool looks_like_term_list(const SourceText& text) {
 std::optional<std::u32string> list_separator(const SourceText& text) {
   std::vector<std::u32string> lines = filled_lines(text);
   if (lines.size() < 2) return std::nullopt;
-  for (const auto& [at, run] : punctuation_runs(lines.front())) {
+  for (const auto& found : punctuation_runs(lines.front())) {
+    // Named apart: clang 14 cannot capture a structured binding in the lambda.
+    const std::u32string& run = found.second;
     if (std::all_of(lines.begin(), lines.end(),
                     [&](const std::u32string& line) { return single_run(line, run).has_value(); }))
       return run;

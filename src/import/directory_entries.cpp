@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "import/signal_cleanup.hpp"
-#include "textfile/file_name.hpp"
+#include "textfile/directory_listing.hpp"
 
 namespace memora::import {
 
@@ -18,13 +18,28 @@ std::optional<std::string> entry_ignoring_case(const std::filesystem::path& dire
                                                const std::string& name) {
   std::error_code error;
   if (std::filesystem::exists(directory / name, error)) return name;
-  std::filesystem::directory_iterator entries(directory, error);
-  if (error) return std::nullopt;
-  for (const std::filesystem::directory_entry& entry : entries) {
-    std::string found = entry.path().filename().string();
-    if (equal_ignoring_ascii_case(found, name)) return found;
+  return memora::entry_ignoring_case(directory.string(), name);
+}
+
+int open_regular_file(const std::filesystem::path& path) {
+  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) throw std::runtime_error(std::strerror(errno));
+  struct stat status {};
+  const char* refusal = nullptr;
+  if (::fstat(descriptor, &status) != 0) {
+    refusal = std::strerror(errno);
+  } else if (S_ISDIR(status.st_mode)) {
+    refusal = "it is a directory";
+  } else if (!S_ISREG(status.st_mode)) {
+    refusal = "it is not a regular file";
+  } else if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+    refusal = std::strerror(errno);
   }
-  return std::nullopt;
+  if (refusal) {
+    ::close(descriptor);
+    throw std::runtime_error(refusal);
+  }
+  return descriptor;
 }
 
 std::string first_line_of(const std::filesystem::path& file) {

@@ -13,6 +13,11 @@ namespace memora::import {
 std::optional<std::string> entry_ignoring_case(const std::filesystem::path& directory,
                                                const std::string& name);
 
+// A descriptor open for reading on path, which must be a regular file: a FIFO, a device or a
+// directory is refused before a read could block on it or never end (the open itself does not
+// wait for a FIFO's writer). The caller closes it. Throws std::runtime_error with the reason.
+int open_regular_file(const std::filesystem::path& path);
+
 // The first line of a file, without its line end; empty when it cannot be read.
 std::string first_line_of(const std::filesystem::path& file);
 

@@ -145,7 +145,7 @@ std::string shown_path(std::string_view name) {
   if (std::string path = host_path(normalised); exists(path)) return path;
   std::string shown;
   for (std::size_t i = 0; i < name.size();) {
-    std::size_t length = cp932_character_length(name, i);
+    std::size_t length = cp932_name_character_length(name, i);
     shown += length == 1 && is_name_separator(name[i]) ? std::string("/") : name.substr(i, length);
     i += length;
   }
@@ -202,9 +202,13 @@ ClosingNote note_for_utf8_files(const Program& p) {
         .add_path(shown_path(kIndexFileName))
         .add(")");
   }
-  return note.add(
-      " looks like UTF-8, but MEMORA reads CP932 (Shift-JIS): convert it with memora-import or "
-      "iconv -f UTF-8 -t CP932");
+  // memora-import converts a deck, its own format included, but makes index.dat only from decks.
+  return note.add(file == kIndexFileName
+                      ? " looks like UTF-8, but MEMORA reads CP932 (Shift-JIS): convert it with "
+                        "iconv -f UTF-8 -t CP932, or make it anew by running memora-import on "
+                        "the decks"
+                      : " looks like UTF-8, but MEMORA reads CP932 (Shift-JIS): convert it with "
+                        "memora-import or iconv -f UTF-8 -t CP932");
 }
 
 }  // namespace memora

@@ -27,8 +27,7 @@ Step move_top_entry(Program& p, int by) {
 }  // namespace
 
 Step enter_file_selection(Program& p) {
-  p.selection.row_count =
-      std::min({p.catalogue.screen_height - 4, p.catalogue.entry_count(), kMostRows});
+  p.selection.row_count = std::min({p.page_rows(), p.catalogue.entry_count(), kMostRows});
   if (p.catalogue.read_count == 1) p.selection.top_entry = 1;
   // A later index.dat may list fewer entries; the page then moves back as a move key would.
   limit_top_entry(p);

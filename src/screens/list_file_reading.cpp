@@ -1,4 +1,5 @@
 #include "data/list_file.hpp"
+#include "data/list_file_age.hpp"
 #include "screens/steps.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/input_file.hpp"
@@ -12,8 +13,13 @@ Step read_list_file(Program& p) {
   p.out.clear_screen();
   p.out.print_line(texts().list_reading);
   p.input.open(p.chosen.list_file_name);
-  // The header is dropped unexamined; an empty file is no list file at all.
-  if (!p.input.read_line()) throw Failure('D', p.input.name() + " is empty");
+  // An empty file is no list file at all.
+  const std::optional<std::string> header = p.input.read_line();
+  if (!header) throw Failure('D', p.input.name() + " is empty");
+  // A list file is used only for the DATA file it was made from, as that file is now.
+  if (!list_file_is_of_data_file(*header, p.input.identity(), p.chosen)) {
+    return Step::reject_list_file;
+  }
   // The rest is read whole and mapped: the table keeps the mapping, and each question's number
   // and summary are views of the list file's own bytes, nothing copied per question. Every line
   // is checked now; a question's record is made when a screen first shows it.
@@ -23,6 +29,13 @@ Step read_list_file(Program& p) {
   }
   p.failure_handler = FailureHandler::error_screen;
   return Step::show_question_list;
+}
+
+Step reject_list_file_shown(Program& p) {
+  p.viewer = ViewerState{};
+  p.table.empty();
+  p.list = QuestionListPage{};
+  return Step::reject_list_file;
 }
 
 Step reject_list_file(Program& p) {

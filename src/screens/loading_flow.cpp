@@ -34,10 +34,7 @@ inline void update_indicator(Program& p) {
 
 // A key waiting between two lines goes to the screen shown; the conversion waits meanwhile.
 Step hand_key_to_screen(Program& p) {
-  if (facts_of(p.screen).needs_input_file) {
-    p.conversion.close_data_file();
-    p.indicator.request_fresh_display();
-  }
+  if (facts_of(p.screen).needs_input_file) lend_input_file(p);
   return Step::key_wait;
 }
 
@@ -94,7 +91,7 @@ Step start_conversion(Program& p) {
 }
 
 Step convert_lines(Program& p) {
-  const int screen_height = p.catalogue.screen_height;
+  const int page_rows = p.page_rows();
   // The screen stays the same while lines are converted: only a step changes it.
   const BesideConversion beside = beside_conversion(p);
   const ConversionProgress& progress = p.conversion.progress();
@@ -103,7 +100,7 @@ Step convert_lines(Program& p) {
   // After each whole line, in this order: the question list, the indicator, a waiting key, then
   // a termination request, seen before the next line as between the pieces of a long one.
   const auto go_on = [&] {
-    if (progress.questions_begun > screen_height - 4 && progress.work_file > 1) {
+    if (progress.questions_begun > page_rows && progress.work_file > 1) {
       if (beside == BesideConversion::gives_way) {
         next = Step::show_question_list;
         return false;
@@ -140,7 +137,10 @@ Step write_list_file(Program& p) {
   static_assert(kListFileQuestionLineBytes <= OutputFile::kLineRoom);
   const std::string temporary_name = list_file_temporary_name(p.chosen.list_file_name);
   p.output.create(temporary_name);
-  p.output.write_line(list_file_header(p.chosen.data_file_name));
+  // The header is read back whole: broken at the width, its second part would be read as a
+  // question line.
+  p.output.write_whole_line(
+      list_file_header(p.chosen.data_file_name, p.conversion.data_identity()));
   KeyTests keys(p.keyboard);
   for (int q = 1; q <= p.table.question_count; ++q) {
     if (termination_requested()) return Step::terminated;
@@ -180,10 +180,17 @@ void abandon_conversion(Program& p) {
   }
 }
 
+void lend_input_file(Program& p) {
+  if (!p.converting() || p.loading != LoadingPhase::reading) return;
+  p.conversion.close_data_file();
+  p.indicator.request_fresh_display();
+}
+
 Step resume_loading(Program& p) {
   if (p.reuse || p.loading == LoadingPhase::none) return Step::key_wait;
   if (p.loading == LoadingPhase::listing) return Step::write_list_file;
-  if (facts_of(p.screen).needs_input_file) p.conversion.reopen_data_file();
+  // Whoever had the input file (the viewer, for a work file) has given it back.
+  if (!p.conversion.data_file_open()) p.conversion.reopen_data_file();
   return Step::convert_lines;
 }
 

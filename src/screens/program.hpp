@@ -146,6 +146,9 @@ struct Program {
   KeyReader::Result read_key();
   // The viewer's status row: its prompt, the loading indicator and the key cursor.
   int viewer_status_row() const { return catalogue.screen_height - 2; }
+  // The most rows of entries or questions a page of the DATA file selection and the question list
+  // holds: the screen less its header, frame, status and help rows.
+  int page_rows() const { return catalogue.screen_height - 4; }
   // Waits for any key and takes it; false when the keyboard has ended.
   bool wait_and_take_key();
   bool converting() const { return loading != LoadingPhase::none && !reuse; }

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "data/data_line.hpp"
-#include "data/list_file.hpp"
 #include "terminal/termination.hpp"
 #include "textfile/work_file_width.hpp"
 
@@ -39,17 +38,15 @@ QuestionEnd end_of_question(const QuestionTable& table, int q) {
 class MarkerCheck {
  public:
   // A question without answer start line (0) has no answer marker to look for; one of 1 would
-  // have it at line 0, which is never found. listed: the table came from a list file, which gives
-  // back question numbers holding a comma in its own way.
-  MarkerCheck(const Question& question, const Question* next, bool listed)
+  // have it at line 0, which is never found.
+  MarkerCheck(const Question& question, const Question* next)
       : question_(question),
         next_(next),
         question_marker_(question.question_start - 1),
         answer_marker_(question.answer_start - 1),
         next_marker_(next ? next->question_start - 1 : 0),
         answer_marker_found_(question.answer_start <= 0),
-        next_marker_found_(next == nullptr),
-        listed_(listed) {}
+        next_marker_found_(next == nullptr) {}
 
   bool wants(int n) const {
     return n == question_marker_ || n == answer_marker_ || (next_ && n == next_marker_);
@@ -70,8 +67,7 @@ class MarkerCheck {
  private:
   bool is_marker_of(const DataLineEnds& line, const Question& question) const {
     if (line.kind() != DataLineKind::question_marker) return false;
-    const std::string_view number = question_number_of(line.first_bytes());
-    return (listed_ ? listed_question_number(number) : number) == question.number;
+    return question_number_of(line.first_bytes()) == question.number;
   }
 
   const Question& question_;
@@ -82,7 +78,6 @@ class MarkerCheck {
   bool question_marker_found_ = false;
   bool answer_marker_found_;
   bool next_marker_found_;
-  bool listed_;
 };
 
 // The DATA line the work-file lines read so far belong to. The output file broke a DATA line of
@@ -141,7 +136,7 @@ QuestionLinesRead read_question_lines(Program& p, int q) {
   viewer.answer_lines.clear();
   const bool has_answer = question.answer_start > 0;
   const int question_last = has_answer ? question.answer_start - 2 : last_line;
-  MarkerCheck markers(question, end.next, p.reuse);
+  MarkerCheck markers(question, end.next);
   p.input.open(work_file_name(p.chosen, question.work_file));
   std::string piece;
   DataLineOfWorkFile data_line;

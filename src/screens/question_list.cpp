@@ -45,7 +45,7 @@ std::string question_row_text(const Question& question, bool current) {
 Step show_question_list(Program& p) {
   const SystemTexts& t = texts();
   const int count = p.table.question_count;
-  const int page = std::min(p.catalogue.screen_height - 4, count);
+  const int page = std::min(p.page_rows(), count);
   const int top = p.list.top_question;
   const int current = p.list.current_question;
   p.list.page_size = page;
@@ -58,6 +58,7 @@ Step show_question_list(Program& p) {
     p.out.print_at(r, kRightEdgeColumn, "?");
     if (q == current) p.out.print_at(r, 77, t.star);
   }
+  if (p.table.lost_questions()) return reject_list_file_shown(p);
   p.out.print_at(page + 1, 0, std::string(kConsoleColumns, '?'));
   p.out.print_at(page + 3, 0, t.list_screen_help);
   p.out.print_at(page + 2, 0, "?");

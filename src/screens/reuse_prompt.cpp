@@ -1,4 +1,3 @@
-#include "data/list_file_age.hpp"
 #include "screens/steps.hpp"
 #include "textfile/texts.hpp"
 
@@ -26,8 +25,6 @@ Step reuse_prompt_key(Program& p) {
     case KeyName::enter:
       p.reuse = true;
       p.work_file_lock.take(p.chosen, WorkFileLock::Use::show);
-      // A list file is used only for the DATA file it was made from, not for a later version.
-      if (list_file_is_older_than_data_file(p.chosen)) return Step::reject_list_file;
       return Step::read_list_file;
     case KeyName::n:
     case KeyName::space:

@@ -24,12 +24,21 @@ Step reuse_prompt_key(Program& p);
 // list_file_reading.cpp
 Step read_list_file(Program& p);
 Step reject_list_file(Program& p);
+// The question table shown does not describe the work files (a question opened found other lines
+// there), or could not be made from its list file (another program cut it short): the list file
+// is rejected as a malformed one is, and the DATA file converted from the conversion's own screen,
+// with a question list that starts afresh.
+Step reject_list_file_shown(Program& p);
 
 // loading_flow.cpp
 Step start_conversion(Program& p);
 Step convert_lines(Program& p);
 Step write_list_file(Program& p);
 Step resume_loading(Program& p);
+// The one input file is wanted for a work file (the viewer reads one, or acts on a key that may):
+// while the DATA file is read, it is closed, and resume_loading opens it again after the lines
+// already converted. The one owner of that hand-off with resume_loading.
+void lend_input_file(Program& p);
 // The conversion stops before its end (the user leaves, the program ends or fails): what it holds
 // open is closed with the lines written so far, and a list file still being written is removed.
 void abandon_conversion(Program& p);

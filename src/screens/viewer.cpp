@@ -19,15 +19,6 @@ int question_rows_for(int screen_height) {
   return 7;
 }
 
-// The list file does not describe the work files: it is rejected as a malformed one is, and the
-// DATA file converted from the conversion's own screen, with a question list that starts afresh.
-Step reject_list_file_of_question(Program& p) {
-  p.viewer = ViewerState{};
-  p.table.empty();
-  p.list = QuestionListPage{};
-  return Step::reject_list_file;
-}
-
 void draw_pane_row(Program& p, int row, const PaneLines& lines, int index) {
   p.out.print_at(row, 0, kPaneBlanks);
   const bool shown = index <= static_cast<int>(lines.size());
@@ -46,11 +37,11 @@ Step open_question(Program& p) {
   const int q = p.question_to_open;
   if (q < 1 || q > p.table.question_count) return Step::show_question_list;
   const Question& question = p.table.entry(q);
+  if (p.table.lost_questions()) return reject_list_file_shown(p);
   if (p.loading == LoadingPhase::reading) {
     // The work file being written cannot be read yet.
     if (question.work_file == p.conversion.progress().work_file) return Step::show_question_list;
-    p.conversion.close_data_file();
-    p.indicator.request_fresh_display();
+    lend_input_file(p);
   }
   ViewerState& viewer = p.viewer;
   viewer.question_top = 1;
@@ -61,7 +52,7 @@ Step open_question(Program& p) {
     case QuestionLinesRead::read:
       break;
     case QuestionLinesRead::not_this_question:
-      return reject_list_file_of_question(p);
+      return reject_list_file_shown(p);
     case QuestionLinesRead::terminated:
       return Step::terminated;
   }

@@ -93,7 +93,6 @@ Step viewer_key(Program& p) {
       return Step::show_viewer;
     case KeyName::j:
       discard_lines(v);
-      if (p.loading == LoadingPhase::reading) p.conversion.reopen_data_file();
       return Step::show_question_list;
     case KeyName::f:
       return Step::leave_for_file_selection;

@@ -4,11 +4,13 @@
 
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "data/catalogue.hpp"
 #include "data/chosen_data_file.hpp"
 #include "data/data_line.hpp"
+#include "data/index_lines.hpp"
 #include "encoding/cp932.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/file_name.hpp"
@@ -18,29 +20,21 @@ namespace memora::study {
 
 namespace {
 
-// index.dat's entries in file order, as MEMORA reads them: comment lines skipped anywhere, two
-// header lines, then entry lines only.
+// index.dat's entries in file order, as MEMORA reads them.
 std::vector<CatalogueEntry> read_index_entries() {
   InputFile index;
   index.open("index.dat");
-  int header_lines = 0;
-  int line_number = 0;
+  IndexLineReader reader;
   std::vector<CatalogueEntry> entries;
   while (std::optional<std::string> line = index.read_line()) {
-    ++line_number;
-    if (is_comment_line(*line)) continue;
-    if (header_lines < 2) {
-      ++header_lines;
-      continue;
-    }
-    std::optional<CatalogueEntry> entry = parse_entry_line(*line);
-    if (!entry) {
-      throw Failure('F', "index.dat: line " + std::to_string(line_number) +
+    IndexLine read = reader.next(*line);
+    if (read.kind == IndexLineKind::not_an_entry) {
+      throw Failure('F', "index.dat: line " + std::to_string(read.number) +
                              " is neither an entry line nor a comment, so the file is malformed");
     }
-    entries.push_back(*entry);
+    if (read.entry) entries.push_back(std::move(*read.entry));
   }
-  if (header_lines < 2) {
+  if (reader.at_end() == IndexFault::ends_before_screen_height) {
     throw Failure('D', "index.dat ends before its second header line");
   }
   return entries;
@@ -102,7 +96,7 @@ void read_deck_cards(const Deck& deck, std::uint32_t deck_index, std::vector<Car
 
 Collection read_collection(const std::vector<std::string>& chosen_data_files) {
   Collection collection;
-  std::vector<std::string> seen;
+  std::unordered_set<std::string> seen;
   std::set<std::pair<dev_t, ino_t>> files_seen;
   for (const CatalogueEntry& entry : read_index_entries()) {
     Deck deck;
@@ -121,10 +115,7 @@ Collection read_collection(const std::vector<std::string>& chosen_data_files) {
       continue;
     }
     std::string key = ascii_case_key(normalise_file_name(deck.data_file_name));
-    bool listed_before = false;
-    for (const std::string& name : seen) listed_before = listed_before || name == key;
-    if (listed_before) continue;  // one file listed twice is one deck
-    seen.push_back(key);
+    if (!seen.insert(key).second) continue;  // one file listed twice is one deck
     deck.label = entry.label;
     deck.title = entry.title;
     std::size_t first_card = collection.cards.size();

@@ -28,6 +28,7 @@
 #include "terminal/termination.hpp"
 #include "terminal/visible_text.hpp"
 #include "textfile/failure.hpp"
+#include "textfile/file_name.hpp"
 #include "version.hpp"
 
 namespace {
@@ -271,7 +272,8 @@ int run(CommandLine command) {
     command.parameters_path = std::filesystem::absolute(*command.parameters_path).string();
   }
   if (chdir(command.directory.c_str()) != 0) {
-    warn("cannot enter " + visible_locale_text(command.directory) + ": " + std::strerror(errno));
+    std::string why = std::strerror(errno);  // before the locale is asked, which may change it
+    warn("cannot enter " + visible_locale_text(command.directory) + ": " + why);
     return kFailed;
   }
   StudySettings settings;
@@ -288,6 +290,16 @@ int run(CommandLine command) {
     for (const std::string& warning : warnings) warn(visible_locale_text(warning));
     optimize(std::cout, histories, now, kParameterFileName);
     return std::cout.flush() ? 0 : kFailed;
+  }
+  // The folder looked in, as the system names it, for the messages of a folder that is no
+  // collection or an empty one.
+  std::error_code unnamed;
+  std::string folder = visible_locale_text(std::filesystem::current_path(unnamed).string());
+  if (!std::filesystem::exists(host_path("INDEX.DAT"), unnamed)) {
+    warn("no index.dat in " + folder +
+         ": name the folder of a collection (memora-study DIR), or make one there with "
+         "memora-import FILE");
+    return kFailed;
   }
   ParametersInUse in_use = parameters_in_use(command.parameters_path, command.default_parameters);
   FsrsParameters parameters = fsrs_parameters(settings);
@@ -337,6 +349,13 @@ int run(CommandLine command) {
     case CommandLine::Mode::unsuspend:
       return unsuspend(command, collection, std::move(history), scheduler, logs, today);
     default:
+      // Nothing to study: said so, and no log is made in the collection.
+      if (collection.cards.empty() && command.data_files.empty()) {
+        std::cout << "The collection in " << folder
+                  << " is empty: index.dat lists no DATA file with a question. Add decks with "
+                     "memora-import FILE.\n";
+        return std::cout.flush() ? 0 : kFailed;
+      }
       return study(command, collection, std::move(history), scheduler, settings, logs, today);
   }
 }

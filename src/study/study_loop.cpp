@@ -4,6 +4,7 @@
 
 #include "encoding/cp932.hpp"
 #include "study/study_screen.hpp"
+#include "terminal/key_decoder.hpp"
 #include "terminal/termination.hpp"
 #include "textfile/failure.hpp"
 
@@ -13,11 +14,11 @@ namespace {
 
 using Face = StudyView::Face;
 
-constexpr unsigned char kEscape = 0x1B;
-constexpr unsigned char kUp = 0x0B;        // the terminal keyboard's ↑
-constexpr unsigned char kDown = 0x0A;      // ↓
-constexpr unsigned char kPageUp = 0x08;    // ← and Page Up
-constexpr unsigned char kPageDown = 0x0C;  // → and Page Down
+constexpr unsigned char kEscape = KeyDecoder::kEsc;
+constexpr unsigned char kUp = KeyDecoder::kUp;
+constexpr unsigned char kDown = KeyDecoder::kDown;
+constexpr unsigned char kPageUp = KeyDecoder::kLeft;     // ← and Page Up
+constexpr unsigned char kPageDown = KeyDecoder::kRight;  // → and Page Down
 
 Milliseconds steady_now() {
   using namespace std::chrono;

@@ -1,12 +1,11 @@
 #include "textfile/file_name.hpp"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
-#include <memory>
 #include <vector>
 
 #include "encoding/cp932.hpp"
+#include "textfile/directory_listing.hpp"
 #include "textfile/failure.hpp"
 
 namespace memora {
@@ -26,32 +25,23 @@ bool exists(const std::string& path) {
 std::string match_component(const std::string& directory, const std::string& component) {
   std::string candidate = directory.empty() ? component : directory + "/" + component;
   if (component == "." || component == ".." || exists(candidate)) return component;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.empty() ? "." : directory.c_str()),
-                                          ::closedir);
-  if (!dir) return component;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    if (equal_ignoring_ascii_case(entry->d_name, component)) return entry->d_name;
-  }
-  return component;
+  return entry_ignoring_case(directory, component).value_or(component);
 }
 
 // Splits at "\" and "/", but never at the second byte of a double-byte character: 0x5C is a valid
 // second byte in Shift-JIS (the kanji 表 is 0x95 0x5C).
 std::vector<std::string> split_components(std::string_view name) {
   std::vector<std::string> components;
-  std::string current;
-  bool after_lead_byte = false;
-  for (char c : name) {
-    bool separator = !after_lead_byte && is_name_separator(c);
-    after_lead_byte = !after_lead_byte && is_cp932_lead_byte(static_cast<unsigned char>(c));
-    if (separator) {
-      if (!current.empty()) components.push_back(current);
-      current.clear();
-    } else {
-      current += c;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t length = cp932_name_character_length(name, i);
+    if (length == 1 && is_name_separator(name[i])) {
+      if (i > start) components.emplace_back(name.substr(start, i - start));
+      start = i + 1;
     }
+    i += length;
   }
-  if (!current.empty()) components.push_back(current);
+  if (name.size() > start) components.emplace_back(name.substr(start));
   return components;
 }
 
@@ -59,12 +49,12 @@ std::vector<std::string> split_components(std::string_view name) {
 
 std::string normalise_file_name(std::string_view name) {
   if (name.empty()) throw Failure('F', "empty file name");
-  std::string result;
+  std::string result(name);
   result.reserve(name.size() + 4);
-  unsigned char previous = 0;
-  for (char c : name) {
-    result += previous >= 0x80 ? c : ascii_upper(c);
-    previous = static_cast<unsigned char>(c);
+  for (std::size_t i = 0; i < result.size();) {
+    const std::size_t length = cp932_name_character_length(result, i);
+    if (length == 1) result[i] = ascii_upper(result[i]);
+    i += length;
   }
   if (result.find('.') == std::string::npos) result += ".DAT";
   return result;

@@ -164,6 +164,11 @@ int OutputFile::write_part(std::string_view text) {
   }
 }
 
+void OutputFile::write_whole_line(std::string_view text) {
+  append(text);
+  end_line();
+}
+
 void OutputFile::end_line() {
   append(kLineEnd);
   column_ = 0;

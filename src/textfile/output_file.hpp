@@ -86,6 +86,9 @@ class OutputFile {
     if (used_ >= kBlockSize) flush_whole_block();
     return 1;
   }
+  // Writes text and a line end as one line of the file, however long, never broken at the width:
+  // for a line read back whole, which a break would turn into two (the list file's header).
+  void write_whole_line(std::string_view text);
   // Writes text without a line end, after what the line holds so far, so that a line too long to
   // hold goes out in pieces and is broken at the width just as if written whole. Returns the
   // lines that completed; end_line ends the last.

@@ -53,6 +53,26 @@ inline WorkFileRun work_file_run(std::string_view bytes, int column) {
   return {bytes.size(), column, false};
 }
 
+// How many times the line breaker breaks a line's bytes written from column on (a line of any
+// length goes a piece at a time); column becomes where the line then stands. A line takes one
+// work-file line more than its breaks.
+inline long work_file_breaks_in(std::string_view bytes, int& column) {
+  if (!holds_control_byte(bytes)) {
+    // Every byte takes a column: a break each time the width is reached.
+    const auto reached = static_cast<std::size_t>(column) + bytes.size();
+    column = static_cast<int>(reached % kWorkFileLineWidth);
+    return static_cast<long>(reached / kWorkFileLineWidth);
+  }
+  long breaks = 0;
+  while (!bytes.empty()) {
+    const WorkFileRun run = work_file_run(bytes, column);
+    column = run.column;
+    breaks += run.breaks ? 1 : 0;
+    bytes.remove_prefix(run.bytes);
+  }
+  return breaks;
+}
+
 // How many work-file lines a line of size bytes without control bytes takes from column 0: one
 // more than the breaks in it, so a line of exactly the width takes two, the second one empty.
 constexpr int work_file_lines_of_plain(std::size_t size) {

@@ -21,7 +21,7 @@ std::vector<std::string> findings() {
   Diagnostics diagnostics;
   check_collection(diagnostics);
   std::vector<std::string> lines;
-  for (const Diagnostic& d : diagnostics.all()) {
+  for (const Diagnostic& d : diagnostics.shown()) {
     lines.push_back(shown_diagnostic(d, "", TerminalCharset::utf8));
   }
   return lines;
@@ -186,12 +186,44 @@ std::vector<std::string> question_of(int lines) {
   return question;
 }
 
+// A file with a fault on every line (a binary file) gives its first findings in line order,
+// then one note of the rest; the rest still count.
+TEST_F(CheckTest, FindingsOfOneFileStopAtAHundredWithANoteOfTheRest) {
+  std::string bytes = "Q#0001#\r\n";
+  for (int n = 0; n < 150; ++n) bytes += "\x80 not text\r\n";
+  bytes += "A#\r\nanswer\r\nA#\r\n";  // a second answer marker line: line 154
+  scenario_.write_bytes("a.dat", bytes);
+  Diagnostics diagnostics;
+  check_collection(diagnostics);
+  EXPECT_EQ(diagnostics.errors(), 151);
+  EXPECT_TRUE(diagnostics.has_errors());
+  std::vector<std::string> found = findings();
+  ASSERT_EQ(found.size(), 101u);
+  EXPECT_EQ(found[0].rfind("a.dat:2: error: byte 0x80 at column 1", 0), 0u) << found[0];
+  EXPECT_EQ(found[99].rfind("a.dat:101: error: ", 0), 0u) << found[99];
+  EXPECT_EQ(found[100], "a.dat: note: ... and 51 more (51 errors, 0 warnings)");
+}
+
 TEST_F(CheckTest, WorkFileLineNumbersAbove65535) {
   // A reuse reads every digit of a line count, up to 65535.
   data(question_of(65535));
   EXPECT_EQ(locations(), Locations{});
   data(question_of(65536));
   EXPECT_EQ(locations(), (Locations{"a.dat:65536: error"}));
+}
+
+// Work-file lines are counted as the conversion breaks them: a backspace takes a column back, so
+// a line of 118 bytes, two backspaces and three bytes takes one work-file line, though 121 of its
+// bytes take a column (its control bytes and its length are warned of where it stands).
+TEST_F(CheckTest, WorkFileLinesAreCountedAsTheConversionBreaksThem) {
+  std::vector<std::string> lines = question_of(65535);
+  lines[10] = std::string(118, 'a') + "\b\b" + "bbb";
+  data(lines);
+  EXPECT_EQ(locations(), (Locations{"a.dat:11: warning", "a.dat:11: warning"}));
+  // A line of 120 bytes that take a column is broken once, as the conversion breaks it.
+  lines[10] = std::string(120, 'a');
+  data(lines);
+  EXPECT_EQ(locations(), (Locations{"a.dat:11: warning", "a.dat:65535: error"}));
 }
 
 TEST_F(CheckTest, MoreThan999WorkFiles) {

@@ -37,7 +37,8 @@ void expect_converted(const Case& c) {
         << "work file " << k;
   }
   EXPECT_FALSE(s.exists(decks::work_file(static_cast<int>(c.work_files.size()) + 1)));
-  EXPECT_SAME_TEXT(s.read_bytes("temp/DECK.TMP"), decks::list_file(c.list_lines, c.line_counts));
+  EXPECT_SAME_TEXT(s.read_bytes("temp/DECK.TMP"),
+                   decks::as_converted(decks::list_file(c.list_lines, c.line_counts)));
 }
 
 TEST(ConversionFiles, SmallDataFilesGiveOneWorkFileAndTheirListFile) {
@@ -130,7 +131,8 @@ TEST(ConversionFiles, EveryLineEndBecomesCrLfAndAnUnfinishedLastLineIsDropped) {
   s.run();
   const Lines lines = {"Q#0001#", "first", "A#0001#", "", ""};
   EXPECT_SAME_TEXT(s.read_bytes(decks::work_file(1)), decks::file_bytes(lines));
-  EXPECT_SAME_TEXT(s.read_bytes("temp/DECK.TMP"), decks::list_file({"001, 2, 4,0001, first"}, {5}));
+  EXPECT_SAME_TEXT(s.read_bytes("temp/DECK.TMP"),
+                   decks::as_converted(decks::list_file({"001, 2, 4,0001, first"}, {5})));
 }
 
 TEST(ConversionFiles, WorkFilesSplitAtTheFirstQuestionAfter400Lines) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "data/list_file.hpp"
 #include "support/scenario.hpp"
+#include "textfile/file_identity.hpp"
 
 // DATA files made to measure, and a scenario that converts one of them.
 namespace memora::testing::decks {
@@ -69,6 +72,25 @@ inline std::string list_file(const Lines& question_lines, const std::vector<int>
     lines.push_back("F" + digits + "    ←第 " + std::to_string(k) + "番目の作業ファイルの行数");
   }
   return file_bytes(lines);
+}
+
+// The bytes of a list file with its header as a conversion writes it for the DATA file of that
+// name as it is now in the working directory: the name and the file's size and times.
+inline std::string as_converted(std::string list_file_bytes,
+                                const std::string& data_file_name = "deck.dat") {
+  const std::optional<FileIdentity> data = identity_of(data_file_name);
+  if (!data) return "(no " + data_file_name + ")";
+  return list_file_bytes.replace(0, list_file_bytes.find("\r\n"),
+                                 list_file_header(data_file_name, *data));
+}
+
+// The bytes of a list file without its header's record of the DATA file's size and times: to
+// compare the conversions of equal DATA files written at different moments.
+inline std::string without_data_file_record(std::string list_file_bytes) {
+  const std::size_t header_end = list_file_bytes.find("\r\n");
+  const std::size_t record = list_file_bytes.rfind(" size=", header_end);
+  if (header_end == std::string::npos || record == std::string::npos) return list_file_bytes;
+  return list_file_bytes.erase(record, header_end - record);
 }
 
 // An index.dat whose only entry is deck.dat, "#" form when expected_lines is 0 and "L" form

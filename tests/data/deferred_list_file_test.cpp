@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "data/list_file.hpp"
+#include "support/scenario.hpp"
 #include "textfile/failure.hpp"
 
 namespace memora {
@@ -224,6 +226,30 @@ TEST(DeferredListFileReading, ALineWrittenOverSinceItWasReadGivesAnEmptyRecord) 
   EXPECT_EQ(table.entry(2989).question_start, 2989 % 300 + 2);
   EXPECT_EQ(table.entry(2990).work_file, 0);
   EXPECT_EQ(table.entry(3000).work_file, 0);
+}
+
+// Another program cuts the mapped list file short (`: > temp/DECK.TMP`): the pages past its end
+// are gone from the mapping. A block of records made since is lost, and the table says so; one
+// made before keeps its texts, since its records are views of a copy; a reading of the lines
+// after the cut rejects them. Where the mapping's pages were read, the program died of SIGBUS.
+TEST(DeferredListFileReading, AFileCutShortWhileMappedIsLostNotAFault) {
+  testing::Scenario s;
+  s.write_bytes("temp/DECK.TMP", "header\r\n" + list_file_lines(3000, 100));
+  InputFile input;
+  input.open("temp\\DECK.TMP");
+  ASSERT_TRUE(input.read_line());
+  const MappedLines lines = input.map_rest();
+  QuestionTable table;
+  ASSERT_TRUE(read_list_file_lines(lines, table));
+  EXPECT_EQ(table.entry(1).summary, " question 1");
+  std::filesystem::resize_file(s.directory() / "temp/DECK.TMP", 0);
+
+  EXPECT_EQ(table.entry(2).summary, " question 2");
+  EXPECT_FALSE(table.lost_questions());
+  EXPECT_EQ(table.entry(2000).question_start, 0);
+  EXPECT_TRUE(table.lost_questions());
+  QuestionTable again;
+  EXPECT_FALSE(read_list_file_lines(lines, again));
 }
 
 }  // namespace

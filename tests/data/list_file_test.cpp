@@ -143,32 +143,96 @@ TEST(ListFileQuestionLine, ReadsBackWhatTheConversionWrites) {
   EXPECT_EQ(q->summary, summary.substr(0, 82));
 }
 
-// A question number holding a comma reads back whole when it could not be split otherwise into
-// what a conversion writes; a number that could is read as it always was.
-TEST(ListFileQuestionLine, NumbersHoldingACommaReadBackAsWritten) {
+// Every question number a marker line can give (four bytes, or fewer ending in its "#", or none)
+// reads back with its summary as written, commas and blanks in it or not: `Q#a#, x#` among them,
+// which a split at the fourth comma alone reads as "a#" with ", " in its summary.
+TEST(ListFileQuestionLine, EveryQuestionNumberReadsBackAsWritten) {
+  const std::string bytes = ", #a";
+  std::vector<std::string> numbers = {"", "#"};
+  for (char a : bytes) {
+    numbers.push_back(std::string{a, '#'});
+    for (char b : bytes) {
+      numbers.push_back(std::string{a, b, '#'});
+      for (char c : bytes) {
+        for (char d : bytes) numbers.push_back(std::string{a, b, c, d});
+      }
+    }
+  }
+  for (const std::string& number : numbers) {
+    for (const std::string summary : {"", " x", " , y", " ab, c", " #, d"}) {
+      const std::string line = list_file_question_line(1, 2, 4, number, summary);
+      std::optional<Question> q = parse_list_file_question_line(line);
+      ASSERT_TRUE(q) << line;
+      EXPECT_EQ(q->number, number) << line;
+      EXPECT_EQ(q->summary, summary) << line;
+      EXPECT_EQ(q->answer_start, 4) << line;
+    }
+  }
+}
+
+// A number read back as it always was is written as it always was; one that would be split
+// elsewhere gives its length in the blanks before its answer start line. A list file written
+// before reads as it did.
+TEST(ListFileQuestionLine, OnlyANumberThatWouldBeSplitElsewhereGivesItsLength) {
   struct Case {
-    std::string number, summary;
-    std::string number_read, summary_read;
+    std::string number, summary, line;
   };
   const std::vector<Case> cases = {
-      {",000", " text", ",000", " text"},  // Q#,0005#
-      {"1,2#", " text", "1,2#", " text"},  // Q#1,2#
-      {"1, 2", " a, b", "1, 2", " a, b"},  // its second part begins with a blank
-      {"123,", "", "123,", ""},            // a comma last, no summary
-      {",,,,", " x", ",,,,", " x"},        // nothing but commas
-      {"0012", " a, b", "0012", " a, b"},  // no comma: the fourth comma, as ever
-      // Both splits could be a conversion's: the one at the fourth comma, as ever, so that a
-      // marker "Q#" and a text "ab, c" read back as written.
-      {", ab", " x", "", " ab, x"},
-      {"", " ab, c", "", " ab, c"},
+      {"0012", " a, b", "001, 2, 4,0012, a, b"},
+      {",000", " text", "001, 2, 4,,000, text"},  // read whole without a length (Q#,0005#)
+      {"1,2#", " text", "001, 2, 4,1,2#, text"},
+      {"a#, ", " x", "001, 2,      4,a#, , x"},  // Q#a#, x#: four bytes
+      {", ab", " x", "001, 2,      4,, ab, x"},
+      {"1,#", " x", "001, 2,     4,1,#, x"},  // Q#1,#: three bytes
   };
   for (const Case& c : cases) {
-    const std::string line = list_file_question_line(1, 2, 4, c.number, c.summary);
-    std::optional<Question> q = parse_list_file_question_line(line);
-    ASSERT_TRUE(q) << c.number;
-    EXPECT_EQ(q->number, c.number_read) << c.number;
-    EXPECT_EQ(q->summary, c.summary_read) << c.number;
-    EXPECT_EQ(listed_question_number(c.number), c.number_read) << c.number;
+    EXPECT_EQ(list_file_question_line(1, 2, 4, c.number, c.summary), c.line);
+  }
+  struct Old {
+    std::string line, number, summary;
+  };
+  for (const Old& old :
+       {Old{"001, 2, 4,a#, , x", "a#", " , x"}, Old{"001, 2, 4,, ab, x", "", " ab, x"},
+        Old{"001, 2,  4,0012, x", "0012", " x"}}) {
+    std::optional<Question> q = parse_list_file_question_line(old.line);
+    ASSERT_TRUE(q) << old.line;
+    EXPECT_EQ(q->number, old.number) << old.line;
+    EXPECT_EQ(q->summary, old.summary) << old.line;
+  }
+}
+
+// The header names the DATA file and records its size and times after the name; a header of the
+// earlier form names it alone, and anything else is no header of a list file.
+TEST(ListFileHeader, RecordsTheDataFileAndReadsBothForms) {
+  FileIdentity data;
+  data.size = 5988;
+  data.modified = {1798987098, 7};
+  data.changed = {-3, 123456789};
+  const std::string before = texts().list_header_before_name;
+  const std::string header = list_file_header("a)b.dat", data);
+  EXPECT_EQ(header,
+            before + "a)b.dat) size=5988 modified=1798987098.000000007 changed=-3.123456789");
+  std::optional<ListFileHeader> read = read_list_file_header(header);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->data_file_name, "a)b.dat");
+  ASSERT_TRUE(read->data_file);
+  EXPECT_EQ(read->data_file->size, 5988);
+  EXPECT_EQ(read->data_file->modified.tv_sec, 1798987098);
+  EXPECT_EQ(read->data_file->modified.tv_nsec, 7);
+  EXPECT_EQ(read->data_file->changed.tv_sec, -3);
+  EXPECT_EQ(read->data_file->changed.tv_nsec, 123456789);
+
+  const std::string earlier = before + "deck.dat)";
+  read = read_list_file_header(earlier);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->data_file_name, "deck.dat");
+  EXPECT_FALSE(read->data_file);
+
+  for (const std::string& other :
+       {std::string("header"), before + "deck.dat", before + "deck.dat) size=1",
+        before + "deck.dat) size=1 modified=2.000000003 changed=4.5",
+        before + "deck.dat) size=1 modified=2.000000003 changed=4.000000005 more"}) {
+    EXPECT_FALSE(read_list_file_header(other)) << other;
   }
 }
 

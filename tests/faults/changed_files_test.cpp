@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "data/decks.hpp"
@@ -77,6 +78,96 @@ TEST(ChangedDataFile, AnUntouchedDataFileIsReused) {
   reuse.run();
   EXPECT_TRUE(reuse.program.reuse);
   EXPECT_EQ(reuse.screen.row_text(9), "解答 1-1");
+}
+
+// The entry changed from a/deck.dat to b/deck.dat, an older file of the same base name: the list
+// file temp/DECK.TMP is a's, and a reuse must not show a's questions under b.
+TEST(ChangedDataFile, AListFileOfAnotherDataFileOfTheSameBaseNameIsRejected) {
+  Scenario s;
+  s.write_index(25, {"#0001 a/deck.dat  Deck"});
+  s.write_data("a/deck.dat", kDeck);
+  s.write_data("b/deck.dat", edited_deck());
+  fs::last_write_time(s.directory() / "b/deck.dat",
+                      fs::last_write_time(s.directory() / "a/deck.dat") - std::chrono::hours(1));
+  type_at_waits(s.keys(), {"1", "N"});
+  s.run();
+  ASSERT_TRUE(s.exists("temp/DECK.TMP"));
+  s.write_index(25, {"#0001 b/deck.dat  Deck"});
+
+  LaterRun reuse;
+  type_at_waits(reuse.keys, {"1", "\r", "x", "\r", "\r"});
+  reuse.run();
+  EXPECT_EQ(reuse.rows_at_wait(2, 4), kRejection);
+  EXPECT_EQ(reuse.screen.row_text(9), "解答 9-9");
+}
+
+// A list file dated in the future (written on a machine whose clock ran ahead, or touched): the
+// DATA file edited later, though still before that date, is converted again.
+TEST(ChangedDataFile, AnEditAfterItsConversionIsSeenThoughTheListFileIsDatedInTheFuture) {
+  Scenario s;
+  convert_first(s, kDeck);
+  fs::last_write_time(s.directory() / "temp/DECK.TMP",
+                      fs::file_time_type::clock::now() + std::chrono::hours(24));
+  s.write_data("deck.dat", edited_deck());
+  expect_reuse_rejected_and_new_answer_shown();
+}
+
+// A list file written before the header recorded the DATA file is still taken by its name and its
+// date: reused when it names the DATA file and is later than it, rejected otherwise.
+TEST(ChangedDataFile, AListFileOfTheEarlierFormIsTakenByItsNameAndDate) {
+  struct Case {
+    std::string named;
+    bool later;
+    bool reused;
+  };
+  for (const Case& c : {Case{"deck.dat", true, true}, Case{"DECK.DAT", true, true},
+                        Case{"other/deck.dat", true, false}, Case{"deck.dat", false, false}}) {
+    SCOPED_TRACE(c.named + (c.later ? ", later" : ", earlier"));
+    Scenario s;
+    convert_first(s, kDeck);
+    const std::string list = s.read_bytes("temp/DECK.TMP");
+    const std::string questions = list.substr(list.find("\r\n"));
+    s.write_bytes(
+        "temp/DECK.TMP",
+        sjis("作業ファイル,問題文開始,解答文開始,問題番号,問題文 (DATAfile=" + c.named + ")") +
+            questions);
+    if (!c.later) {
+      fs::last_write_time(s.directory() / "temp/DECK.TMP",
+                          fs::last_write_time(s.directory() / "deck.dat") - std::chrono::hours(1));
+    }
+    LaterRun reuse;
+    type_at_waits(reuse.keys, {"1", "\r", "x", "\r", "\r"});
+    reuse.run();
+    EXPECT_EQ(reuse.program.reuse, c.reused);
+    EXPECT_EQ(reuse.screen.row_text(9), "解答 1-1");
+  }
+}
+
+// Another program cuts the list file short (": > temp/DECK.TMP") while its questions are listed;
+// paging on to questions whose lines were mapped from the file then rejects the list file and
+// converts the DATA file, where the program died of SIGBUS before.
+TEST(CutListFile, ListingOnAfterTheListFileWasCutRejectsIt) {
+  Scenario s;
+  // 1,100 questions: more than one block of records is made from the list file.
+  convert_first(s, deck_lines(std::vector<DeckQuestion>(1100, {1, 1})));
+  LaterRun reuse;
+  bool cut = false;
+  reuse.keys.on_wait([&](int) {
+    if (cut || reuse.program.screen != Screen::question_list) return;
+    cut = true;
+    fs::resize_file(s.directory() / "temp/DECK.TMP", 0);
+  });
+  type_at_waits(reuse.keys, {"1", "\r"});
+  type_at_waits(reuse.keys, std::vector<std::string>(3, "N"));
+  // The 48th page begins at question 1,009 and shows question 1,025, the first of the second block.
+  type_at_waits(reuse.keys, std::vector<std::string>(48, "M"));
+  type_at_waits(reuse.keys, {"x"});
+  EXPECT_EQ(reuse.run().exit_status, 2);
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(reuse.rows_at_wait(2 + 3 + 48, 4), kRejection);
+  EXPECT_FALSE(reuse.program.reuse);
+  EXPECT_EQ(reuse.program.screen, Screen::question_list);
+  EXPECT_EQ(reuse.screen.row_text(1), "?#★0001★#?  問題 1-1" + std::string(55, ' ') + "★?");
 }
 
 // A work file cut at any byte after a question's text (a power cut, a full disk): opening that

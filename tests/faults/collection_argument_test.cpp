@@ -38,7 +38,7 @@ TEST(CollectionArgument, RunsTheCollectionInTheDirectoryGiven) {
     program.type("1N");
     program.end_keys();
     EXPECT_EQ(exit_status_of(program), 2) << program.standard_error();
-    EXPECT_EQ(program.standard_error(), "");
+    EXPECT_EQ(program.standard_error(), ProgramProcess::kKeysEndedLine);
     EXPECT_TRUE(console_shows(program.console(), "1#0001 deck.dat  the deck"));
     EXPECT_TRUE(console_shows(program.console(), "question 0003"));
     EXPECT_EQ(collection.read("temp/DECK.001"), small_deck(3));

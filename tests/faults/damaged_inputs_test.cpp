@@ -22,7 +22,9 @@ TEST(DamagedListFile, AMissingWorkFileEndsInTheErrorScreen) {
   s.write_index(25, {"#0001 deck.dat"});
   s.write_bytes("deck.dat", kDeck);
   s.write_bytes("temp/DECK.001", kDeck);
-  s.write_file("temp/DECK.TMP", "header\r\n002, 2, 4,0001, question\r\nF004\r\nF004\r\n");
+  s.write_file("temp/DECK.TMP",
+               "作業ファイル,問題文開始,解答文開始,問題番号,問題文 (DATAfile=deck.dat)\r\n"
+               "002, 2, 4,0001, question\r\nF004\r\nF004\r\n");
   s.keys().type_ahead("1Y");
   s.keys().type_at_wait("\r");
   ProgramOutcome outcome = s.run();

@@ -60,7 +60,8 @@ TEST(SpecialFiles, AreRefusedWhereARegularFileIsExpected) {
          c.write("deck.dat", small_deck(3));
          make_fifo(c.path() / "temp" / "DECK.TMP");
        },
-       "1Y\r", 2, "", "存在しないか、書式に誤りがあります", "temp/DECK.TMP"},
+       "1Y\r", 2, ProgramProcess::kKeysEndedLine, "存在しないか、書式に誤りがあります",
+       "temp/DECK.TMP"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -201,7 +201,7 @@ TEST(ReadOnlyFiles, ReadOnlyDataAndIndexFilesAreConvertedAndLeftAsTheyAre) {
   int status = program.wait();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2) << program.standard_error();  // the keys ran out
-  EXPECT_EQ(program.standard_error(), "");
+  EXPECT_EQ(program.standard_error(), ProgramProcess::kKeysEndedLine);
   EXPECT_SAME_TEXT(w.work_files(), data);
   EXPECT_TRUE(fs::exists(w.path() / "temp" / "DECK.TMP"));
   EXPECT_SAME_TEXT(read_file(w.path() / "deck.dat"), data);
@@ -237,7 +237,8 @@ bool holds_conversion(const std::map<std::string, std::string>& now,
 // SIGKILL leaves the program no moment to tidy up. Killed at moments spread over the conversion of
 // a changed deck.dat (its work files, its list file, and before and after), temp/ holds either the
 // earlier conversion's files whole, or the new one's whole, or no list file; and the next reuse
-// shows that conversion or rejects the list file.
+// shows the new conversion, or rejects the list file (none, or the earlier one's, which is of the
+// DATA file before the change) and converts.
 TEST(Termination, AConversionKilledAtAnyMomentLeavesNoListFileBesideOtherWorkFiles) {
   const std::string earlier = data_file(3000, 2);
   const std::string changed = data_file(2000, 5);
@@ -270,13 +271,14 @@ TEST(Termination, AConversionKilledAtAnyMomentLeavesNoListFileBesideOtherWorkFil
         << "a list file beside work files it was not written with";
     EXPECT_EQ(list_file_disagreement(w.path() / "temp"), "");
 
+    // The earlier conversion's list file records the DATA file as it was before the change: a
+    // reuse rejects it, as it rejects no list file, and converts the file as it is.
+    const bool earlier_list = has_list && holds_conversion(left, earlier_files);
     Ended reuse = run_on_keys(w, kReuseKeys);
-    EXPECT_EQ(rejection_shown(reuse.console), !has_list);
+    EXPECT_EQ(rejection_shown(reuse.console), !has_list || earlier_list);
     rejected += !has_list;
     EXPECT_EQ(list_file_disagreement(w.path() / "temp"), "");
-    EXPECT_TRUE(holds_conversion(temp_files(w), has_list && holds_conversion(left, earlier_files)
-                                                    ? earlier_files
-                                                    : changed_files));
+    EXPECT_TRUE(holds_conversion(temp_files(w), changed_files));
   }
   std::cout << rejected << " of " << kMoments << " kills left no list file\n";
 }

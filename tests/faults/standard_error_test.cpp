@@ -117,7 +117,8 @@ TEST(StandardError, TheLineNamesThePathFromWhereMemoraStartedAndSaysWhatToDo) {
        [](const FaultCollection& c) { c.write("deck.dat", small_deck(2)); },
        "Ey",
        0,
-       "D/index.dat" + utf8_advice},
+       "D/index.dat looks like UTF-8, but MEMORA reads CP932 (Shift-JIS): convert it with iconv "
+       "-f UTF-8 -t CP932, or make it anew by running memora-import on the decks"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

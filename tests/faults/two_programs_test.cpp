@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 
@@ -138,6 +140,62 @@ TEST(RewriteBehindTheLock, IsCaughtWhenAQuestionOfTheConversionOpens) {
   EXPECT_EQ(s.row(1), "問題 1-1");
   EXPECT_EQ(s.row(2), "");
   EXPECT_EQ(s.read_bytes("temp/DECK.001"), decks::file_bytes(kDeck));
+}
+
+// A bad entry under the lock file's name (a symbolic link, which O_NOFOLLOW will not open, a
+// dangling one, a FIFO) once left the lock off, and a second MEMORA converted the work files the
+// first was showing. The first replaces the entry with a lock file, the second is refused, and
+// what a link led to is left alone.
+TEST(BadLockFile, AnEntryThatIsNoRegularFileIsReplacedAndTheLockHolds) {
+  namespace fs = std::filesystem;
+  for (const std::string entry : {"link", "dangling link", "fifo"}) {
+    SCOPED_TRACE(entry);
+    Scenario s;
+    write_deck(s, 25, kDeck);
+    s.write_bytes("elsewhere.txt", "kept\n");
+    const fs::path lock = s.directory() / "temp/DECK.LCK";
+    if (entry == "link") fs::create_symlink("../elsewhere.txt", lock);
+    if (entry == "dangling link") fs::create_symlink("../nowhere.txt", lock);
+    if (entry == "fifo") {
+      ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0);
+    }
+    type_at_waits(s.keys(), {"1", "N"});
+    std::optional<ProgramOutcome> second;
+    s.keys().on_wait([&](int) {
+      if (second || s.program().screen != Screen::question_list) return;
+      SecondProgram other("1N");
+      second = other.run();
+    });
+    s.keys().type_at_wait("\r");
+    s.run();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->exit_status, 1);
+    EXPECT_NE(second->closing_note.text.find(kLockedNote), std::string::npos)
+        << second->closing_note.text;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
+    EXPECT_EQ(s.read_bytes("elsewhere.txt"), "kept\n");
+    EXPECT_FALSE(s.exists("nowhere.txt"));
+    EXPECT_EQ(s.program().viewer.answer_lines.line(1), sjis("解答 1-1"));
+  }
+}
+
+// A directory under the lock file's name cannot be replaced without removing what it may hold:
+// the work files are refused, converting and reusing alike, with nothing written.
+TEST(BadLockFile, ADirectoryUnderItsNameRefusesTheWorkFiles) {
+  for (const std::string keys : {"1N", "1Y"}) {
+    SCOPED_TRACE(keys);
+    Scenario s;
+    write_deck(s, 25, kDeck);
+    std::filesystem::create_directory(s.directory() / "temp/DECK.LCK");
+    s.keys().type_ahead(keys);
+    const ProgramOutcome outcome = s.run();
+    EXPECT_EQ(outcome.exit_status, 1);
+    EXPECT_EQ(s.row(0), kErrorRow);
+    EXPECT_NE(outcome.closing_note.text.find("cannot lock temp/DECK.LCK: it is a directory"),
+              std::string::npos)
+        << outcome.closing_note.text;
+    EXPECT_FALSE(s.exists("temp/DECK.001"));
+  }
 }
 
 }  // namespace

@@ -11,11 +11,18 @@ using testing::text;
 using testing::utf8_lines;
 using Lines = std::vector<std::string>;
 
+// The deck of one card with its markup applied, and its cloze cards made, as they are written.
 Deck one_card(const std::string& question, const std::string& answer,
               FuriganaStyle style = FuriganaStyle::reading) {
   Deck deck;
   deck.cards.push_back({split_lines(text(question)), split_lines(text(answer))});
   apply_card_markup(deck, style);
+  std::vector<Card> made;
+  for (const Card& card : deck.cards) {
+    if (card.cloze_numbers.empty()) made.push_back(card);
+    for (int number : card.cloze_numbers) made.push_back(cloze_card(card, number));
+  }
+  deck.cards = std::move(made);
   return deck;
 }
 
@@ -36,6 +43,27 @@ TEST(Cloze, NestedAndUnclosedDeletions) {
   Deck unclosed = one_card("{{c1::never closed", "x");
   ASSERT_EQ(unclosed.cards.size(), 1u);
   EXPECT_EQ(utf8_lines(unclosed.cards[0].question), Lines{"{{c1::never closed"});
+}
+
+// A card of many cloze numbers stays one card until it is written, and makes a hundred cards at
+// most: each holds the whole text, so that 4,000 numbers made 4,000 copies of it at once.
+TEST(Cloze, ACardOfManyNumbersMakesAHundredCardsAndSaysSo) {
+  std::string question;
+  for (int n = 1; n <= 150; ++n)
+    question += "{{c" + std::to_string(n) + "::w" + std::to_string(n) + "}} ";
+  Deck deck;
+  deck.cards.push_back({split_lines(text(question)), split_lines(text("a"))});
+  apply_card_markup(deck, FuriganaStyle::reading);
+  ASSERT_EQ(deck.cards.size(), 1u);
+  ASSERT_EQ(deck.cards[0].cloze_numbers.size(), kMostClozeNumbers);
+  EXPECT_EQ(deck.cards[0].cloze_numbers.back(), 100);
+  ASSERT_EQ(deck.warnings.size(), 1u);
+  EXPECT_EQ(deck.warnings[0].message,
+            "this card holds 150 cloze numbers; the first 100 make cards, and the deletions of "
+            "the others stand as their text");
+  EXPECT_EQ(deck.warnings[0].at.line, 1);
+  std::string last = to_utf8(join_lines(cloze_card(deck.cards[0], 100).question));
+  EXPECT_NE(last.find("w99 [...] w101 "), std::string::npos) << last;
 }
 
 struct FuriganaCase {

@@ -1,5 +1,7 @@
 #include "import/collection_import.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "import_fixture.hpp"
@@ -123,6 +125,59 @@ TEST_F(CollectionImport, NothingImportedMakesNoIndexFile) {
   ASSERT_FALSE(outcome.imported());
   EXPECT_EQ(outcome.findings.front().message, "the file holds no question");
   EXPECT_FALSE(std::filesystem::exists(collection_ / "index.dat"));
+}
+
+// A refused file leaves no half-made collection behind: no temp/, no index.dat, and not the
+// folders the import made for it, which memora-check would call broken.
+TEST_F(CollectionImport, AFailedImportLeavesNothingBehind) {
+  sources_.write("binary.csv", std::string("\x00\xff\xfe\x01", 4));
+  sources_.write("sjis.csv", "\x93\xfa\x96\x7b,\x8c\xea\n");
+  std::filesystem::create_directory(sources_ / "folder.csv");
+  for (const char* name : {"missing.csv", "folder.csv", "binary.csv", "sjis.csv"}) {
+    ImportOptions into_new = options();
+    into_new.directory = collection_ / "new" / "deeper";
+    std::vector<FileOutcome> outcomes = import_files({{(sources_ / name).string(), {}}}, into_new);
+    ASSERT_FALSE(outcomes.at(0).imported()) << name;
+    EXPECT_FALSE(std::filesystem::exists(collection_ / "new")) << name;
+    // Into a folder that was there: it stays, as empty as it was.
+    EXPECT_FALSE(import_one(name).imported()) << name;
+    EXPECT_TRUE(std::filesystem::is_empty(collection_.path())) << name;
+  }
+  // A folder that holds something is never removed.
+  ImportOptions into_new = options();
+  into_new.directory = collection_ / "new";
+  std::filesystem::create_directories(collection_ / "new");
+  sources_.write("notes.txt", "kept");
+  std::filesystem::copy(sources_ / "notes.txt", collection_ / "new" / "notes.txt");
+  EXPECT_FALSE(import_files({{(sources_ / "missing.csv").string(), {}}}, into_new)[0].imported());
+  Lines left;
+  for (const auto& entry : std::filesystem::directory_iterator(collection_ / "new")) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, Lines{"notes.txt"});
+}
+
+// Importing an unchanged file again changes nothing: the DATA file is not written, so its list
+// file still lists its questions and MEMORA reuses the conversion.
+TEST_F(CollectionImport, AnUnchangedReimportChangesNothing) {
+  sources_.write("words.csv", testing::fixture("words.csv"));
+  ASSERT_TRUE(import_one("words.csv").imported());
+  collection_.write("temp/WORDS.TMP", "the list file of the conversion");
+  auto identity = [&](const std::string& name) {
+    struct stat status {};
+    ::stat((collection_ / name).c_str(), &status);
+    return std::make_pair(status.st_ino,
+                          status.st_mtim.tv_nsec + status.st_mtim.tv_sec * 1000000000L);
+  };
+  auto data_file = identity("words.dat");
+  auto index_file = identity("index.dat");
+  FileOutcome again = import_one("words.csv");
+  ASSERT_TRUE(again.imported());
+  EXPECT_FALSE(again.removed_list_file);
+  EXPECT_EQ(again.notes.back(), "unchanged, so not written");
+  EXPECT_EQ(identity("words.dat"), data_file);
+  EXPECT_EQ(identity("index.dat"), index_file);
+  EXPECT_EQ(collection_.read("temp/WORDS.TMP"), "the list file of the conversion");
 }
 
 TEST_F(CollectionImport, ApproximatingWritesTheFileAndCountsTheMarks) {
@@ -271,6 +326,52 @@ TEST_F(CollectionImport, LargeDeckFillsNumberedDataFilesWithNumberedTitles) {
             "left as it was");
 }
 
+// A question's history belongs to its DATA file: a re-import keeps every question in the part it
+// stood in, where cutting the deck anew at its 9,999th question would move the questions around
+// the cut into the other part.
+TEST_F(CollectionImport, ReimportKeepsEachQuestionInThePartItStoodIn) {
+  auto rows = [](const std::string& first, int skipped) {
+    std::string text = first;
+    for (int i = 1; i <= 10001; ++i) {
+      if (i != skipped) text += "q" + std::to_string(i) + ",a\n";
+    }
+    return text;
+  };
+  auto parts = [&] {
+    std::vector<FileOutcome> outcomes =
+        import_files({{(sources_ / "big.csv").string(), {}}}, options());
+    std::vector<Lines> questions;
+    for (const FileOutcome& outcome : outcomes) {
+      Lines found;
+      Lines lines = questions_of(outcome.data_file);
+      for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].rfind("Q#", 0) == 0) found.push_back(lines[i + 1]);
+      }
+      questions.push_back(found);
+    }
+    return questions;
+  };
+  sources_.write("big.csv", rows("", 0));
+  std::vector<Lines> first = parts();
+  ASSERT_EQ(first.size(), 2u);
+  ASSERT_EQ(first[0].back(), "q9999");
+
+  // A question put first: the first part is full with its own, so the new one goes to the second.
+  sources_.write("big.csv", rows("q0,a\n", 0));
+  std::vector<Lines> inserted = parts();
+  ASSERT_EQ(inserted.size(), 2u);
+  EXPECT_EQ(inserted[0], first[0]);
+  EXPECT_EQ(inserted[1], (Lines{"q0", "q10000", "q10001"}));
+
+  // A question of the first part gone: the second part's first question stays where it was.
+  sources_.write("big.csv", rows("", 5));
+  std::vector<Lines> removed = parts();
+  ASSERT_EQ(removed.size(), 2u);
+  EXPECT_EQ(removed[0].size(), 9998u);
+  EXPECT_EQ(removed[0].back(), "q9999");
+  EXPECT_EQ(removed[1], (Lines{"q10000", "q10001"}));
+}
+
 TEST_F(CollectionImport, LineLongerThanAQuestionCanShowIsRefusedBeforeItIsRead) {
   sources_.write("long.csv", "q1,a\nq2," + std::string(65535 * 80, 'x') + "y\r\n");
   FileOutcome outcome = import_one("long.csv");
@@ -314,7 +415,9 @@ TEST_F(CollectionImport, BothDirectionsAreDecksOfTheirOwnEachFoundAgain) {
     EXPECT_EQ(outcomes[1].data_file, "plain-rev.dat");
     EXPECT_TRUE(outcomes[1].reversed);
     EXPECT_EQ(outcomes[1].added, round == 0);
-    EXPECT_EQ(outcomes[1].notes, Lines{"question \"Reading\", answer \"Expression\", \"Meaning\""});
+    Lines notes{"question \"Reading\", answer \"Expression\", \"Meaning\""};
+    if (round == 1) notes.push_back("unchanged, so not written");
+    EXPECT_EQ(outcomes[1].notes, notes);
   }
   EXPECT_EQ(index_entries(),
             (Lines{"#0001 plain.dat    単語", "#0002 plain-rev.dat 単語 (reversed)",

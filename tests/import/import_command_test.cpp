@@ -1,38 +1,25 @@
 // memora-import as its users run it, and memora-check on what it wrote.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "import_fixture.hpp"
+#include "support/child_process.hpp"
 
 namespace memora::import {
 namespace {
 
 using testing::Folder;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = memora::testing::ChildResult;
+using memora::testing::shell_quoted;
 
-std::string shell_quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Runs a command in directory, its output into files of a folder of its own.
+// Runs a command line in directory, with nothing on standard input.
 Outcome run(const std::filesystem::path& directory, const std::string& command) {
-  Folder output;
-  std::string line = "cd " + shell_quoted(directory.string()) + " && " + command + " >" +
-                     shell_quoted((output / "out").string()) + " 2>" +
-                     shell_quoted((output / "err").string()) + " </dev/null";
-  int status = std::system(line.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output.read("out"), output.read("err")};
+  return memora::testing::run_shell(command, {.directory = directory});
 }
 
 class ImportCommand : public ::testing::Test {
@@ -105,6 +92,7 @@ TEST_F(ImportCommand, OneRefusedFileLeavesTheOthersImported) {
 TEST_F(ImportCommand, ReimportSaysItRemovedTheStaleListFile) {
   ASSERT_EQ(import("words.csv").status, 0);
   collection_.write("temp/WORDS.TMP", "stale");
+  sources_.write("words.csv", testing::fixture("words.csv") + "new,card\n");
   Outcome again = import("words.csv");
   EXPECT_NE(again.out.find("; removed temp/WORDS.TMP, the list file of "
                            "the old content, so that MEMORA converts the new one"),
@@ -125,6 +113,21 @@ TEST_F(ImportCommand, TwoImportsAtOnceBothKeepTheirEntries) {
     std::string index = collection.read("index.dat");
     EXPECT_NE(index.find(" a.dat "), std::string::npos) << "attempt " << attempt << ":\n" << index;
     EXPECT_NE(index.find(" b.dat "), std::string::npos) << "attempt " << attempt << ":\n" << index;
+  }
+}
+
+// A failed import removes the folder it made; another import that waited for that folder's
+// lock makes it anew and keeps its entry.
+TEST_F(ImportCommand, AnImportIntoAFolderAFailedOneRemovedKeepsItsEntry) {
+  sources_.write("a.csv", "qa,aa\n");
+  std::string binary = shell_quoted(MEMORA_IMPORT_BINARY);
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    Folder parent;
+    std::string into = " --into " + shell_quoted((parent / "new").string()) + " ";
+    run(sources_.path(),
+        "( " + binary + into + "missing.csv & " + binary + into + "a.csv & wait )");
+    std::string index = parent.read("new/index.dat");
+    EXPECT_NE(index.find(" a.dat "), std::string::npos) << "attempt " << attempt << ":\n" << index;
   }
 }
 
@@ -159,6 +162,47 @@ TEST_F(ImportCommand, IndexFileMemoraWouldRefuseIsRefusedAndLeftAsItIs) {
   EXPECT_NE(import("words.csv").err.find("index.dat:2: screen height 5, which MEMORA refuses"),
             std::string::npos);
   EXPECT_EQ(import("--height 24 words.csv").status, 0);
+}
+
+// A FIFO without a writer would hold a blocking open, and the collection's lock with it, for
+// good: every file that is not regular is refused before it is read. The import runs under a
+// timeout, which ends a hang with status 124.
+TEST_F(ImportCommand, FifosAreNeverWaitedFor) {
+  struct Case {
+    const char* what;
+    const char* fifo;  // in the collection, or the input file "late.csv" among the sources
+    int status;
+    const char* expected;  // in standard output, or in standard error when the status is 1
+  };
+  const Case cases[] = {
+      {"a FIFO that index.dat lists", "f.dat", 0, "-> DIR/words.dat, new entry 0002"},
+      {"a FIFO under the deck's name", "words.dat", 0, "-> DIR/words-2.dat, new entry 0001"},
+      {"a FIFO as index.dat", "index.dat", 1, "index.dat: it is not a regular file"},
+      {"a FIFO as input file", "late.csv", 1,
+       "late.csv: error: cannot be read: it is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    Folder collection;
+    std::string fifo = c.fifo;
+    if (fifo == "f.dat")
+      collection.write("index.dat", "t\r\nScreen height: 24\r\n#0001 f.dat  f\r\n");
+    const Folder& home = fifo == "late.csv" ? sources_ : collection;
+    ASSERT_EQ(::mkfifo((home / fifo).c_str(), 0600), 0) << c.what;
+    std::string into = collection.path().string() + "/";
+    Outcome outcome = run(sources_.path(), "timeout 20 " + shell_quoted(MEMORA_IMPORT_BINARY) +
+                                               " --into " + shell_quoted(into) + " words.csv" +
+                                               (fifo == "late.csv" ? " late.csv" : ""));
+    EXPECT_EQ(outcome.status, c.status) << c.what << "\n" << outcome.err;
+    std::string shown = c.status == 0 ? outcome.out : outcome.err;
+    std::string expected = c.expected;
+    if (std::size_t dir = expected.find("DIR/"); dir != std::string::npos) {
+      expected.replace(dir, 4, into);
+    }
+    EXPECT_NE(shown.find(expected), std::string::npos) << c.what << "\n" << shown;
+    struct stat status {};
+    EXPECT_TRUE(::stat((home / fifo).c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) << c.what;
+    if (fifo == "late.csv") std::filesystem::remove(sources_ / fifo);
+  }
 }
 
 TEST_F(ImportCommand, ReplacedFilesKeepTheirModeAndLinksAreWrittenThrough) {

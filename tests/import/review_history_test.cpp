@@ -110,8 +110,9 @@ TEST_F(ImportHistory, UnstudiedOrUnchangedDecksSayNothing) {
   study(log_in_collection("memora-study.log"), "犬");
   FileOutcome unchanged = import_words();
   ASSERT_TRUE(unchanged.imported());
-  EXPECT_EQ(unstudied.notes, unchanged.notes);
-  EXPECT_EQ(unchanged.notes, Lines{"question \"Word\", answer \"Meaning\""});
+  EXPECT_EQ(unstudied.notes, Lines{"question \"Word\", answer \"Meaning\""});
+  EXPECT_EQ(unchanged.notes,
+            (Lines{"question \"Word\", answer \"Meaning\"", "unchanged, so not written"}));
 }
 
 }  // namespace

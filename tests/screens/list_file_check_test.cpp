@@ -33,7 +33,7 @@ class UnmatchedListFile : public ::testing::TestWithParam<Pairing> {};
 TEST_P(UnmatchedListFile, IsRejectedWhenAQuestionIsOpened) {
   Scenario s;
   write_deck(s, 25, kDeck);
-  s.write_bytes("temp/DECK.TMP", decks::file_bytes(decks::Lines{"header"}) +
+  s.write_bytes("temp/DECK.TMP", decks::file_bytes(decks::Lines{kListFileHeader}) +
                                      decks::file_bytes(GetParam().list_lines));
   s.write_bytes("temp/DECK.001", decks::file_bytes(GetParam().work_file_1));
   type_at_waits(s.keys(), {"1", "Y", "\r", "x", "\r", "\r"});
@@ -78,8 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A DATA file's own list file is reused, never rejected, whatever its markers hold: a question
 // marker of 120 bytes or more, which its work file holds as several lines, and question numbers
-// holding a comma, which the list file gives back as it can. The question list and the viewer of
-// the reuse are those of the conversion.
+// holding a comma. The question list and the viewer of the reuse are those of the conversion.
 TEST(ListFileCheck, ADataFilesOwnListFileIsReusedWithTheSameScreens) {
   const std::vector<std::vector<std::string>> decks = {
       {"Q#0001" + std::string(120, '-') + "#", "text", "A#", "answer"},
@@ -87,6 +86,8 @@ TEST(ListFileCheck, ADataFilesOwnListFileIsReusedWithTheSameScreens) {
        "answer"},
       {"Q#,0005#", "text", "A#", "answer", "Q#1,2#", "two", "A#", "2"},
       {"Q#1, 2#", "text", "A#", "answer", "Q#12,#", "x", "A#", "x", "Q#", "ab, c", "A#"},
+      // Numbers whose split at the list file's fourth comma is one a conversion could write too.
+      {"Q#a#, x#", "text", "A#", "answer", "Q#, ab#", "x", "A#", "y", "Q#1,#", "z", "A#"},
       // A second answer marker in an answer, then a question without answer marker whose text
       // begins the next question's summary, and a last question without one.
       {"Q#0001#", "one", "A#", "a", "A#", "b", "Q#0002#", "two", "Q#0003#", "three", "A#", "c",

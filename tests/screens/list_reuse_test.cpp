@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "data/decks.hpp"
 #include "screens/viewer_fixture.hpp"
 #include "support/text_difference.hpp"
 
@@ -101,7 +102,7 @@ TEST_P(ListRejection, LeadsToAFreshConversion) {
             std::string::npos);
 }
 
-const std::string kHeader = "header\r\n";
+const std::string kHeader = sjis(kListFileHeader) + "\r\n";
 const std::string kField4Of50 = "0001" + std::string(46, 'n');
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,7 +167,7 @@ std::string list_file(const std::vector<std::string>& lines) {
 TEST(ListReuse, HeaderAloneGivesNoQuestions) {
   Scenario s;
   write_deck(s, 25, {});
-  s.write_bytes("temp/DECK.TMP", list_file({"header"}));
+  s.write_bytes("temp/DECK.TMP", list_file({sjis(kListFileHeader)}));
   type_at_waits(s.keys(), {"1", "Y", "\r"});
   s.run();
   EXPECT_EQ(s.program().table.question_count, 0);
@@ -181,7 +182,7 @@ TEST(ListReuse, HeaderAloneGivesNoQuestions) {
 TEST(ListReuse, ManyQuestionsWithLineCountsInBetween) {
   Scenario s;
   write_deck(s, 25, {});
-  std::vector<std::string> lines = {"header"};
+  std::vector<std::string> lines = {sjis(kListFileHeader)};
   for (int q = 1; q <= 800; ++q) {
     std::string n = std::to_string(q);
     lines.push_back("00" + std::to_string(1 + (q - 1) / 100) + ", 2, 4," +
@@ -229,7 +230,9 @@ TEST(ListReuse, AListFileCutShortIsRejected) {
   EXPECT_EQ(again.rows_at_wait(2, 5), kRejection + "\n");
   EXPECT_FALSE(again.program().reuse);
   EXPECT_EQ(again.program().table.question_count, 3);
-  EXPECT_EQ(again.read_bytes("temp/DECK.TMP"), whole);
+  // The DATA file was copied into the second directory: the same lines, another file.
+  EXPECT_EQ(decks::without_data_file_record(again.read_bytes("temp/DECK.TMP")),
+            decks::without_data_file_record(whole));
 }
 
 }  // namespace

@@ -157,8 +157,9 @@ TEST(ListFileWriting, AKeyStopsItAndItIsWrittenAgainFromItsHeader) {
     keyboard.watch(program);
     run(program);
 
-    EXPECT_EQ(keyboard.part_written(), first_lines(static_cast<std::size_t>(stop)));
-    EXPECT_SAME_TEXT(s.read_bytes("temp/DECK.TMP"), whole);
+    EXPECT_EQ(keyboard.part_written(),
+              decks::as_converted(first_lines(static_cast<std::size_t>(stop))));
+    EXPECT_SAME_TEXT(s.read_bytes("temp/DECK.TMP"), decks::as_converted(whole));
     // The key moved the cursor; the list was drawn again and then its indicator blanked.
     EXPECT_EQ(program.list.current_question, 2);
     EXPECT_EQ(screen.row_text(2), list_row("0002", " question 2", true));

@@ -7,6 +7,7 @@
 
 #include <csignal>
 
+#include "data/decks.hpp"
 #include "screens/steps.hpp"
 #include "screens/viewer_fixture.hpp"
 #include "terminal/termination.hpp"
@@ -28,6 +29,10 @@ std::vector<std::string> deck_with_long_lines() {
 std::map<std::string, std::string> work_files(const Scenario& s) {
   std::map<std::string, std::string> files = files_of(s);
   std::erase_if(files, [](const auto& item) { return item.first.rfind("temp/", 0) != 0; });
+  // Two runs convert equal DATA files written at different moments.
+  for (auto& [name, bytes] : files) {
+    if (name.ends_with(".TMP")) bytes = decks::without_data_file_record(bytes);
+  }
   return files;
 }
 

@@ -21,6 +21,11 @@ inline const std::string kRejection =
     "既存の一覧ファイル･作業ファイルを使用せず、DATAファイルから読み込みます。\n"
     "何かキーを押して下さい。\n";
 
+// The header of deck.dat's list file as a conversion wrote it before it recorded the DATA file's
+// size and times: a list file of its own is taken by its name and the date rule.
+inline const std::string kListFileHeader =
+    "作業ファイル,問題文開始,解答文開始,問題番号,問題文 (DATAfile=deck.dat)";
+
 // One question of a generated DATA file: its marker, this many question text lines
 // ("問題 q-i") after it, its answer marker unless there is none, and this many answer text lines
 // ("解答 q-i").

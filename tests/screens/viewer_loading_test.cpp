@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/decks.hpp"
 #include "screens/viewer_fixture.hpp"
 #include "support/text_difference.hpp"
 #include "textfile/texts.hpp"
@@ -21,6 +22,10 @@ void write_long_deck(Scenario& s) {
 std::map<std::string, std::string> work_files(const Scenario& s) {
   std::map<std::string, std::string> files = files_of(s);
   std::erase_if(files, [](const auto& item) { return item.first.rfind("temp/", 0) != 0; });
+  // Two runs convert equal DATA files written at different moments.
+  for (auto& [name, bytes] : files) {
+    if (name.ends_with(".TMP")) bytes = decks::without_data_file_record(bytes);
+  }
   return files;
 }
 

@@ -50,7 +50,7 @@ TEST(ViewerOpening, WorkFileShorterThanTheTableSaysRejectsTheListFile) {
   Scenario s;
   s.write_index(25, {kDeckEntry});
   s.write_data("deck.dat", {"Q#0001#", "q a", "A#", "whole answer"});
-  s.write_bytes("temp/DECK.TMP", sjis("header\r\n001, 2, 7,0001, q a\r\nF020\r\n"));
+  s.write_bytes("temp/DECK.TMP", sjis(kListFileHeader + "\r\n001, 2, 7,0001, q a\r\nF020\r\n"));
   s.write_bytes("temp/DECK.001", "Q#0001#\r\nq a\r\nq b\r\nq c\r\nq d\r\nA#\r\n");
   type_at_waits(s.keys(), {"1", "Y", "\r", "x", "\r", "\r"});
   EXPECT_EQ(s.run().exit_status, 2);
@@ -108,7 +108,7 @@ TEST(ViewerOpening, ALastLineWithoutALineEndIsNotShown) {
   Scenario s;
   s.write_index(25, {kDeckEntry});
   s.write_data("deck.dat", {});
-  s.write_bytes("temp/DECK.TMP", sjis("header\r\n001, 2, 4,0001, q\r\nF004\r\n"));
+  s.write_bytes("temp/DECK.TMP", sjis(kListFileHeader + "\r\n001, 2, 4,0001, q\r\nF004\r\n"));
   s.write_bytes("temp/DECK.001", "Q#0001#\r\nq\r\nA#\r\nanswer 1\r\n" + std::string(70'000, 'x'));
   type_at_waits(s.keys(), {"1", "Y", "\r", "\r"});
   s.run();

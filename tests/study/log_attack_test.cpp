@@ -112,7 +112,7 @@ TEST(LogAttack, AReadOnlyLogInTheCollectionIsStillRead) {
   unsetenv("XDG_STATE_HOME");
   bool state_log = fs::exists(state + "/memora/" + state_log_name(dir));
   fs::remove_all(state);
-  ASSERT_NE(list.status, 125) << "cannot run as nobody";
+  ASSERT_EQ(list.err.find("setpriv"), std::string::npos) << "cannot run as nobody: " << list.err;
   EXPECT_EQ(list.status, 0) << list.err;
   EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 3) << list.out;
   EXPECT_EQ(list.out.find("\t1\tnew\t"), std::string::npos) << list.out;

@@ -9,26 +9,12 @@
 
 namespace memora::study::testing {
 
-CollectionFolder::CollectionFolder() : previous_(std::filesystem::current_path()) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "memora-study-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) std::abort();
-  path_ = pattern;
-  std::filesystem::current_path(path_);
-}
-
-CollectionFolder::~CollectionFolder() {
-  std::filesystem::current_path(previous_);
-  std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
-
 void CollectionFolder::write(const std::string& name, const std::string& bytes) const {
-  write_file(path_ / name, bytes);
+  write_file(path() / name, bytes);
 }
 
 std::string CollectionFolder::read(const std::string& name) const {
-  return read_file(path_ / name);
+  return read_file(path() / name);
 }
 
 std::string CollectionFolder::read_file(const std::filesystem::path& path) {

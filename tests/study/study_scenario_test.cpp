@@ -253,6 +253,29 @@ TEST(StudyScenario, WhenNothingIsDueTheSessionSaysWhenTheNextCardFallsDue) {
   EXPECT_NE(run.out.find("The next card falls due on 2026-03-03"), std::string::npos) << run.out;
 }
 
+// A folder without index.dat is named with the next step; an empty collection is said to be
+// empty, and nothing is made in it.
+TEST(StudyScenario, AFolderThatIsNoCollectionOrAnEmptyOneIsNamed) {
+  CollectionFolder folder;
+  std::string dir = folder.path().string();
+  std::string shown = std::filesystem::canonical(folder.path()).string();
+  testing::ProcessResult none = run_study(dir, {}, "q");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "memora-study: no index.dat in " + shown +
+                          ": name the folder of a collection (memora-study DIR), or make one "
+                          "there with memora-import FILE\n");
+  folder.write_index({});
+  testing::ProcessResult empty = run_study(dir, {}, "q");
+  EXPECT_EQ(empty.status, 0) << empty.err;
+  EXPECT_EQ(empty.out, "The collection in " + shown +
+                           " is empty: index.dat lists no DATA file with a question. Add decks "
+                           "with memora-import FILE.\n");
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "memora-study.log"));
+  folder.write_index({"gone.dat"});
+  EXPECT_NE(run_study(dir, {}, "q").out.find(" is empty: "), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "memora-study.log"));
+}
+
 // A DIR, a log and an export file named relative to where memora-study starts are found there,
 // not inside the collection it enters.
 TEST(StudyScenario, RelativePathsAreTakenFromTheStartingDirectory) {
@@ -270,6 +293,20 @@ TEST(StudyScenario, RelativePathsAreTakenFromTheStartingDirectory) {
   std::filesystem::remove(folder.path().parent_path() / exported);
   const std::string log = dir + "/memora-study.test.log";
   EXPECT_EQ(run_study(parent, {"--stats", "--log", log, dir}).status, 0);
+}
+
+// A DIR that cannot be entered is named with the system's reason, which asking the locale for
+// the name's form must not change.
+TEST(StudyScenario, ADirThatCannotBeEnteredIsNamedWithWhy) {
+  CollectionFolder folder;
+  folder.write("plain.txt", "not a directory");
+  for (const auto& [dir, why] : {std::pair{"plain.txt", "Not a directory"},
+                                 std::pair{"missing", "No such file or directory"}}) {
+    testing::ProcessResult run = run_study(folder.path().string(), {dir}, "", "C.UTF-8");
+    EXPECT_NE(run.status, 0) << dir;
+    EXPECT_NE(run.err.find(std::string("cannot enter ") + dir + ": " + why), std::string::npos)
+        << run.err;
+  }
 }
 
 // The version is the one the other programs give, from the project's version.

@@ -101,7 +101,7 @@ std::string disagreement(const ListFile& list, const std::string& base,
     };
     std::optional<std::string> marker = line(question.question_start - 1);
     if (!marker || classify_data_line(*marker) != DataLineKind::question_marker ||
-        listed_question_number(question_number_of(*marker)) != question.number) {
+        question_number_of(*marker) != question.number) {
       return where + ": line " + std::to_string(question.question_start - 1) + " of work file " +
              std::to_string(question.work_file) + " is not its question marker";
     }

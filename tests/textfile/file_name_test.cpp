@@ -17,6 +17,12 @@ TEST(NormaliseFileName, UpperCasesAndAddsDat) {
   // The second byte of a double-byte character is never changed, even when it is a letter: "Ｂ" is
   // 0x82 0x61, whose second byte is the letter a.
   EXPECT_EQ(normalise_file_name("\x82\x61x.dat"), "\x82\x61X.DAT");
+  // After a whole double-byte character, and after a half-width katakana (one byte), a letter is
+  // upper-cased like any other: あ is 0x82 0xA0, ｱ is 0xB1.
+  const std::string a = "\x82\xA0";
+  const std::string half_width_a = "\xB1";
+  EXPECT_EQ(normalise_file_name(a + "b.dat"), a + "B.DAT");
+  EXPECT_EQ(normalise_file_name(half_width_a + "b.dat"), half_width_a + "B.DAT");
 }
 
 TEST(NormaliseFileName, EmptyNameFailsWithF) {
@@ -45,6 +51,15 @@ TEST(HostPath, NeverSplitsAtTheSecondByteOfAKanji) {
   testing::Scenario dir;
   dir.write_bytes("\x95\x5c.dat", "");  // 表.dat: its second byte is 0x5C, the backslash
   EXPECT_EQ(host_path("\x95\x5c.DAT"), "\x95\x5c.dat");
+}
+
+// A lead byte before "/" stands alone, and the "/" separates its directory, as the system takes it
+// and as the base name of the same name is found.
+TEST(HostPath, ALeadByteBeforeASlashStandsAlone) {
+  testing::Scenario dir;
+  dir.write_bytes("d\x81/x.dat", "");
+  EXPECT_EQ(host_path(normalise_file_name("d\x81/x.dat")), "d\x81/x.dat");
+  EXPECT_FALSE(lies_in_temp("TEMP\\D\x81/X.001"));
 }
 
 TEST(LiesInTemp, OnlyNamesDirectlyInTemp) {

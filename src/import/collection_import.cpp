@@ -31,6 +31,7 @@
 #include "import/review_history.hpp"
 #include "import/source_record.hpp"
 #include "textfile/file_name.hpp"
+#include "textfile/percent_escape.hpp"
 
 namespace memora::import {
 
@@ -67,17 +68,7 @@ std::string source_path_text(const std::string& path) {
   std::error_code error;
   fs::path absolute = fs::weakly_canonical(fs::absolute(path, error), error);
   if (error) absolute = fs::absolute(path, error).lexically_normal();
-  std::string text;
-  for (unsigned char c : absolute.string()) {
-    if (c >= 0x20 && c < 0x7F && c != '%' && c != '#') {
-      text += static_cast<char>(c);
-    } else {
-      char escaped[4];
-      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-      text += escaped;
-    }
-  }
-  return text;
+  return percent_escaped(absolute.string(), "#");
 }
 
 // The continuation lines of a source record begin with this; a path piece follows.

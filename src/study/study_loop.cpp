@@ -90,18 +90,23 @@ void run_study(StudySession& session, StudyConsole& console, const StudyTexts& t
     if (termination_requested()) return;
     StudyView view;
     view.face = face;
-    view.counts = session.counts();
-    view.scroll = scroll;
-    view.message = message;
     if (std::optional<StudyQueue::Entry> entry = session.current()) {
       if (text_of != long{entry->card}) {
+        // Only a card whose question is read as its id says is shown, and so can be graded;
+        // any other is skipped, and the next screen says why.
         const Card& card = session.collection().cards[entry->card];
         try {
           text = read_card_text(session.collection().decks[card.deck], card);
+          if (!text) message = texts.card_changed;
         } catch (const Failure& failure) {
-          text = CardText{};
-          text->question.push_back(utf8_to_cp932("?"));
+          text.reset();
           message = failure.what();
+        }
+        if (!text) {
+          session.skip();
+          text_of = -1;
+          face = Face::question;
+          continue;
         }
         text_of = entry->card;
         shown_at = steady_now();
@@ -115,6 +120,8 @@ void run_study(StudySession& session, StudyConsole& console, const StudyTexts& t
       face = view.face = Face::finished;
       view.finished_lines = finished_lines(session, texts, anything_studied);
     }
+    view.counts = session.counts();
+    view.scroll = scroll;
     if (std::string notice = session.take_notice(); !notice.empty()) message = notice;
     view.message = message;
     shown = std::move(view);

@@ -143,6 +143,12 @@ void StudySession::bury() {
   pick();
 }
 
+void StudySession::skip() {
+  if (!current_) return;
+  queue_.remove(*current_);
+  pick();
+}
+
 StudySession::Undone StudySession::undo() {
   Undone undone = Undone::nothing;
   while (!done_.empty()) {

@@ -40,6 +40,7 @@ const StudyTexts& english_texts() {
       "Reviewed ",
       ", again ",
       ", time ",
+      "A question changed in its DATA file since the session began: it is skipped.",
   };
   return texts;
 }
@@ -78,6 +79,7 @@ const StudyTexts& japanese_texts() {
       "復習 ",
       "、もう一度 ",
       "、時間 ",
+      "学習中に DATA ファイルの問題が変更されたため、その問題を飛ばしました。",
   };
   return texts;
 }

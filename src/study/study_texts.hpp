@@ -34,6 +34,7 @@ struct StudyTexts {
   const char* summary_reviewed;  // the line printed on quitting: reviewed N, again N, time M:SS
   const char* summary_again;
   const char* summary_time;
+  const char* card_changed;  // a card whose question its DATA file no longer holds is skipped
 };
 
 const StudyTexts& english_texts();

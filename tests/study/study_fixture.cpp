@@ -10,15 +10,23 @@
 namespace memora::study::testing {
 
 void CollectionFolder::write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(path() / name, std::ios::binary | std::ios::trunc);
-  out << bytes;
+  write_file(path() / name, bytes);
 }
 
 std::string CollectionFolder::read(const std::string& name) const {
-  std::ifstream in(path() / name, std::ios::binary);
+  return read_file(path() / name);
+}
+
+std::string CollectionFolder::read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+void CollectionFolder::write_file(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
 }
 
 void CollectionFolder::write_index(const std::vector<std::string>& data_files) const {

@@ -15,6 +15,9 @@ class CollectionFolder {
   const std::filesystem::path& path() const { return directory_.path(); }
   void write(const std::string& name, const std::string& bytes) const;
   std::string read(const std::string& name) const;
+  // Any file's bytes, and a file written whole.
+  static std::string read_file(const std::filesystem::path& path);
+  static void write_file(const std::filesystem::path& path, const std::string& bytes);
   // index.dat listing the files, one "#" entry each.
   void write_index(const std::vector<std::string>& data_files) const;
 

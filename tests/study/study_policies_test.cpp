@@ -24,10 +24,10 @@ std::vector<std::string> split(const std::string& text, char separator) {
   return parts;
 }
 
-// The log's lines other than comments, as fields.
+// The sessions' log's lines other than comments, as fields.
 std::vector<std::vector<std::string>> log_lines(const CollectionFolder& folder) {
   std::vector<std::vector<std::string>> lines;
-  for (const std::string& line : split(folder.read("memora-study.log"), '\n')) {
+  for (const std::string& line : split(folder.read("memora-study.test.log"), '\n')) {
     if (!line.empty() && line[0] != '#') lines.push_back(split(line, '\t'));
   }
   return lines;
@@ -262,12 +262,12 @@ TEST(StudyPolicies, AFormatOneLogGoesOnInFormatTwo) {
   folder.write("memora-study.log", old_log);
   testing::ProcessResult run = run_study(dir, {"--now", "2026-03-03T09:00+09:00"}, " 3 3q");
   EXPECT_EQ(run.err, "");
-  std::string log = folder.read("memora-study.log");
-  EXPECT_EQ(log.substr(0, old_log.size()), old_log);
+  // The log of before is read, and left as it is; the session's reviews go to its own log.
+  EXPECT_EQ(folder.read("memora-study.log"), old_log);
   std::vector<std::vector<std::string>> lines = log_lines(folder);
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[1].size(), 10u);
-  EXPECT_EQ(lines[1][1], id);  // the format-1 card was due: first
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), 10u);
+  EXPECT_EQ(lines[0][1], id);  // the format-1 card was due: first
   testing::ProcessResult list = run_study(dir, {"--list"});
   EXPECT_EQ(list.err, "");
 }

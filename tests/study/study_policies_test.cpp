@@ -3,6 +3,7 @@
 // suspending, the maximum interval, the fuzz, and what --list, --stats and quitting say.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <sstream>
 
@@ -183,6 +184,32 @@ TEST(StudyPolicies, LeechesSuspensionAndUnsuspend) {
   EXPECT_EQ(listed(dir)[0][3], "review");
   EXPECT_EQ(run_study(dir, {"--unsuspend", rows[0][0]}).out, rows[0][0] + " is not suspended\n");
   EXPECT_EQ(run_study(dir, {"--unsuspend", "0123456789abcdef"}).status, 1);
+}
+
+// A leech suspended by a lapse that starts its relearning steps is not shown again in the
+// session, and undoing the lapse puts the card back among the due cards once.
+TEST(StudyPolicies, ALeechSuspendedInItsRelearningStepsStaysAway) {
+  CollectionFolder folder;
+  folder.write_index({"deck.dat"});
+  make_collection(folder, 1);
+  std::string dir = folder.path().string();
+  ASSERT_EQ(
+      run_study(dir, {"--now", "2026-03-01T09:00+09:00", "--learning-steps", "0"}, " 3q").status,
+      0);
+  std::vector<std::string> rules = {"--now", "2026-03-05T09:00+09:00", "--leech-lapses",
+                                    "1",     "--leech-action",         "suspend"};
+  CollectionFolder copy;
+  std::filesystem::copy(folder.path(), copy.path(), std::filesystem::copy_options::recursive);
+  // Graded Again: in its 10-minute step, a leech and suspended; nothing is left to show.
+  testing::ProcessResult run = run_study(dir, rules, " 1 q");
+  EXPECT_EQ(run.out.find("[leech]"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Today's cards are done."), std::string::npos) << run.out;
+  EXPECT_EQ(log_lines(folder).back()[3], "suspend");
+  // Undone, the card is the one due card again.
+  run = run_study(copy.path().string(), rules, " 1uq");
+  EXPECT_NE(run.out.find("The last grade is undone."), std::string::npos) << run.out;
+  EXPECT_NE(run.out.rfind("due 1  new 0  learning 0"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("due 2"), std::string::npos) << run.out;
 }
 
 // s suspends and b buries the card on the screen; a buried card is back the next study day.

@@ -72,6 +72,14 @@ TEST(Settings, TheFileAndItsFaults) {
   read_settings_file(kSettingsFileName, defaults, warnings);
   EXPECT_EQ(defaults.scheduler.learning_steps, (Steps{1, 10}));
   EXPECT_EQ(defaults.new_cards, 20);
+  // One that cannot be read is no collection's settings: refused, not taken as the defaults.
+  std::filesystem::create_directory(kSettingsFileName);
+  try {
+    read_settings_file(kSettingsFileName, defaults, warnings);
+    ADD_FAILURE() << "a directory read as settings";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(std::string(failure.what()), "cannot read memora-study.settings: Is a directory");
+  }
 }
 
 }  // namespace

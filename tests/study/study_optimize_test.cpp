@@ -90,6 +90,20 @@ TEST(StudyOptimize, TooFewReviewsKeepTheParametersAsTheyAre) {
   EXPECT_FALSE(std::filesystem::exists(folder.path() / kParameterFileName));
 }
 
+// A folder without index.dat is no collection, whatever log it holds: --optimize says so and
+// writes no parameters there.
+TEST(StudyOptimize, AFolderWithoutIndexDatIsNoCollectionToFit) {
+  CollectionFolder folder;
+  make_collection(folder, 2000);
+  std::filesystem::remove(folder.path() / "index.dat");
+  std::string dir = folder.path().string();
+  testing::ProcessResult result = run_study(dir, {"--optimize", dir});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("no index.dat in "), std::string::npos) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / kParameterFileName));
+}
+
 TEST(StudyOptimize, AFaultyFileIsRefusedBeforeAnythingIsScheduled) {
   CollectionFolder folder;
   make_collection(folder, 100);

@@ -212,6 +212,26 @@ TEST(StudyPolicies, ALeechSuspendedInItsRelearningStepsStaysAway) {
   EXPECT_EQ(run.out.find("due 2"), std::string::npos) << run.out;
 }
 
+// The leech flag stays in view on the top row when the deck's title fills it: the title is cut.
+TEST(StudyPolicies, TheLeechFlagIsShownBesideALongTitle) {
+  CollectionFolder folder;
+  folder.write("index.dat",
+               "MEMORA\r\nscreen height: 24\r\n#0001 deck.dat " + std::string(72, 'T') + "\r\n");
+  make_collection(folder, 1);
+  std::string dir = folder.path().string();
+  std::vector<std::string> rules = {"--learning-steps", "0", "--relearning-steps", "0"};
+  auto at = [&](const char* now) {
+    std::vector<std::string> arguments = rules;
+    arguments.insert(arguments.end(), {"--now", now, "--leech-lapses", "1"});
+    return arguments;
+  };
+  ASSERT_EQ(run_study(dir, at("2026-03-01T09:00+09:00"), " 3q").status, 0);
+  ASSERT_EQ(run_study(dir, at("2026-03-05T09:00+09:00"), " 1q").status, 0);
+  testing::ProcessResult run = run_study(dir, at("2026-03-06T09:00+09:00"), "q");
+  std::string top = run.out.substr(0, run.out.find('\n'));
+  EXPECT_EQ(top, "Q#0001  deck.dat " + std::string(80 - 17 - 11, 'T') + "  [leech] 1") << run.out;
+}
+
 // s suspends and b buries the card on the screen; a buried card is back the next study day.
 TEST(StudyPolicies, SuspendAndBuryKeys) {
   CollectionFolder folder;

@@ -181,8 +181,10 @@ void run_study(StudySession& session, StudyConsole& console, const StudyTexts& t
       face = Face::answer;
     } else if (face == Face::answer && *key >= '1' && *key <= '4') {
       try {
+        std::uint32_t graded = session.current()->card;
         session.grade(static_cast<Grade>(*key - '0'), steady_now() - shown_at);
         anything_studied = true;
+        if (session.state(graded).suspended()) message = texts.leech_suspended;
         face = Face::question;
         text_of = -1;
         scroll = 0;

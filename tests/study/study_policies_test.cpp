@@ -205,6 +205,9 @@ TEST(StudyPolicies, ALeechSuspendedInItsRelearningStepsStaysAway) {
   EXPECT_EQ(run.out.find("[leech]"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Today's cards are done."), std::string::npos) << run.out;
   EXPECT_EQ(log_lines(folder).back()[3], "suspend");
+  EXPECT_NE(run.out.find("The card is a leech and is suspended (--unsuspend ID lets it back)."),
+            std::string::npos)
+      << run.out;
   // Undone, the card is the one due card again.
   run = run_study(copy.path().string(), rules, " 1uq");
   EXPECT_NE(run.out.find("The last grade is undone."), std::string::npos) << run.out;

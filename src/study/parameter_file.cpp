@@ -35,7 +35,9 @@ std::string number_text(double value) {
 
 [[noreturn]] void refuse(const std::string& path, long line, const std::string& fault) {
   std::string where = line > 0 ? path + ":" + std::to_string(line) : path;
-  throw Failure('F', where + ": " + fault + "; nothing is scheduled with these parameters");
+  throw Failure('F', where + ": " + fault +
+                         "; nothing is scheduled with these parameters (mend the file, fit them "
+                         "anew with --optimize, or study with --default-parameters)");
 }
 
 ParameterList parse_numbers(const std::string& path, long line_number, std::string_view line) {

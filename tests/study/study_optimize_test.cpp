@@ -118,7 +118,8 @@ TEST(StudyOptimize, AFaultyFileIsRefusedBeforeAnythingIsScheduled) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
               "memora-study: memora-study.params:2: 3 numbers where 21 are needed; nothing is "
-              "scheduled with these parameters\n");
+              "scheduled with these parameters (mend the file, fit them anew with --optimize, or "
+              "study with --default-parameters)\n");
     EXPECT_EQ(result.out, "");
   }
   EXPECT_EQ(folder.read("memora-study.log"), log_before);

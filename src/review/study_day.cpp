@@ -111,7 +111,11 @@ std::optional<Milliseconds> parse_iso8601(std::string_view text) {
   auto month = digits(text, at, 2);
   if (!month || !take(text, at, '-')) return std::nullopt;
   auto day = digits(text, at, 2);
-  if (!day || *month < 1 || *month > 12 || *day < 1 || *day > 31) return std::nullopt;
+  if (!day || *month < 1 || *month > 12 || *day < 1) return std::nullopt;
+  // A day the month has: 2026-02-30 is no date, where mktime would make it 2026-03-02.
+  bool leap = *year % 4 == 0 && (*year % 100 != 0 || *year % 400 == 0);
+  constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (*day > kMonthDays[*month - 1] + (*month == 2 && leap)) return std::nullopt;
   int hour = 0, minute = 0, second = 0, millisecond = 0;
   if (take(text, at, 'T') || take(text, at, 't') || take(text, at, ' ')) {
     auto h = digits(text, at, 2);
@@ -136,6 +140,7 @@ std::optional<Milliseconds> parse_iso8601(std::string_view text) {
       }
     }
     if (hour > 24 || minute > 59 || second > 60) return std::nullopt;
+    if (hour == 24 && (minute > 0 || second > 0 || millisecond > 0)) return std::nullopt;
   }
   std::optional<long> offset_minutes;
   if (take(text, at, 'Z') || take(text, at, 'z')) {
@@ -143,12 +148,12 @@ std::optional<Milliseconds> parse_iso8601(std::string_view text) {
   } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
     int sign = text[at++] == '-' ? -1 : 1;
     auto h = digits(text, at, 2);
-    if (!h) return std::nullopt;
+    if (!h || *h > 23) return std::nullopt;
     take(text, at, ':');
     int m = 0;
     if (at < text.size()) {
       auto minutes = digits(text, at, 2);
-      if (!minutes) return std::nullopt;
+      if (!minutes || *minutes > 59) return std::nullopt;
       m = *minutes;
     }
     offset_minutes = sign * (*h * 60 + m);

@@ -55,6 +55,11 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       const std::string& text = value();
       command.now = parse_iso8601(text);
       if (!command.now) throw UsageError("--now takes an ISO 8601 time, not \"" + text + "\"");
+      // A due day up to the longest interval on, 100 years, must have a year of four digits:
+      // the log writes no other.
+      if (*command.now >= days_from_civil(9900, 1, 1) * 86400000L) {
+        throw UsageError("--now takes a time before the year 9900, not \"" + text + "\"");
+      }
     } else if (argument == "--unsuspend") {
       set_mode(CommandLine::Mode::unsuspend);
       command.unsuspend_card = value();

@@ -235,6 +235,24 @@ TEST(StudyPolicies, TheLeechFlagIsShownBesideALongTitle) {
   EXPECT_EQ(top, "Q#0001  deck.dat " + std::string(80 - 17 - 11, 'T') + "  [leech] 1") << run.out;
 }
 
+// --now up to the year 9899 writes reviews that every later run reads, due up to 100 years on;
+// a later time is refused as a wrong command line.
+TEST(StudyPolicies, TheLatestTimeGivesALogThatReadsBack) {
+  CollectionFolder folder;
+  folder.write_index({"deck.dat"});
+  make_collection(folder, 1);
+  std::string dir = folder.path().string();
+  std::vector<std::string> late = {"--now", "9899-12-31T12:00Z", "--learning-steps", "0"};
+  ASSERT_EQ(run_study(dir, late, " 4q").status, 0);
+  testing::ProcessResult list = run_study(dir, {"--list", "--now", "9899-12-31T13:00Z"});
+  EXPECT_EQ(list.err, "");
+  EXPECT_NE(list.out.find("\treview\t"), std::string::npos) << list.out;
+  testing::ProcessResult refused = run_study(dir, {"--list", "--now", "9900-01-01T00:00Z"});
+  EXPECT_EQ(refused.status, 64);
+  EXPECT_NE(refused.err.find("--now takes a time before the year 9900"), std::string::npos)
+      << refused.err;
+}
+
 // s suspends and b buries the card on the screen; a buried card is back the next study day.
 TEST(StudyPolicies, SuspendAndBuryKeys) {
   CollectionFolder folder;

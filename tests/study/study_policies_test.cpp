@@ -253,6 +253,16 @@ TEST(StudyPolicies, TheLatestTimeGivesALogThatReadsBack) {
       << refused.err;
 }
 
+// --list and --stats name a card by the first line of its question that holds text.
+TEST(StudyPolicies, ACardIsNamedByItsFirstLineWithText) {
+  CollectionFolder folder;
+  folder.write_index({"deck.dat"});
+  folder.write("deck.dat", testing::data_file({{"\r\n  \r\nthe question", "answer"}}));
+  std::vector<std::vector<std::string>> rows = listed(folder.path().string());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][10], "the question");
+}
+
 // s suspends and b buries the card on the screen; a buried card is back the next study day.
 TEST(StudyPolicies, SuspendAndBuryKeys) {
   CollectionFolder folder;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <type_traits>
 
+#include "study/regular_file.hpp"
 #include "textfile/failure.hpp"
 
 namespace memora::study {
@@ -124,6 +125,7 @@ void apply_setting(StudySettings& settings, std::string_view name, std::string_v
 
 void read_settings_file(const std::string& path, StudySettings& settings,
                         std::vector<std::string>& warnings) {
+  refuse_unless_regular_file(path);
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     // Only a missing file is the defaults: a session must not schedule unnoticed otherwise than

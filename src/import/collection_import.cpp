@@ -660,9 +660,11 @@ class Collection {
           {0, 0}, std::to_string(lost.lost.size()) + " of the " + std::to_string(lost.studied) +
                       " studied cards of " + names.front() +
                       " would get new ids (their question text changed) and lose their "
-                      "history, so nothing is written for this file; --reverse writes the cards "
-                      "asked the other way as a deck of their own, --replace writes over the "
-                      "deck all the same");
+                      "history, so nothing is written for this file; " +
+                      (prepared.reversed ? ""
+                                         : "--reverse writes the cards asked the other way as a "
+                                           "deck of their own, ") +
+                      "--replace writes over the deck all the same");
     }
     notes.push_back(lost_history_note(lost));
   }

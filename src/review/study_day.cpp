@@ -159,6 +159,7 @@ std::optional<Milliseconds> parse_iso8601(std::string_view text) {
       }
     }
     if (hour > 24 || minute > 59 || second > 60) return std::nullopt;
+    if (hour == 24 && (minute > 0 || second > 0 || millisecond > 0)) return std::nullopt;
   }
   std::optional<long> offset_minutes;
   if (take(text, at, 'Z') || take(text, at, 'z')) {
@@ -166,12 +167,12 @@ std::optional<Milliseconds> parse_iso8601(std::string_view text) {
   } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
     int sign = text[at++] == '-' ? -1 : 1;
     auto h = digits(text, at, 2);
-    if (!h) return std::nullopt;
+    if (!h || *h > 23) return std::nullopt;
     take(text, at, ':');
     int m = 0;
     if (at < text.size()) {
       auto minutes = digits(text, at, 2);
-      if (!minutes) return std::nullopt;
+      if (!minutes || *minutes > 59) return std::nullopt;
       m = *minutes;
     }
     offset_minutes = sign * (*h * 60 + m);

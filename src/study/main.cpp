@@ -284,14 +284,6 @@ int run(CommandLine command) {
   settings.scheduler.fuzz = command.fuzz;
   StudyCalendar calendar(settings.day_start_hour);
   Milliseconds now = command.now ? *command.now : current_time();
-  if (command.mode == CommandLine::Mode::optimize) {
-    std::vector<std::string> warnings;
-    ReviewHistories histories = read_review_histories(fitted_logs, calendar, warnings);
-    for (const std::string& warning : warnings) warn(visible_locale_text(warning));
-    optimize(std::cout, histories, same_day_steps(settings.scheduler.relearning_steps), now,
-             kParameterFileName);
-    return std::cout.flush() ? 0 : kFailed;
-  }
   // The folder looked in, as the system names it, for the messages of a folder that is no
   // collection or an empty one.
   std::error_code unnamed;
@@ -301,6 +293,14 @@ int run(CommandLine command) {
          ": name the folder of a collection (memora-study DIR), or make one there with "
          "memora-import FILE");
     return kFailed;
+  }
+  if (command.mode == CommandLine::Mode::optimize) {
+    std::vector<std::string> warnings;
+    ReviewHistories histories = read_review_histories(fitted_logs, calendar, warnings);
+    for (const std::string& warning : warnings) warn(visible_locale_text(warning));
+    optimize(std::cout, histories, same_day_steps(settings.scheduler.relearning_steps), now,
+             kParameterFileName);
+    return std::cout.flush() ? 0 : kFailed;
   }
   ParametersInUse in_use = parameters_in_use(command.parameters_path, command.default_parameters);
   FsrsParameters parameters = fsrs_parameters(settings);

@@ -76,7 +76,8 @@ void bar_chart(std::ostream& out, const std::string& title, long first_day,
 
 namespace {
 
-// The question's first line as UTF-8, controls as their pictures, cut to 40 columns.
+// The question's first line that holds more than blanks (a question may begin with an empty
+// line), as UTF-8, controls as their pictures, cut to 40 columns.
 std::string question_preview(const Collection& collection, const Card& card) {
   CardText text;
   try {
@@ -86,7 +87,13 @@ std::string question_preview(const Collection& collection, const Card& card) {
   } catch (const Failure&) {
     return "?";
   }
-  std::string_view line = text.question.empty() ? std::string_view() : text.question.front();
+  std::string_view line;
+  for (const std::string& each : text.question) {
+    if (each.find_first_not_of(" \t") != std::string::npos) {
+      line = each;
+      break;
+    }
+  }
   std::string preview;
   int columns = 0;
   for (std::size_t at = 0; at < line.size();) {

@@ -26,16 +26,17 @@ Milliseconds steady_now() {
 }
 
 // The question's number and its deck's title, for the top row.
-std::string heading(const StudySession& session, const CardText& text, const StudyTexts& texts) {
+std::string heading(const StudySession& session, const CardText& text) {
+  const Card& card = session.collection().cards[session.current()->card];
+  return "Q#" + text.question_number + "  " + session.collection().decks[card.deck].title;
+}
+
+// The leech's flag and its lapses after the heading, or nothing.
+std::string leech_flag(const StudySession& session, const StudyTexts& texts) {
   std::uint32_t current = session.current()->card;
-  const Card& card = session.collection().cards[current];
-  const Deck& deck = session.collection().decks[card.deck];
-  std::string line = "Q#" + text.question_number + "  " + deck.title;
-  if (session.is_leech(current)) {
-    line += "  " + utf8_to_cp932(texts.leech + std::string(" ") +
-                                 std::to_string(session.state(current).lapses));
-  }
-  return line;
+  if (!session.is_leech(current)) return {};
+  return utf8_to_cp932(texts.leech + std::string(" ") +
+                       std::to_string(session.state(current).lapses));
 }
 
 std::vector<std::string> finished_lines(const StudySession& session, const StudyTexts& texts,
@@ -112,7 +113,8 @@ void run_study(StudySession& session, StudyConsole& console, const StudyTexts& t
         shown_at = steady_now();
       }
       view.card = &*text;
-      view.heading = heading(session, *text, texts);
+      view.heading = heading(session, *text);
+      view.flag = leech_flag(session, texts);
       view.deck =
           session.collection().decks[session.collection().cards[entry->card].deck].data_file_name;
       view.intervals = session.intervals();
@@ -187,8 +189,10 @@ void run_study(StudySession& session, StudyConsole& console, const StudyTexts& t
       face = Face::answer;
     } else if (face == Face::answer && *key >= '1' && *key <= '4') {
       try {
+        std::uint32_t graded = session.current()->card;
         session.grade(static_cast<Grade>(*key - '0'), steady_now() - shown_at);
         anything_studied = true;
+        if (session.state(graded).suspended()) message = texts.leech_suspended;
         face = Face::question;
         text_of = -1;
         scroll = 0;

@@ -148,7 +148,14 @@ int draw_study_screen(ByteSink& console, const StudyView& view, int rows, int co
   int body_top = 2;
   int body_rows = lower_rule - body_top;
 
-  put_row(console, 0, view.heading, columns);
+  std::string top = view.heading;
+  if (!view.flag.empty()) {
+    // A CP932 byte takes one column: the heading is cut to leave the flag its room.
+    std::vector<std::string> cut =
+        wrap_cp932(view.heading, std::max(0, columns - 2 - static_cast<int>(view.flag.size())));
+    top = (cut.empty() ? std::string() : cut.front()) + "  " + view.flag;
+  }
+  put_row(console, 0, top, columns);
   put_row(console, 1, rule(columns), columns);
   std::vector<std::string> body = body_lines(view, texts, columns);
   int most_scroll = std::max(0, static_cast<int>(body.size()) - body_rows);

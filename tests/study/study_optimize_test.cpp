@@ -124,6 +124,20 @@ TEST(StudyOptimize, TooFewReviewsKeepTheParametersAsTheyAre) {
   EXPECT_FALSE(std::filesystem::exists(folder.path() / kParameterFileName));
 }
 
+// A folder without index.dat is no collection, whatever log it holds: --optimize says so and
+// writes no parameters there.
+TEST(StudyOptimize, AFolderWithoutIndexDatIsNoCollectionToFit) {
+  CollectionFolder folder;
+  make_collection(folder, 2000);
+  std::filesystem::remove(folder.path() / "index.dat");
+  std::string dir = folder.path().string();
+  testing::ProcessResult result = run_study(dir, {"--optimize", dir});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("no index.dat in "), std::string::npos) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / kParameterFileName));
+}
+
 TEST(StudyOptimize, AFaultyFileIsRefusedBeforeAnythingIsScheduled) {
   CollectionFolder folder;
   make_collection(folder, 100);
@@ -138,7 +152,8 @@ TEST(StudyOptimize, AFaultyFileIsRefusedBeforeAnythingIsScheduled) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
               "memora-study: memora-study.params:2: 3 numbers where 21 are needed; nothing is "
-              "scheduled with these parameters\n");
+              "scheduled with these parameters (mend the file, fit them anew with --optimize, or "
+              "study with --default-parameters)\n");
     EXPECT_EQ(result.out, "");
   }
   EXPECT_EQ(folder.read("memora-study.log"), log_before);

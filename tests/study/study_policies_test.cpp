@@ -3,6 +3,7 @@
 // suspending, the maximum interval, the fuzz, and what --list, --stats and quitting say.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <sstream>
 
@@ -183,6 +184,83 @@ TEST(StudyPolicies, LeechesSuspensionAndUnsuspend) {
   EXPECT_EQ(listed(dir)[0][3], "review");
   EXPECT_EQ(run_study(dir, {"--unsuspend", rows[0][0]}).out, rows[0][0] + " is not suspended\n");
   EXPECT_EQ(run_study(dir, {"--unsuspend", "0123456789abcdef"}).status, 1);
+}
+
+// A leech suspended by a lapse that starts its relearning steps is not shown again in the
+// session, and undoing the lapse puts the card back among the due cards once.
+TEST(StudyPolicies, ALeechSuspendedInItsRelearningStepsStaysAway) {
+  CollectionFolder folder;
+  folder.write_index({"deck.dat"});
+  make_collection(folder, 1);
+  std::string dir = folder.path().string();
+  ASSERT_EQ(
+      run_study(dir, {"--now", "2026-03-01T09:00+09:00", "--learning-steps", "0"}, " 3q").status,
+      0);
+  std::vector<std::string> rules = {"--now", "2026-03-05T09:00+09:00", "--leech-lapses",
+                                    "1",     "--leech-action",         "suspend"};
+  CollectionFolder copy;
+  std::filesystem::copy(folder.path(), copy.path(), std::filesystem::copy_options::recursive);
+  // Graded Again: in its 10-minute step, a leech and suspended; nothing is left to show.
+  testing::ProcessResult run = run_study(dir, rules, " 1 q");
+  EXPECT_EQ(run.out.find("[leech]"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Today's cards are done."), std::string::npos) << run.out;
+  EXPECT_EQ(log_lines(folder).back()[3], "suspend");
+  EXPECT_NE(run.out.find("The card is a leech and is suspended (--unsuspend ID lets it back)."),
+            std::string::npos)
+      << run.out;
+  // Undone, the card is the one due card again.
+  run = run_study(copy.path().string(), rules, " 1uq");
+  EXPECT_NE(run.out.find("The last grade is undone."), std::string::npos) << run.out;
+  EXPECT_NE(run.out.rfind("due 1  new 0  learning 0"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("due 2"), std::string::npos) << run.out;
+}
+
+// The leech flag stays in view on the top row when the deck's title fills it: the title is cut.
+TEST(StudyPolicies, TheLeechFlagIsShownBesideALongTitle) {
+  CollectionFolder folder;
+  folder.write("index.dat",
+               "MEMORA\r\nscreen height: 24\r\n#0001 deck.dat " + std::string(72, 'T') + "\r\n");
+  make_collection(folder, 1);
+  std::string dir = folder.path().string();
+  std::vector<std::string> rules = {"--learning-steps", "0", "--relearning-steps", "0"};
+  auto at = [&](const char* now) {
+    std::vector<std::string> arguments = rules;
+    arguments.insert(arguments.end(), {"--now", now, "--leech-lapses", "1"});
+    return arguments;
+  };
+  ASSERT_EQ(run_study(dir, at("2026-03-01T09:00+09:00"), " 3q").status, 0);
+  ASSERT_EQ(run_study(dir, at("2026-03-05T09:00+09:00"), " 1q").status, 0);
+  testing::ProcessResult run = run_study(dir, at("2026-03-06T09:00+09:00"), "q");
+  std::string top = run.out.substr(0, run.out.find('\n'));
+  EXPECT_EQ(top, "Q#0001  deck.dat " + std::string(80 - 17 - 11, 'T') + "  [leech] 1") << run.out;
+}
+
+// --now up to the year 9899 writes reviews that every later run reads, due up to 100 years on;
+// a later time is refused as a wrong command line.
+TEST(StudyPolicies, TheLatestTimeGivesALogThatReadsBack) {
+  CollectionFolder folder;
+  folder.write_index({"deck.dat"});
+  make_collection(folder, 1);
+  std::string dir = folder.path().string();
+  std::vector<std::string> late = {"--now", "8999-12-31T12:00Z", "--learning-steps", "0"};
+  ASSERT_EQ(run_study(dir, late, " 4q").status, 0);
+  testing::ProcessResult list = run_study(dir, {"--list", "--now", "8999-12-31T13:00Z"});
+  EXPECT_EQ(list.err, "");
+  EXPECT_NE(list.out.find("\treview\t"), std::string::npos) << list.out;
+  testing::ProcessResult refused = run_study(dir, {"--list", "--now", "9000-01-01T00:00Z"});
+  EXPECT_EQ(refused.status, 64);
+  EXPECT_NE(refused.err.find("--now takes a time from 1970 to 8999"), std::string::npos)
+      << refused.err;
+}
+
+// --list and --stats name a card by the first line of its question that holds text.
+TEST(StudyPolicies, ACardIsNamedByItsFirstLineWithText) {
+  CollectionFolder folder;
+  folder.write_index({"deck.dat"});
+  folder.write("deck.dat", testing::data_file({{"\r\n  \r\nthe question", "answer"}}));
+  std::vector<std::vector<std::string>> rows = listed(folder.path().string());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][10], "the question");
 }
 
 // s suspends and b buries the card on the screen; a buried card is back the next study day.

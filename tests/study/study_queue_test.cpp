@@ -116,12 +116,13 @@ TEST(StudyDay, BeginsAtTheDayStartHourInLocalTime) {
             calendar.day_of(*parse_iso8601("2026-03-10 03:30")));
   EXPECT_EQ(StudyCalendar(0).day_of(at_0359), days_from_civil(2026, 3, 10));
   EXPECT_EQ(utc_time_text(at_0400), "2026-03-09T19:00:00Z");
-  EXPECT_FALSE(parse_iso8601("2026-3-10"));
-  EXPECT_FALSE(parse_iso8601("2026-03-10T25:00"));
-  EXPECT_FALSE(parse_iso8601("2026-02-29"));
-  EXPECT_TRUE(parse_iso8601("2028-02-29"));
-  EXPECT_FALSE(parse_iso8601("2026-11-31"));
-
+  for (const char* not_a_time :
+       {"2026-3-10", "2026-03-10T25:00", "2026-02-29", "2026-04-31", "2026-03-10T24:30",
+        "2026-03-10T09:00+24:00", "2026-03-10T09:00+09:60", "2026-11-31"}) {
+    EXPECT_FALSE(parse_iso8601(not_a_time)) << not_a_time;
+  }
+  EXPECT_EQ(*parse_iso8601("2028-02-29T00:00Z"), days_from_civil(2028, 2, 29) * 86400000L);
+  EXPECT_EQ(*parse_iso8601("2026-03-10T24:00Z"), days_from_civil(2026, 3, 11) * 86400000L);
   // Each day is the local date of (time - 4 h), asked in any order, in a zone whose offset is
   // no whole quarter hour (UTC+0:07, as local mean times were) and in one with daylight saving
   // (Central Europe, 2026-03-29: 02:00 CET becomes 03:00 CEST). Asked one after the other, as a

@@ -70,9 +70,9 @@ int simulate(const std::string& directory, long reviews, std::uint64_t seed) {
 int fit(const std::string& directory) {
   ReviewHistories histories = read_histories(directory);
   auto start = std::chrono::steady_clock::now();
-  FittedParameters every = fit_parameters(histories, all_cards(histories));
+  FittedParameters every = fit_parameters(histories, all_cards(histories), 1);
   auto end = std::chrono::steady_clock::now();
-  FittedParameters kept = fit_parameters(histories, held_out_cards(histories, false));
+  FittedParameters kept = fit_parameters(histories, held_out_cards(histories, false), 1);
   write_parameter_file(directory + "/ours.params",
                        parameter_file_text(kept.w, "fitted to the cards not held out"));
   std::printf("%.3f %ld\n", std::chrono::duration<double, std::milli>(end - start).count(),

@@ -1,6 +1,7 @@
 // memora-study's start-up to the first card on 100,000 cards with a log of 1,000,000 reviews,
 // and a grade to the next card. Goals: start-up at most 300 ms and at most 100 bytes a card
-// beyond the card's text; a grade at most 2 ms plus the fdatasync.
+// beyond the card's text; a grade at most 2 ms plus the fdatasync; the same reviews in the logs
+// of four devices read in at most 1.2 times the time of one log.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -25,6 +26,12 @@ constexpr int kDecks = 100;
 constexpr int kCardsPerDeck = 1000;
 constexpr long kReviews = 1000000;
 constexpr Milliseconds kStart = 1767225600000;  // 2026-01-01
+
+constexpr int kDevices = 4;
+
+std::string device_log_path(int device) {
+  return "devices/memora-study.device" + std::to_string(device) + ".log";
+}
 
 // Where the data set was made, for the exit handler that removes it: that handler is registered
 // while the data set's own static is being made, so it runs after that static is destroyed.
@@ -53,6 +60,13 @@ const std::filesystem::path& study_data_set() {
     Collection collection = read_collection({});
     std::ofstream log(kLogFileName, std::ios::binary);
     log << log_header();
+    // The same reviews as four devices' logs, the devices taking turns.
+    std::ofstream device_logs[kDevices];
+    std::filesystem::create_directories("devices");
+    for (int d = 0; d < kDevices; ++d) {
+      device_logs[d].open(device_log_path(d), std::ios::binary);
+      device_logs[d] << log_header();
+    }
     std::mt19937_64 random(42);
     LogEntry entry;
     entry.data_file_name = "deck000.dat";
@@ -63,11 +77,14 @@ const std::filesystem::path& study_data_set() {
       entry.card = collection.cards[random() % collection.cards.size()].id;
       entry.grade = 1 + static_cast<int>(random() % 4);
       entry.due_day = 20500;
+      std::ofstream& device_log = device_logs[(i / 50) % kDevices];
       log << log_line(entry);
+      device_log << log_line(entry);
       if (i % 200 == 199) {  // now and then a grade undone at once, as a learner presses u
         LogEntry undo = entry;
         undo.kind = LogEntry::Kind::undo;
         log << log_line(undo);
+        device_log << log_line(undo);
       }
     }
     made_directory = path;
@@ -104,7 +121,7 @@ void BM_StartUpToTheFirstCard(benchmark::State& state) {
     StudyQueue queue(history.states, scheduler.fsrs(), today, 20);
     std::size_t held = heap_in_use() - before;
     std::uint32_t first = queue.next(history.states, now)->card;
-    CardText text =
+    std::optional<CardText> text =
         read_card_text(collection.decks[collection.cards[first].deck], collection.cards[first]);
     benchmark::DoNotOptimize(text);
     bytes_a_card = double(held) / double(collection.cards.size());
@@ -132,6 +149,24 @@ void BM_ReadTheHistory(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadTheHistory)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same reviews in the logs of four devices, which take turns every 50 reviews, merged by
+// time. Goal: at most 1.2 times the reading of the one log (BM_ReadTheHistory).
+void BM_ReadTheHistoryOfFourDevices(benchmark::State& state) {
+  study_data_set();
+  Scheduler scheduler(FsrsParameters{}, SchedulerSettings{}, StudyCalendar{});
+  Collection collection = read_collection({});
+  CardIndex index(collection.cards);
+  long today = scheduler.calendar().day_of(kStart + kReviews * 20000);
+  std::vector<std::string> paths;
+  for (int d = 0; d < kDevices; ++d) paths.push_back(device_log_path(d));
+  for (auto _ : state) {
+    History history = read_history(collection, index, scheduler, paths, 0, today);
+    if (!history.merged) state.SkipWithError("the logs were not merged");
+    benchmark::DoNotOptimize(history);
+  }
+}
+BENCHMARK(BM_ReadTheHistoryOfFourDevices)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A grade saved (one write and fdatasync) and the next card's text read.
 void BM_GradeToTheNextCard(benchmark::State& state) {

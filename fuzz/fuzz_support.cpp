@@ -1,5 +1,7 @@
 #include "fuzz_support.hpp"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,20 @@ ConversionInput conversion_input(const std::uint8_t* data, std::size_t size,
           "MEMORA\r\nscreen height: " + std::to_string(screen_height + 100).substr(1) + "\r\n" +
               entry_lines,
           screen_height};
+}
+
+const std::filesystem::path& working_directory() {
+  static const std::filesystem::path directory = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "memora-fuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) fail("cannot make a working directory");
+    std::filesystem::current_path(pattern);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(working_directory(), ignored);
+    });
+    return std::filesystem::path(pattern);
+  }();
+  return directory;
 }
 
 void fail(const std::string& what) {

@@ -45,6 +45,10 @@ void require_only_inputs_outside_temp(
     const testing::Scenario& scenario,
     const std::vector<std::pair<std::string, std::string>>& inputs);
 
+// A directory of the target's own, made on the first call and the working directory from then
+// on (the tools work in the collection's directory); removed when the process ends.
+const std::filesystem::path& working_directory();
+
 using testing::delivered_lines;
 
 }  // namespace memora::fuzzing

@@ -119,7 +119,9 @@ std::optional<CommandLine> parse(const std::vector<std::string_view>& arguments,
 // Runs the collection of one directory, as if the program had been started there.
 int enter_collection(const std::string& directory) {
   if (chdir(directory.c_str()) != 0) {
-    return usage_error(memora::visible_locale_text(directory) + ": " + std::strerror(errno));
+    // Taken first: making the name visible asks the locale, which may change errno.
+    std::string why = std::strerror(errno);
+    return usage_error(memora::visible_locale_text(directory) + ": " + why);
   }
   return 0;
 }

@@ -2,21 +2,30 @@
 
 #include "check/text_check.hpp"
 #include "data/catalogue.hpp"
+#include "data/index_lines.hpp"
 #include "textfile/failure.hpp"
 
 namespace memora::check {
 
 namespace {
 
-void check_screen_height(long line_number, std::string_view line, Diagnostics& diagnostics) {
-  int height = screen_height_from_header(line);
-  if (!screen_height_can_be_laid_out(height)) {
-    diagnostics.error(kIndexFileName, line_number,
-                      "screen height " + std::to_string(height) +
-                          " (bytes 16 and 17 of the second header line) cannot be laid out; it "
-                          "must be " +
-                          screen_height_range());
+// The words of a fault of one line.
+std::string fault_of_line(const IndexLine& read) {
+  switch (read.fault) {
+    case IndexFault::screen_height_cannot_be_laid_out:
+      return "screen height " + std::to_string(read.screen_height) +
+             " (bytes 16 and 17 of the second header line) cannot be laid out; it must be " +
+             screen_height_range();
+    case IndexFault::empty_line_among_entries:
+      return "empty line among the entry lines; MEMORA refuses the whole INDEX file";
+    case IndexFault::entry_of_no_kind:
+      return "entry line that begins with neither \"#\" nor \"L\"; MEMORA refuses the whole "
+             "INDEX file";
+    case IndexFault::none:
+    case IndexFault::ends_before_screen_height:
+      break;
   }
+  return {};
 }
 
 }  // namespace
@@ -25,28 +34,18 @@ std::vector<ListedDataFile> check_index(Diagnostics& diagnostics) {
   TextCheck text(kIndexFileName);
   Diagnostics entries;
   std::vector<ListedDataFile> listed;
-  int header_lines = 0;
+  IndexLineReader reader;
   auto each_line = [&](long line_number, const ScannedLine& scanned) {
     text.line(line_number, scanned);
-    std::string_view line = scanned.head;
-    if (is_comment_line(line)) return;
-    if (header_lines < 2) {
-      if (++header_lines == 2) check_screen_height(line_number, line, entries);
-      return;
-    }
-    std::optional<CatalogueEntry> entry = parse_entry_line(line);
-    if (!entry) {
-      entries.error(kIndexFileName, line_number,
-                    std::string(line.empty() ? "empty line among the entry lines"
-                                             : "entry line that begins with neither \"#\" "
-                                               "nor \"L\"") +
-                        "; MEMORA refuses the whole INDEX file");
-      return;
-    }
+    IndexLine read = reader.next(scanned.head);
+    if (read.fault != IndexFault::none)
+      entries.error(kIndexFileName, line_number, fault_of_line(read));
+    if (!read.entry) return;
     try {
-      listed.push_back({line_number, choose_data_file(*entry)});
+      listed.push_back({line_number, choose_data_file(*read.entry)});
     } catch (const Failure& failure) {
-      bool names_no_file = entry->file_field.empty() || entry->file_field.front() == ' ';
+      const std::string& field = read.entry->file_field;
+      bool names_no_file = field.empty() || field.front() == ' ';
       entries.error(kIndexFileName, line_number,
                     names_no_file
                         ? "the entry names no DATA file: its file field begins with a blank"
@@ -61,7 +60,7 @@ std::vector<ListedDataFile> check_index(Diagnostics& diagnostics) {
     return {};
   }
   diagnostics.append(entries);
-  if (header_lines < 2) {
+  if (reader.at_end() == IndexFault::ends_before_screen_height) {
     diagnostics.error(kIndexFileName, 0,
                       "the file ends before its second header line, which holds the screen "
                       "height; MEMORA takes it for missing");

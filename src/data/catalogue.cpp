@@ -6,10 +6,10 @@ namespace memora {
 
 namespace {
 
-// Bytes first to last of line, counted from 1; only the bytes present.
-std::string_view bytes(std::string_view line, std::size_t first, std::size_t last) {
-  if (line.size() < first) return {};
-  return line.substr(first - 1, last - first + 1);
+// The bytes of line in columns; only the bytes present.
+std::string_view bytes(std::string_view line, ByteColumns columns) {
+  if (line.size() < columns.first) return {};
+  return line.substr(columns.first - 1, columns.width());
 }
 
 }  // namespace
@@ -19,8 +19,8 @@ bool is_comment_line(std::string_view line) {
 }
 
 int screen_height_from_header(std::string_view second_header_line) {
-  if (second_header_line.size() < 16) return 0;
-  return text_to_number(bytes(second_header_line, 16, 17));
+  if (second_header_line.size() < index_columns::kScreenHeight.first) return 0;
+  return text_to_number(bytes(second_header_line, index_columns::kScreenHeight));
 }
 
 bool screen_height_can_be_laid_out(int screen_height) {
@@ -34,18 +34,20 @@ std::string screen_height_range() {
 std::optional<CatalogueEntry> parse_entry_line(std::string_view line) {
   if (line.empty()) return std::nullopt;
   CatalogueEntry entry;
+  using namespace index_columns;
   if (line.front() == '#') {
-    entry.label = bytes(line, 2, 5);
-    entry.file_field = bytes(line, 7, 54);
-    entry.title = bytes(line, 7, 78);
+    entry.label = bytes(line, kLabel);
+    entry.file_field = bytes(line, kFileField);
+    entry.title = bytes(line, kTitle);
     return entry;
   }
   if (line.front() == 'L' || line.front() == 'l') {
-    entry.expected_line_count = text_to_number(bytes(line, 2, 5));
-    entry.label = bytes(line, 8, 11);
-    entry.file_field = bytes(line, 13, 54);
+    entry.expected_line_count = text_to_number(bytes(line, kLineCount));
+    entry.label = bytes(line, kLineCountLabel);
+    entry.file_field = bytes(line, kLineCountFileField);
     // The six blanks line a second column written from byte 55 up with that of "#" lines.
-    entry.title = std::string(bytes(line, 13, 54)) + "      " + std::string(bytes(line, 55, 78));
+    entry.title = std::string(bytes(line, kLineCountFileField)) + "      " +
+                  std::string(bytes(line, kLineCountSecondColumn));
     return entry;
   }
   return std::nullopt;

@@ -26,6 +26,27 @@ struct Catalogue {
   const CatalogueEntry& entry(int j) const { return entries.at(static_cast<std::size_t>(j - 1)); }
 };
 
+// Where the fields of index.dat's lines stand, in bytes counted from 1: MEMORA reads them there
+// and memora-import writes them there.
+struct ByteColumns {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  constexpr std::size_t width() const { return last - first + 1; }
+};
+namespace index_columns {
+inline constexpr ByteColumns kScreenHeight{16, 17};  // of the second header line
+// A "#" line: "#", the label, a blank, the file name, its title.
+inline constexpr ByteColumns kLabel{2, 5};
+inline constexpr ByteColumns kFileField{7, 54};  // the DATA file name up to its first blank
+inline constexpr ByteColumns kTitle{7, 78};      // what the DATA file selection shows
+// An "L" line: "L", the expected line count, two blanks, the label, a blank, the file name, a
+// second column of title.
+inline constexpr ByteColumns kLineCount{2, 5};
+inline constexpr ByteColumns kLineCountLabel{8, 11};
+inline constexpr ByteColumns kLineCountFileField{13, 54};
+inline constexpr ByteColumns kLineCountSecondColumn{55, 78};
+}  // namespace index_columns
+
 // A line whose first byte is ";" is ignored wherever it stands.
 bool is_comment_line(std::string_view line);
 

@@ -27,12 +27,12 @@ struct MarkerCharacter {
   bool full_width = false;  // "Ｑ", "ｑ", "Ａ", "ａ", "＃" or the ideographic space
 };
 
-// What keeps a meant marker from being a marker to MEMORA.
 // A code point as the rule sees it.
 MarkerCharacter marker_character(char32_t code_point);
 // A CP932 character of one or two bytes as the rule sees it: the same as its code point.
 MarkerCharacter marker_character(std::string_view cp932_character);
 
+// What keeps a meant marker from being a marker to MEMORA.
 struct MarkerFaults {
   bool blank_before = false;
   bool lower_case = false;

@@ -32,6 +32,7 @@
 #include "import/review_history.hpp"
 #include "import/source_record.hpp"
 #include "textfile/file_name.hpp"
+#include "textfile/percent_escape.hpp"
 
 namespace memora::import {
 
@@ -61,29 +62,14 @@ std::string name_in_cp932(const std::string& name) {
   }
 }
 
-// Bytes in ASCII: every byte that is not a printable ASCII character, and "%" and "#", as "%"
-// and two hex digits. Without "#" no piece of it can read as a marker line.
-std::string ascii_escaped(const std::string& bytes) {
-  std::string text;
-  for (unsigned char c : bytes) {
-    if (c >= 0x20 && c < 0x7F && c != '%' && c != '#') {
-      text += static_cast<char>(c);
-    } else {
-      char escaped[4];
-      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-      text += escaped;
-    }
-  }
-  return text;
-}
-
 // Where a source lies, in full and in ASCII whatever its name: its absolute path (links
-// resolved), escaped.
+// resolved), every byte that is not a printable ASCII character, and "%" and "#", as "%" and two
+// hex digits. Without "#" no piece of it can read as a marker line.
 std::string source_path_text(const std::string& path) {
   std::error_code error;
   fs::path absolute = fs::weakly_canonical(fs::absolute(path, error), error);
   if (error) absolute = fs::absolute(path, error).lexically_normal();
-  return ascii_escaped(absolute.string());
+  return percent_escaped(absolute.string(), "#");
 }
 
 // The continuation lines of a source record begin with this; a path piece follows.
@@ -689,9 +675,11 @@ class Collection {
           {0, 0}, std::to_string(lost.lost.size()) + " of the " + std::to_string(lost.studied) +
                       " studied cards of " + names.front() +
                       " would get new ids (their question text changed) and lose their "
-                      "history, so nothing is written for this file; --reverse writes the cards "
-                      "asked the other way as a deck of their own, --replace writes over the "
-                      "deck all the same");
+                      "history, so nothing is written for this file; " +
+                      (prepared.reversed ? ""
+                                         : "--reverse writes the cards asked the other way as a "
+                                           "deck of their own, ") +
+                      "--replace writes over the deck all the same");
     }
     notes.push_back(lost_history_note(lost));
   }
@@ -806,7 +794,7 @@ std::vector<FileOutcome> import_package(Collection& collection, const SourceFile
   std::vector<PreparedFile> prepared;
   for (PackageDeck& deck : package.decks) {
     PreparedFile file;
-    file.path_text = path_text + "::" + ascii_escaped(deck.name);
+    file.path_text = path_text + "::" + percent_escaped(deck.name, "#");
     file.stem = safe_stem(deck.name + ".deck");
     file.shown_as = source.path + " [" + deck.name + "]";
     TextEncoder encoder(!options.strict);

@@ -769,7 +769,7 @@ std::optional<std::u32string> list_separator(const SourceText& text) {
   std::vector<std::u32string> lines = filled_lines(text);
   if (lines.size() < 2) return std::nullopt;
   for (const auto& found : punctuation_runs(lines.front())) {
-    // The run by a name of its own: clang 14 captures no structured binding.
+    // Named apart: clang 14 cannot capture a structured binding in the lambda.
     const std::u32string& run = found.second;
     if (std::all_of(lines.begin(), lines.end(),
                     [&](const std::u32string& line) { return single_run(line, run).has_value(); }))

@@ -6,6 +6,7 @@
 
 #include "data/catalogue.hpp"
 #include "data/chosen_data_file.hpp"
+#include "data/index_lines.hpp"
 #include "import/cp932_text.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/file_name.hpp"
@@ -15,10 +16,16 @@ namespace memora::import {
 namespace {
 
 constexpr const char* kTitleLine = "MEMORA collection";
-constexpr const char* kHeightLabel = "Screen height: ";  // 15 bytes: the height follows in 16, 17
-constexpr std::size_t kHeightOffset = 15;
-// An entry line's row on the DATA file selection shows its bytes 7 to 78.
-constexpr std::size_t kLastShownByte = 78;
+// The height follows the label in the bytes MEMORA reads it from.
+constexpr std::string_view kHeightLabel = "Screen height: ";
+constexpr std::size_t kHeightOffset = index_columns::kScreenHeight.first - 1;
+static_assert(kHeightLabel.size() == kHeightOffset);
+// An entry line's row on the DATA file selection shows its title's bytes, up to this one.
+constexpr std::size_t kLastShownByte = index_columns::kTitle.last;
+// "#", the label, a blank: the file name then stands in its field.
+constexpr std::size_t kLabelWidth = index_columns::kLabel.width();
+static_assert(index_columns::kLabel.first == 2 &&
+              index_columns::kFileField.first == index_columns::kLabel.last + 2);
 // The file name takes at least this many bytes, blanks included, so titles line up.
 constexpr std::size_t kFileNameColumn = 13;
 
@@ -55,23 +62,32 @@ IndexFile IndexFile::from_bytes(std::string_view bytes) {
   }
   // A last line without a line end, which MEMORA never reads, gets one.
   if (!line.empty()) index.lines_.push_back(std::move(line));
+  IndexLineReader reader;
   int headers = 0;
   std::size_t after_headers = 0;
-  for (std::size_t i = 0; i < index.lines_.size() && headers < 2; ++i) {
-    if (is_comment_line(index.lines_[i])) continue;
-    ++headers;
-    after_headers = i + 1;
-  }
   for (std::size_t i = 0; i < index.lines_.size(); ++i) {
+    IndexLine read = reader.next(index.lines_[i]);
     if (index.lines_[i].find('\0') != std::string::npos) {
       refuse(i, "a NUL byte, where MEMORA stops reading index.dat");
     }
-    if (i >= after_headers && !is_comment_line(index.lines_[i]) &&
-        !parse_entry_line(index.lines_[i])) {
-      refuse(i, index.lines_[i].empty()
-                    ? "an empty line, which MEMORA refuses (an entry line begins with \"#\" or "
-                      "\"L\", a comment with \";\")"
-                    : "a line that begins with neither \"#\" nor \"L\", which MEMORA refuses");
+    switch (read.fault) {
+      case IndexFault::empty_line_among_entries:
+        refuse(i,
+               "an empty line, which MEMORA refuses (an entry line begins with \"#\" or "
+               "\"L\", a comment with \";\")");
+        break;
+      case IndexFault::entry_of_no_kind:
+        refuse(i, "a line that begins with neither \"#\" nor \"L\", which MEMORA refuses");
+        break;
+      case IndexFault::screen_height_cannot_be_laid_out:
+        break;  // judged once a missing header line is added (read_index)
+      case IndexFault::none:
+      case IndexFault::ends_before_screen_height:
+        break;
+    }
+    if (read.kind == IndexLineKind::title || read.kind == IndexLineKind::screen_height) {
+      ++headers;
+      after_headers = i + 1;
     }
   }
   if (headers == 0) {
@@ -93,17 +109,18 @@ IndexFile IndexFile::fresh(int screen_height) {
 }
 
 std::size_t IndexFile::second_header_line() const {
-  int headers = 0;
+  IndexLineReader reader;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (!is_comment_line(lines_[i]) && ++headers == 2) return i;
+    if (reader.next(lines_[i]).kind == IndexLineKind::screen_height) return i;
   }
   return lines_.size();  // never: from_bytes and fresh make both header lines
 }
 
 std::vector<std::size_t> IndexFile::entry_lines() const {
+  IndexLineReader reader;
   std::vector<std::size_t> result;
-  for (std::size_t i = second_header_line() + 1; i < lines_.size(); ++i) {
-    if (!is_comment_line(lines_[i]) && parse_entry_line(lines_[i])) result.push_back(i);
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (reader.next(lines_[i]).kind == IndexLineKind::entry) result.push_back(i);
   }
   return result;
 }
@@ -111,7 +128,8 @@ std::vector<std::size_t> IndexFile::entry_lines() const {
 void IndexFile::set_screen_height(int screen_height) {
   std::string& line = lines_[second_header_line()];
   if (line.size() < kHeightOffset) line.resize(kHeightOffset, ' ');
-  line.replace(kHeightOffset, std::min<std::size_t>(2, line.size() - kHeightOffset),
+  line.replace(kHeightOffset,
+               std::min(index_columns::kScreenHeight.width(), line.size() - kHeightOffset),
                two_digits(screen_height));
 }
 
@@ -159,12 +177,13 @@ PutEntry IndexFile::put_entry(const std::string& data_file, std::string_view tit
     std::optional<ChosenDataFile> chosen = listed_file(i);
     if (chosen && normalise_file_name(chosen->data_file_name) == normalise_file_name(data_file)) {
       std::string label = entry.label;
-      label.resize(4, ' ');
+      label.resize(kLabelWidth, ' ');
       lines_[i] = line_for(label);
       return {label, false};
     }
-    if (entry.label.size() == 4 && std::all_of(entry.label.begin(), entry.label.end(),
-                                               [](char c) { return c >= '0' && c <= '9'; }))
+    if (entry.label.size() == kLabelWidth &&
+        std::all_of(entry.label.begin(), entry.label.end(),
+                    [](char c) { return c >= '0' && c <= '9'; }))
       highest = std::max(highest, std::stoi(entry.label));
   }
   std::string label =

@@ -22,7 +22,8 @@ void for_each_data_file_question(const std::string& path, const std::string& dat
   auto finish_question = [&] {
     if (number == 0) return;
     int occurrence = ++occurrences[question_text_hash(lines)];
-    question({card_id(data_file_name, lines, occurrence), number, marker_position});
+    question({card_id(data_file_name, lines, occurrence), number, marker_position,
+              static_cast<std::uint32_t>(occurrence)});
     lines.clear();
   };
 

@@ -8,12 +8,14 @@
 
 namespace memora::study {
 
-// A question of a DATA file as a card: its id, its place among the file's questions (from 1)
-// and the byte offset of its question marker line.
+// A question of a DATA file as a card: its id, its place among the file's questions (from 1),
+// the byte offset of its question marker line and its place among the file's questions of the
+// same text (from 1), which its id is made with.
 struct DataFileQuestion {
   CardId id = 0;
   std::uint32_t number = 0;
   std::uint64_t marker_position = 0;
+  std::uint32_t occurrence = 1;
 };
 
 // Each question of the DATA file at path, by the conversion's marker rules: a question marker

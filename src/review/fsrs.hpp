@@ -4,15 +4,17 @@
 #include <cstdint>
 #include <optional>
 
+#include "review/fsrs_model.hpp"
+
 namespace memora::study {
 
 // The FSRS-6 scheduler: a card's difficulty and stability after each grade, its recall
 // probability after some days, and the interval that keeps that probability at the desired
-// retention. Days are whole study days (study_day.hpp).
+// retention. Days are whole study days (study_day.hpp). The formulas are fsrs_model.hpp's.
 struct FsrsParameters {
-  std::array<double, 21> w = {0.212,  1.2931, 2.3065, 8.2956, 6.4133, 0.8334, 3.0194,
-                              0.001,  1.8722, 0.1666, 0.796,  1.4835, 0.0614, 0.2629,
-                              1.6483, 0.6014, 1.8729, 0.5425, 0.0912, 0.0658, 0.1542};
+  std::array<double, kParameterCount> w = {0.212,  1.2931, 2.3065, 8.2956, 6.4133, 0.8334, 3.0194,
+                                           0.001,  1.8722, 0.1666, 0.796,  1.4835, 0.0614, 0.2629,
+                                           1.6483, 0.6014, 1.8729, 0.5425, 0.0912, 0.0658, 0.1542};
   double desired_retention = 0.9;
   int maximum_interval = 36500;
 };
@@ -45,19 +47,9 @@ class Fsrs {
   const FsrsParameters& parameters() const { return parameters_; }
 
  private:
-  double next_difficulty(double difficulty, Grade grade) const;
-  double stability_after_recall(const Memory& memory, double recall, Grade grade) const;
-  double stability_after_lapse(const Memory& memory, double recall) const;
-  double stability_same_day(double stability, Grade grade) const;
-
   FsrsParameters parameters_;
-  double factor_;  // 0.9^(-1/decay) - 1, so that R(S, S) = 0.9
-  // What follows from the parameters alone, worked out once: start-up applies a million reviews.
-  double interval_factor_;                    // r^(-1/decay) - 1 for the desired retention r
-  std::array<double, 4> initial_difficulty_;  // D0(G), unclamped
-  double recall_scale_;                       // e^w8
-  double lapse_divisor_;                      // e^(w17 * w18)
-  std::array<double, 4> same_day_scale_;      // e^(w17 * (G - 3 + w18))
+  ModelTerms<double> terms_;
+  double interval_factor_;  // r^(-1/decay) - 1 for the desired retention r, worked out once
 };
 
 }  // namespace memora::study

@@ -1,14 +1,19 @@
 #include "review/log_location.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <unordered_set>
+#include <cstring>
+#include <random>
+#include <string_view>
 
 namespace memora::study {
 
@@ -28,6 +33,21 @@ void make_directories(const std::string& path) {
   }
 }
 
+// FNV-1a, 64 bits: a name that stays the same from run to run and from build to build.
+std::uint64_t stable_hash(std::string_view text) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+// The longest file name most file systems take (NAME_MAX), and how much of a longer name is
+// kept before its hash.
+constexpr std::size_t kLongestName = 255;
+constexpr std::size_t kKeptOfLongName = 200;
+
 // $XDG_STATE_HOME/memora, by default ~/.local/state/memora.
 std::string state_directory() {
   std::string state;
@@ -41,7 +61,61 @@ std::string state_directory() {
   return state + "/memora";
 }
 
+std::string safe_name(std::string_view name) {
+  constexpr std::size_t kLongestDevice = 64;
+  std::string safe;
+  for (char c : name.substr(0, kLongestDevice)) {
+    bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                c == '-' || c == '_';
+    safe += kept ? c : '-';
+  }
+  return safe.empty() ? std::string("device") : safe;
+}
+
+// This machine's random id: read from the state directory, or made there once (O_EXCL, so that
+// two first runs at once agree); nothing when the state directory cannot keep one.
+std::optional<std::string> machine_id() {
+  make_directories(state_directory());
+  std::string path = state_directory() + "/device-id";
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (std::FILE* file = std::fopen(path.c_str(), "r")) {
+      char id[17] = {};
+      bool read = std::fscanf(file, "%16[0-9a-f]", id) == 1;
+      std::fclose(file);
+      if (read) return std::string(id);
+      return std::nullopt;
+    }
+    int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (descriptor < 0) {
+      if (errno == EEXIST) continue;
+      return std::nullopt;
+    }
+    char id[16];
+    std::snprintf(id, sizeof id, "%06x", static_cast<unsigned>(std::random_device()() & 0xFFFFFF));
+    std::string line = std::string(id) + "\n";
+    bool written = ::write(descriptor, line.data(), line.size()) == ssize_t(line.size());
+    ::close(descriptor);
+    if (written) return std::string(id);
+    ::unlink(path.c_str());
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::string device_name(const std::optional<std::string>& given) {
+  if (given) return safe_name(*given);
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') std::strcpy(host, "host");
+  std::string name = safe_name(host);
+  if (std::optional<std::string> id = machine_id()) name += "-" + *id;
+  return name;
+}
+
+std::string device_log_file_name(const std::string& device) {
+  return "memora-study." + device + ".log";
+}
 
 std::string state_log_name(const std::string& absolute_collection_path) {
   std::string name;
@@ -57,18 +131,32 @@ std::string state_log_name(const std::string& absolute_collection_path) {
       name += c;
     }
   }
-  return (name.empty() ? std::string("root") : name) + ".log";
+  if (name.empty()) name = "root";
+  if (name.size() + 4 <= kLongestName) return name + ".log";
+  // A deep path: its start, never cut inside a "%XX", and the hash of the whole path.
+  std::size_t kept = kKeptOfLongName;
+  if (name[kept - 1] == '%') {
+    kept -= 1;
+  } else if (name[kept - 2] == '%') {
+    kept -= 2;
+  }
+  char hash[24];
+  std::snprintf(hash, sizeof hash, "-%016llx.log",
+                static_cast<unsigned long long>(stable_hash(absolute_collection_path)));
+  return name.substr(0, kept) + hash;
 }
 
 std::string state_log_path(const std::string& collection_directory) {
   return state_directory() + "/" + state_log_name(absolute(collection_directory));
 }
 
-std::string default_log_path(const std::string& collection_directory) {
-  std::string in_collection = collection_directory + "/" + kLogFileName;
-  bool exists = ::access(in_collection.c_str(), F_OK) == 0;
-  if (exists ? ::access(in_collection.c_str(), W_OK) == 0
-             : ::access(collection_directory.c_str(), W_OK) == 0) {
+std::string default_log_path(const std::string& collection_directory, const std::string& device) {
+  std::string in_collection = collection_directory + "/" + device_log_file_name(device);
+  // A log in the collection is its log, whether it can be written or not (or is a link, which is
+  // then refused): its history is never passed over for another file's.
+  struct stat status {};
+  if (::lstat(in_collection.c_str(), &status) == 0 ||
+      ::access(collection_directory.c_str(), W_OK) == 0) {
     return in_collection;
   }
   make_directories(state_directory());
@@ -76,24 +164,22 @@ std::string default_log_path(const std::string& collection_directory) {
 }
 
 std::vector<std::string> collection_log_paths(const std::string& collection_directory) {
-  namespace fs = std::filesystem;
-  std::vector<std::string> logs;
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(collection_directory, error)) {
-    std::string name = entry.path().filename().string();
-    bool device_log = name.starts_with("memora-study.") && name.ends_with(".log");
-    if (device_log && entry.is_regular_file(error)) logs.push_back(entry.path().string());
-  }
-  std::sort(logs.begin(), logs.end());
-  std::string state = state_log_path(collection_directory);
-  if (fs::is_regular_file(state, error)) logs.push_back(state);
   std::vector<std::string> paths;
-  std::unordered_set<std::string> seen;  // a log met twice (a link) counts once
-  for (std::string& log : logs) {
-    if (seen.insert(fs::weakly_canonical(log, error).string()).second) {
-      paths.push_back(std::move(log));
+  if (DIR* directory = ::opendir(collection_directory.c_str())) {
+    while (const dirent* entry = ::readdir(directory)) {
+      std::string_view name = entry->d_name;
+      if (name.size() >= 16 && name.starts_with("memora-study") && name.ends_with(".log")) {
+        paths.push_back(collection_directory + "/" + std::string(name));
+      }
     }
+    ::closedir(directory);
   }
+  std::sort(paths.begin(), paths.end());
+  // The log kept in the state directory while the collection could not be written: its history
+  // is the collection's too, whether the collection can be written now or not.
+  std::string state = state_log_path(collection_directory);
+  struct stat status {};
+  if (::lstat(state.c_str(), &status) == 0) paths.push_back(state);
   return paths;
 }
 

@@ -1,24 +1,39 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace memora::study {
 
+// The log of a collection studied on one machine; read as one device's log beside the others.
 inline constexpr const char* kLogFileName = "memora-study.log";
 
-// Where a collection's review log lives: memora-study.log in the collection when the collection
-// can be written (or the log there can); otherwise under $XDG_STATE_HOME/memora/ (by default
-// ~/.local/state/memora/), in a file named after the collection's absolute path with "%" written
-// "%25" and "/" written "%2F". The state directory is created when needed.
-std::string default_log_path(const std::string& collection_directory);
+// The name of this machine's log: the name given (--device), else the host name, "-" and a short
+// random id made once and kept in the state directory (as "device-id"), since many machines keep
+// their system's default host name. Made safe for a file name: ASCII letters, digits, "-" and "_"
+// stay, any other byte becomes "-"; at most 64 bytes.
+std::string device_name(const std::optional<std::string>& given);
+
+// "memora-study.NAME.log", the log a device appends to.
+std::string device_log_file_name(const std::string& device);
+
+// Where a device's review log lives, the one its sessions append to: memora-study.DEVICE.log in
+// the collection when it is there (whether it can be written or not) or the collection can be
+// written; otherwise under
+// $XDG_STATE_HOME/memora/ (by default ~/.local/state/memora/), in a file named after the
+// collection's absolute path with "%" written "%25" and "/" written "%2F". A name that would be
+// longer than a file name may be keeps its first 200 bytes and adds "-", the 16 hex digits of the
+// path's FNV-1a hash and ".log". The state directory is created when needed.
+std::string default_log_path(const std::string& collection_directory, const std::string& device);
 
 // The collection's log in the state directory, whether it exists or not; nothing is created.
 std::string state_log_path(const std::string& collection_directory);
 
-// Every review log the collection has, those that exist: memora-study.log and each device's
-// memora-study.NAME.log in the collection (by name), then its log in the state directory; a log
-// reached twice (a link) is named once.
+// Every review log the collection has, the one list that memora-study and memora-import read:
+// each "memora-study*.log" of the collection (the single log of before, the devices' logs, a sync
+// tool's copies of them) sorted by name, then the collection's log in the state directory when it
+// is there. Anything of such a name is listed, links and FIFOs too, for its reader to refuse.
 std::vector<std::string> collection_log_paths(const std::string& collection_directory);
 
 // The file name for a collection's absolute path in the state directory.

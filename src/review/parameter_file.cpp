@@ -13,6 +13,7 @@
 
 #include "review/fsrs.hpp"
 #include "review/parameter_bounds.hpp"
+#include "review/regular_file.hpp"
 #include "textfile/failure.hpp"
 
 namespace memora::study {
@@ -35,7 +36,9 @@ std::string number_text(double value) {
 
 [[noreturn]] void refuse(const std::string& path, long line, const std::string& fault) {
   std::string where = line > 0 ? path + ":" + std::to_string(line) : path;
-  throw Failure('F', where + ": " + fault + "; nothing is scheduled with these parameters");
+  throw Failure('F', where + ": " + fault +
+                         "; nothing is scheduled with these parameters (mend the file, fit them "
+                         "anew with --optimize, or study with --default-parameters)");
 }
 
 ParameterList parse_numbers(const std::string& path, long line_number, std::string_view line) {
@@ -79,6 +82,7 @@ ParameterList parse_numbers(const std::string& path, long line_number, std::stri
 }  // namespace
 
 ParameterList read_parameter_file(const std::string& path) {
+  refuse_unless_regular_file(path);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Failure('F', "cannot open", path, std::strerror(errno), errno);
   std::optional<ParameterList> w;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "review/fsrs.hpp"
 #include "textfile/failure.hpp"
+#include "textfile/percent_escape.hpp"
 
 namespace memora::study {
 
@@ -23,13 +25,32 @@ std::string system_reason() {
   return std::strerror(errno);
 }
 
-std::string field_safe(std::string_view text) {
-  std::string safe(text);
-  for (char& c : safe) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
+// The name field: %-escaped, so that no byte of it can end the field or the line, or mean
+// anything to a shell or a program that splits at blanks, and cut (never inside a "%XX") so that
+// the line stays shorter than kLongestLogLine.
+std::string name_field(std::string_view name) {
+  std::string field = percent_escaped(name, kLogNameEscapes);
+  if (field.size() > kLongestLogName) {
+    std::size_t end = kLongestLogName;
+    if (field[end - 1] == '%') {
+      end -= 1;
+    } else if (field[end - 2] == '%') {
+      end -= 2;
+    }
+    field.resize(end);
   }
-  return safe;
+  return field;
+}
+
+// The name as it was before it was escaped; a name written before names were escaped, which
+// holds no "%", reads as it is.
+void assign_name(std::string& name, const char* first, const char* last) {
+  std::string_view field(first, static_cast<std::size_t>(last - first));
+  if (field.find('%') == std::string_view::npos) {
+    name.assign(field);
+  } else {
+    name = percent_decoded(field);
+  }
 }
 
 template <typename Number>
@@ -141,7 +162,7 @@ class CommonLine {
     if (!whole_number(entry.time) || !card_id(entry.card)) return false;
     const void* tab = std::memchr(at_, '\t', static_cast<std::size_t>(end_ - at_));
     if (tab == nullptr) return false;
-    entry.data_file_name.assign(at_, static_cast<const char*>(tab));
+    assign_name(entry.data_file_name, at_, static_cast<const char*>(tab));
     at_ = static_cast<const char*>(tab) + 1;
     if (end_ - at_ < 2 || at_[0] < '1' || at_[0] > '4' || at_[1] != '\t') return false;
     entry.kind = LogEntry::Kind::review;
@@ -241,7 +262,7 @@ std::string log_header() {
 
 std::string log_line(const LogEntry& entry) {
   std::string line = std::to_string(entry.time) + '\t' + card_id_text(entry.card) + '\t' +
-                     field_safe(entry.data_file_name) + '\t';
+                     name_field(entry.data_file_name) + '\t';
   if (entry.kind != LogEntry::Kind::review) {
     return line + std::string(action_name(entry.kind)) + '\n';
   }
@@ -257,14 +278,30 @@ std::string log_line(const LogEntry& entry) {
   return line + '\t' + std::to_string(entry.due_time) + '\t' + digest + '\n';
 }
 
+bool is_log_format_line(std::string_view line) {
+  std::string_view prefix = kLogFormatLine.substr(0, kLogFormatLine.find_last_of(' ') + 1);
+  if (line.substr(0, prefix.size()) != prefix || line.size() == prefix.size()) return false;
+  for (char c : line.substr(prefix.size())) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+bool parse_written_form(std::string_view line, LogEntry& entry) {
+  return CommonLine(line).parse(entry);
+}
+
 bool parse_log_line(std::string_view line, LogEntry& entry) {
-  if (CommonLine(line).parse(entry)) return true;
+  return parse_written_form(line, entry) || parse_general_form(line, entry);
+}
+
+bool parse_general_form(std::string_view line, LogEntry& entry) {
   Fields fields = split_tabs(line);
   if (fields.size() < 4 || !parse_number(fields[0], entry.time)) return false;
   std::optional<CardId> card = parse_card_id(fields[1]);
   if (!card) return false;
   entry.card = *card;
-  entry.data_file_name.assign(fields[2]);
+  assign_name(entry.data_file_name, fields[2].data(), fields[2].data() + fields[2].size());
   if (fields.size() == 4) {
     for (auto kind : {LogEntry::Kind::undo, LogEntry::Kind::suspend, LogEntry::Kind::bury,
                       LogEntry::Kind::unsuspend}) {
@@ -306,6 +343,10 @@ std::optional<LogEntry> parse_log_line(std::string_view line) {
 
 namespace {
 
+Failure not_a_regular_file(const std::string& path) {
+  return Failure('F', "the review log " + path + " is not a regular file; it is left as it is");
+}
+
 // Reads the log by blocks and gives each whole line, without its line end, to `line`; returns
 // what was read and the bytes of an unfinished last line (0 when the log ends with a line end).
 // A line that goes on in the next block is moved to the front of the buffer and completed there,
@@ -313,17 +354,20 @@ namespace {
 template <typename Line>
 std::pair<LogExtent, std::size_t> scan_lines(const std::string& path, Line&& line) {
   LogExtent extent;
-  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a FIFO under the log's name opens at once, and is then refused.
+  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor < 0) {
     if (errno == ENOENT) return {extent, 0};
     throw Failure('F', "cannot open the review log " + path + ": " + system_reason());
   }
   struct stat status {};
-  if (::fstat(descriptor, &status) == 0) {
-    extent.exists = true;
-    extent.device = status.st_dev;
-    extent.inode = status.st_ino;
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(descriptor);
+    throw not_a_regular_file(path);
   }
+  extent.exists = true;
+  extent.device = status.st_dev;
+  extent.inode = status.st_ino;
   std::vector<char> buffer(std::size_t{1} << 20);
   std::size_t held = 0;  // the start of a line at the front of the buffer
   long line_number = 0;
@@ -384,10 +428,34 @@ void for_each_log_line(const std::string& path,
   });
 }
 
-LogWriter::LogWriter(const std::string& path, std::vector<std::string>& warnings) : path_(path) {
-  descriptor_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+void check_log_kind(const std::string& path, LogLinks links) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return;  // a missing log is made; others fail later
+  if (S_ISLNK(status.st_mode)) {
+    if (links == LogLinks::refused) {
+      throw Failure('F', "the review log " + path +
+                             " is a symbolic link; memora-study neither reads nor writes "
+                             "through it (--log FILE names a log of your choice)");
+    }
+    if (::stat(path.c_str(), &status) != 0) return;
+  }
+  if (!S_ISREG(status.st_mode)) throw not_a_regular_file(path);
+}
+
+LogWriter::LogWriter(const std::string& path, std::vector<std::string>& warnings, LogLinks links)
+    : path_(path) {
+  int flags = O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK;
+  if (links == LogLinks::refused) flags |= O_NOFOLLOW;
+  descriptor_ = ::open(path.c_str(), flags, 0644);
   if (descriptor_ < 0) {
+    if (errno == ELOOP) check_log_kind(path, links);
     throw Failure('F', "cannot open the review log " + path + ": " + system_reason());
+  }
+  struct stat status {};
+  if (::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(descriptor_);
+    descriptor_ = -1;
+    throw not_a_regular_file(path);
   }
   if (::flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
     bool busy = errno == EWOULDBLOCK;
@@ -411,11 +479,30 @@ void LogWriter::repair_and_start(std::vector<std::string>& warnings) {
   if (::fstat(descriptor_, &status) != 0) {
     throw Failure('F', "cannot read the review log " + path + ": " + system_reason());
   }
-  // Cut off a last line that a power cut left unfinished, so that the next review starts a line.
   off_t size = status.st_size;
   off_t end = size;
-  char byte = 0;
-  while (end > 0 && ::pread(descriptor_, &byte, 1, end - 1) == 1 && byte != '\n') --end;
+  if (size > 0) {
+    // A file that is not a review log is never written to: its first line must name the format
+    // (of any version), or be the start of a header that a power cut broke off.
+    std::string first(static_cast<std::size_t>(std::min<off_t>(size, kLongestLogLine)), '\0');
+    ssize_t got = ::pread(descriptor_, first.data(), first.size(), 0);
+    if (got < 0) throw Failure('F', "cannot read the review log " + path + ": " + system_reason());
+    first.resize(static_cast<std::size_t>(got));
+    std::size_t line_end = first.find('\n');
+    bool torn_header = line_end == std::string::npos && first.size() == std::size_t(size) &&
+                       log_header().compare(0, first.size(), first) == 0;
+    if (torn_header) {
+      end = 0;
+    } else if (line_end == std::string::npos ||
+               !is_log_format_line(std::string_view(first).substr(0, line_end))) {
+      throw Failure('F', path + " does not begin with the review log's format line (\"" +
+                             std::string(kLogFormatLine) +
+                             "\"), so it is not written to; --log FILE names another log");
+    }
+  }
+  // Cut off a last line that a power cut left unfinished, so that the next review starts a line.
+  // Such a line is shorter than any the writer makes: a longer tail is no torn line, and is left.
+  if (end > 0) end = unfinished_line_start(size);
   if (end < size) {
     if (::ftruncate(descriptor_, end) != 0) {
       throw Failure('F', "cannot repair the review log " + path + ": " + system_reason());
@@ -423,7 +510,34 @@ void LogWriter::repair_and_start(std::vector<std::string>& warnings) {
     warnings.push_back(path + ": removed an unfinished last line of " + std::to_string(size - end) +
                        " bytes (a write cut short)");
   }
-  if (end == 0) append(log_header());
+  if (end == 0) {
+    append(log_header());
+    began_log_ = true;
+  }
+}
+
+off_t LogWriter::unfinished_line_start(off_t size) const {
+  char block[4096];
+  off_t end = size;
+  while (end > 0 && size - end <= static_cast<off_t>(kLongestLogLine)) {
+    off_t start = std::max<off_t>(end - static_cast<off_t>(sizeof block), 0);
+    ssize_t got = ::pread(descriptor_, block, static_cast<std::size_t>(end - start), start);
+    if (got != end - start) {
+      throw Failure('F', "cannot read the review log " + path_ + ": " +
+                             (got < 0 ? system_reason() : std::string("it changed")));
+    }
+    for (off_t at = end - start; at > 0; --at) {
+      if (block[at - 1] == '\n') {
+        off_t line_start = start + at;
+        if (size - line_start < static_cast<off_t>(kLongestLogLine)) return line_start;
+        break;
+      }
+    }
+    end = start;
+  }
+  throw Failure('F', path_ + " ends in " + std::to_string(size - end) +
+                         " or more bytes without a line end, more than any review line: no write "
+                         "cut short, so the file is left as it is");
 }
 
 bool LogWriter::holds_only(const LogExtent& read) const {
@@ -441,6 +555,15 @@ void LogWriter::append(std::string_view line) {
   struct stat status {};
   if (::fstat(descriptor_, &status) != 0) {
     throw Failure('F', "cannot write the review log " + path_ + ": " + system_reason());
+  }
+  // A log replaced (a sync tool's update, an editor's save) or removed since it was opened is no
+  // longer the one its name gives: a line written to it would be lost with it.
+  struct stat named {};
+  if (::stat(path_.c_str(), &named) != 0 || named.st_dev != status.st_dev ||
+      named.st_ino != status.st_ino) {
+    throw Failure('F', "the review log " + path_ +
+                           " was replaced or removed during the session, so nothing more is "
+                           "saved in it: quit, and start again to read the log it is now");
   }
   ssize_t written;
   do {

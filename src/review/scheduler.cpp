@@ -61,6 +61,12 @@ const char* phase_name(Phase phase) {
   return "new";
 }
 
+std::size_t same_day_steps(const Steps& steps) {
+  std::size_t count = 0;
+  while (count < steps.size() && steps[count] > 0 && steps[count] < kMinutesADay) ++count;
+  return count;
+}
+
 FuzzRange fuzz_range(int interval, long elapsed_days, int maximum_interval) {
   struct Band {
     double start, end, factor;

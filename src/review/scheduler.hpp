@@ -43,6 +43,10 @@ struct CardState {
 // Steps in minutes; none means the card goes to the model's interval at once.
 using Steps = std::vector<int>;
 
+// How many of the steps a card goes through on the day it enters them: those before the first
+// step of a day or more, which makes the card a card in review.
+std::size_t same_day_steps(const Steps& steps);
+
 struct SchedulerSettings {
   Steps learning_steps{1, 10};
   Steps relearning_steps{10};

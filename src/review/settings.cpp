@@ -1,11 +1,14 @@
 #include "review/settings.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <type_traits>
 
+#include "review/regular_file.hpp"
 #include "textfile/failure.hpp"
 
 namespace memora::study {
@@ -122,8 +125,14 @@ void apply_setting(StudySettings& settings, std::string_view name, std::string_v
 
 void read_settings_file(const std::string& path, StudySettings& settings,
                         std::vector<std::string>& warnings) {
+  refuse_unless_regular_file(path);
   std::ifstream in(path, std::ios::binary);
-  if (!in) return;
+  if (!in) {
+    // Only a missing file is the defaults: a session must not schedule unnoticed otherwise than
+    // a file it cannot read asks.
+    if (errno == ENOENT) return;
+    throw Failure('F', "cannot open", path, std::strerror(errno), errno);
+  }
   std::string line;
   long number = 0;
   while (std::getline(in, line)) {
@@ -147,6 +156,7 @@ void read_settings_file(const std::string& path, StudySettings& settings,
       throw Failure('F', where + std::string(name) + " " + error.what());
     }
   }
+  if (in.bad()) throw Failure('F', "cannot read", path, std::strerror(errno), errno);
 }
 
 FsrsParameters fsrs_parameters(const StudySettings& settings) {

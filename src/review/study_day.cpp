@@ -54,6 +54,12 @@ std::optional<int> digits(std::string_view text, std::size_t& at, std::size_t co
   return value;
 }
 
+int days_in_month(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 bool take(std::string_view text, std::size_t& at, char c) {
   if (at < text.size() && text[at] == c) {
     ++at;
@@ -67,14 +73,29 @@ bool take(std::string_view text, std::size_t& at, char c) {
 long StudyCalendar::day_of(Milliseconds time) const {
   std::time_t seconds = static_cast<std::time_t>(floor_divide(time, kSecond)) -
                         static_cast<std::time_t>(day_start_hour_) * 3600;
-  std::int64_t quarter = floor_divide(seconds, 900);
-  if (quarter == cached_quarter_) return cached_day_;
+  if (seconds >= cached_from_ && seconds < cached_until_) return cached_day_;
   std::tm local{};
   localtime_r(&seconds, &local);
-  cached_quarter_ = quarter;
-  cached_day_ = days_from_civil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                                static_cast<unsigned>(local.tm_mday));
-  return cached_day_;
+  long day = days_from_civil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                             static_cast<unsigned>(local.tm_mday));
+  // The local date holds from its midnight to the next at this offset; the whole span is kept
+  // when the offset is the same at both ends, so that no change of the zone's rules lies within.
+  std::time_t midnight = seconds - (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+  std::time_t next_midnight = midnight + 86400;
+  std::tm at_start{}, at_end{};
+  std::time_t last = next_midnight - 1;
+  localtime_r(&midnight, &at_start);
+  localtime_r(&last, &at_end);
+  if (at_start.tm_gmtoff == local.tm_gmtoff && at_end.tm_gmtoff == local.tm_gmtoff &&
+      at_start.tm_hour == 0 && at_start.tm_min == 0 && at_start.tm_sec == 0) {
+    cached_from_ = midnight;
+    cached_until_ = next_midnight;
+  } else {
+    cached_from_ = seconds;  // the second asked alone
+    cached_until_ = seconds + 1;
+  }
+  cached_day_ = day;
+  return day;
 }
 
 long days_from_civil(int year_in, unsigned month, unsigned day) {
@@ -111,7 +132,9 @@ std::optional<Milliseconds> parse_iso8601(std::string_view text) {
   auto month = digits(text, at, 2);
   if (!month || !take(text, at, '-')) return std::nullopt;
   auto day = digits(text, at, 2);
-  if (!day || *month < 1 || *month > 12 || *day < 1 || *day > 31) return std::nullopt;
+  if (!day || *month < 1 || *month > 12 || *day < 1 || *day > days_in_month(*year, *month)) {
+    return std::nullopt;  // 2026-02-31 is no date, and never taken as 2026-03-03
+  }
   int hour = 0, minute = 0, second = 0, millisecond = 0;
   if (take(text, at, 'T') || take(text, at, 't') || take(text, at, ' ')) {
     auto h = digits(text, at, 2);
@@ -136,6 +159,7 @@ std::optional<Milliseconds> parse_iso8601(std::string_view text) {
       }
     }
     if (hour > 24 || minute > 59 || second > 60) return std::nullopt;
+    if (hour == 24 && (minute > 0 || second > 0 || millisecond > 0)) return std::nullopt;
   }
   std::optional<long> offset_minutes;
   if (take(text, at, 'Z') || take(text, at, 'z')) {
@@ -143,12 +167,12 @@ std::optional<Milliseconds> parse_iso8601(std::string_view text) {
   } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
     int sign = text[at++] == '-' ? -1 : 1;
     auto h = digits(text, at, 2);
-    if (!h) return std::nullopt;
+    if (!h || *h > 23) return std::nullopt;
     take(text, at, ':');
     int m = 0;
     if (at < text.size()) {
       auto minutes = digits(text, at, 2);
-      if (!minutes) return std::nullopt;
+      if (!minutes || *minutes > 59) return std::nullopt;
       m = *minutes;
     }
     offset_minutes = sign * (*h * 60 + m);

@@ -24,9 +24,11 @@ class StudyCalendar {
 
  private:
   int day_start_hour_;
-  // Every time zone's offset is a whole number of quarter hours, so a study day begins and ends
-  // on a quarter hour: the day of the quarter hour asked last is kept, as reviews come in runs.
-  mutable std::int64_t cached_quarter_ = INT64_MIN;
+  // The day asked last and the span of (time - day-start hours), in seconds, over which it holds:
+  // reviews come in runs of one day. The span is that of the local date when the zone's offset
+  // is the same throughout (any offset, not only whole quarter hours), else the one second.
+  mutable std::int64_t cached_from_ = 0;
+  mutable std::int64_t cached_until_ = 0;
   mutable long cached_day_ = 0;
 };
 

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "data/index_lines.hpp"
 #include "screens/steps.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/texts.hpp"
@@ -12,16 +13,16 @@ namespace {
 
 constexpr const char* kIndexFileName = "index.dat";
 
-// The next line that is not a comment, counting the lines read; the file must not end before it.
-std::string read_header_line(Program& p, int& lines_read) {
+// The next header line; the file must not end before it.
+IndexLine read_header_line(Program& p, IndexLineReader& reader) {
   for (;;) {
     std::optional<std::string> line = p.input.read_line();
     if (!line) {
       throw Failure('D', "cannot read the screen height from", kIndexFileName,
                     "it ends before its second line that is not a comment");
     }
-    ++lines_read;
-    if (!is_comment_line(*line)) return *line;
+    IndexLine read = reader.next(*line);
+    if (read.kind != IndexLineKind::comment) return read;
   }
 }
 
@@ -40,29 +41,28 @@ Step read_index_file(Program& p) {
   p.out.clear_screen();
   p.out.print_line(texts().index_reading);
   p.input.open(kIndexFileName);
-  int lines_read = 0;
-  read_header_line(p, lines_read);
+  IndexLineReader reader;
+  read_header_line(p, reader);
+  IndexLine height = read_header_line(p, reader);
   Catalogue& catalogue = p.catalogue;
-  catalogue.screen_height = screen_height_from_header(read_header_line(p, lines_read));
+  catalogue.screen_height = height.screen_height;
   ++catalogue.read_count;
   p.failure_handler = FailureHandler::error_screen;
-  if (!screen_height_can_be_laid_out(catalogue.screen_height)) {
+  if (height.fault == IndexFault::screen_height_cannot_be_laid_out) {
     p.input.close();
-    p.closing_note = note_for_screen_height(lines_read, catalogue.screen_height);
+    p.closing_note = note_for_screen_height(height.number, height.screen_height);
     return Step::show_index_malformed;
   }
   catalogue.entries.clear();
   while (std::optional<std::string> line = p.input.read_line()) {
-    ++lines_read;
-    if (is_comment_line(*line)) continue;
-    std::optional<CatalogueEntry> entry = parse_entry_line(*line);
-    if (!entry) {
+    IndexLine read = reader.next(*line);
+    if (read.kind == IndexLineKind::comment) continue;
+    if (!read.entry) {
       p.input.close();
-      p.closing_note = note_for_entry_line(lines_read, *line);
+      p.closing_note = note_for_entry_line(read.number, *line);
       return Step::show_index_malformed;
     }
-    entry->line_number = lines_read;
-    catalogue.entries.push_back(std::move(*entry));
+    catalogue.entries.push_back(std::move(*read.entry));
   }
   return Step::enter_file_selection;
 }

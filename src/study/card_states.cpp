@@ -7,29 +7,12 @@
 #include <unordered_set>
 #include <utility>
 
+#include "study/other_cards.hpp"
+#include "study/stored_state_check.hpp"
+
 namespace memora::study {
 
 namespace {
-
-// The stored figures carry 6 decimals.
-bool agrees(double stored, double computed) {
-  return std::fabs(stored - computed) <= 1e-6 * std::max(1.0, std::fabs(computed)) + 5e-7;
-}
-
-// Review lines whose stored state differs from the computed one: how many, and the first five.
-struct Disagreements {
-  static constexpr std::size_t kShown = 5;
-  long count = 0;
-  std::vector<long> first_lines;  // sorted
-
-  void add(long line_number) {
-    ++count;
-    auto at = std::lower_bound(first_lines.begin(), first_lines.end(), line_number);
-    if (at - first_lines.begin() >= static_cast<std::ptrdiff_t>(kShown)) return;
-    first_lines.insert(at, line_number);
-    if (first_lines.size() > kShown) first_lines.pop_back();
-  }
-};
 
 // What read_history keeps of a review or action line: no name, which it does not need.
 struct Review {
@@ -85,37 +68,11 @@ void check_stored(const Review& review, const CardState& state, const Scheduler&
                   Disagreements& disagreements) {
   // Only a state computed with the weights in use can be compared; the due time is the line's.
   if (review.kind != LogEntry::Kind::review || review.digest != scheduler.digest()) return;
-  if (!agrees(review.difficulty, state.difficulty) || !agrees(review.stability, state.stability)) {
+  if (!stored_figure_agrees(review.difficulty, state.difficulty) ||
+      !stored_figure_agrees(review.stability, state.stability)) {
     disagreements.add(review.line_number);
   }
 }
-
-// The cards of the log outside the chosen ones, for the day's count of new cards: those with a
-// review today and none before.
-class OtherCards {
- public:
-  void add(CardId card, LogEntry::Kind kind, long day, long today) {
-    if (kind == LogEntry::Kind::review && day < today) {
-      reviewed_before_.insert(card);
-    } else if (kind == LogEntry::Kind::review && day == today) {
-      ++reviews_today_[card];
-    } else if (kind == LogEntry::Kind::undo && day == today) {
-      auto found = reviews_today_.find(card);
-      if (found != reviews_today_.end() && found->second > 0) --found->second;
-    }
-  }
-  long introduced_today() const {
-    long count = 0;
-    for (const auto& [card, reviews] : reviews_today_) {
-      if (reviews > 0 && !reviewed_before_.count(card)) ++count;
-    }
-    return count;
-  }
-
- private:
-  std::unordered_set<CardId> reviewed_before_;
-  std::unordered_map<CardId, long> reviews_today_;
-};
 
 // Applies the log's lines to the cards' states. The lines come in no order of card, so each one's
 // id-table slot, card and state are somewhere in tables of megabytes: a line's slot is asked for
@@ -228,7 +185,8 @@ class PipelinedApplier {
       cancelled_.emplace_back(recent.line_number, static_cast<std::uint32_t>(card));
       return;
     }
-    if (states_[card].is_new() && states_[card].flags == 0) return;  // nothing to undo
+    // Even a new card without flags may have actions to cancel beyond the recent lines (a
+    // suspension and its unsuspension): computing it again tells.
     recomputed_[card] = true;
     recomputed_cards_.emplace(pending.id, pending.review.line_number);
   }
@@ -299,6 +257,7 @@ long CardIndex::home_card(CardId id) const {
 History read_history(const Collection& collection, const CardIndex& index,
                      const Scheduler& scheduler, const std::string& log_path, long today) {
   History history;
+  history.single_log = log_path;
   history.states.resize(collection.cards.size());
   Disagreements disagreements;
   PipelinedApplier applier(index, collection.cards, scheduler, today, history.states,
@@ -340,17 +299,7 @@ History read_history(const Collection& collection, const CardIndex& index,
   }
   std::sort(history.cancelled_lines.begin(), history.cancelled_lines.end());
 
-  if (disagreements.count > 0) {
-    std::string lines;
-    for (long line : disagreements.first_lines) {
-      lines += (lines.empty() ? "" : ", ") + std::to_string(line);
-    }
-    history.warnings.push_back(log_path + ": " + std::to_string(disagreements.count) +
-                               " review line(s) store a difficulty or stability that differs from "
-                               "the one computed from the grades (line " +
-                               lines + (disagreements.count > 5 ? ", ..." : "") +
-                               "); the computed state is used");
-  }
+  if (disagreements.count > 0) history.warnings.push_back(disagreements.warning(log_path));
   return history;
 }
 

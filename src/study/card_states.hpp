@@ -38,17 +38,45 @@ class CardIndex {
 // what the log holds that does not fit: malformed lines, lines whose stored state differs from
 // the computed one.
 struct History {
+  // A review that counts, of the logs of several devices merged.
+  struct Kept {
+    Milliseconds time = 0;
+    Milliseconds answer_time = 0;
+    Milliseconds due_time = 0;
+    CardId card = 0;
+    std::int32_t due_day = 0;
+    std::uint32_t digest = 0;
+    std::int8_t grade = 0;
+    bool has_due_time = false;
+  };
+
   std::vector<CardState> states;      // one per collection card
-  std::vector<long> cancelled_lines;  // line numbers of undone reviews, sorted
-  LogExtent log_extent;               // what the reading saw of the log
+  std::vector<long> cancelled_lines;  // line numbers of undone reviews, sorted (one log read)
+  LogExtent log_extent;               // what the reading saw of the log (the session's own)
   std::vector<std::string> warnings;
   // Cards first reviewed today that are not among the chosen ones: the day's new-card limit
   // counts every card of the collection.
   long other_cards_introduced_today = 0;
+  // Read from several logs: every review that counts, in the order applied, for the reports
+  // when asked for (with one log they read it again themselves).
+  bool merged = false;
+  std::vector<Kept> kept_reviews;
+  std::string single_log;  // otherwise: the one log read, which the reports read again
 };
 
 // `today` is the study day buried cards are set aside for.
 History read_history(const Collection& collection, const CardIndex& index,
                      const Scheduler& scheduler, const std::string& log_path, long today);
+
+// The history of several logs, one a device (merged_history.cpp): each log's undo lines cancel
+// reviews and actions of that log; the lines that stay are merged by time (each log's in time
+// order, the earlier log by name first where times are equal), a review that two logs hold alike
+// (same time, card, grade and answer time, as a sync tool's copy of a log holds) counting once, and
+// applied in that order. `own` is the log a session appends to, whose extent the history gives.
+// With one log that is not empty, this is read_history of that log. `keep_reviews`: the reviews
+// that count are kept for the reports (kept_reviews), which nothing else needs.
+History read_history(const Collection& collection, const CardIndex& index,
+                     const Scheduler& scheduler, const std::vector<std::string>& log_paths,
+                     std::size_t own, long today, bool keep_reviews = false);
 
 }  // namespace memora::study

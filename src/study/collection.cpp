@@ -1,10 +1,15 @@
 #include "study/collection.hpp"
 
+#include <sys/stat.h>
+
+#include <set>
 #include <unordered_set>
+#include <utility>
 
 #include "data/catalogue.hpp"
 #include "data/chosen_data_file.hpp"
 #include "data/data_line.hpp"
+#include "data/index_lines.hpp"
 #include "encoding/cp932.hpp"
 #include "review/data_file_questions.hpp"
 #include "textfile/failure.hpp"
@@ -15,29 +20,21 @@ namespace memora::study {
 
 namespace {
 
-// index.dat's entries in file order, as MEMORA reads them: comment lines skipped anywhere, two
-// header lines, then entry lines only.
+// index.dat's entries in file order, as MEMORA reads them.
 std::vector<CatalogueEntry> read_index_entries() {
   InputFile index;
   index.open("index.dat");
-  int header_lines = 0;
-  int line_number = 0;
+  IndexLineReader reader;
   std::vector<CatalogueEntry> entries;
   while (std::optional<std::string> line = index.read_line()) {
-    ++line_number;
-    if (is_comment_line(*line)) continue;
-    if (header_lines < 2) {
-      ++header_lines;
-      continue;
-    }
-    std::optional<CatalogueEntry> entry = parse_entry_line(*line);
-    if (!entry) {
-      throw Failure('F', "index.dat: line " + std::to_string(line_number) +
+    IndexLine read = reader.next(*line);
+    if (read.kind == IndexLineKind::not_an_entry) {
+      throw Failure('F', "index.dat: line " + std::to_string(read.number) +
                              " is neither an entry line nor a comment, so the file is malformed");
     }
-    entries.push_back(*entry);
+    if (read.entry) entries.push_back(std::move(*read.entry));
   }
-  if (header_lines < 2) {
+  if (reader.at_end() == IndexFault::ends_before_screen_height) {
     throw Failure('D', "index.dat ends before its second header line");
   }
   return entries;
@@ -56,10 +53,11 @@ bool chosen(const std::string& data_file_name, const std::vector<std::string>& n
 
 // The cards of one DATA file.
 void read_deck_cards(const Deck& deck, std::uint32_t deck_index, std::vector<Card>& cards) {
-  for_each_data_file_question(
-      deck.data_file_name, deck.data_file_name, [&](const DataFileQuestion& question) {
-        cards.push_back({question.id, deck_index, question.number, question.marker_position});
-      });
+  for_each_data_file_question(deck.data_file_name, deck.data_file_name,
+                              [&](const DataFileQuestion& question) {
+                                cards.push_back({question.id, deck_index, question.number,
+                                                 question.marker_position, question.occurrence});
+                              });
 }
 
 }  // namespace
@@ -67,6 +65,7 @@ void read_deck_cards(const Deck& deck, std::uint32_t deck_index, std::vector<Car
 Collection read_collection(const std::vector<std::string>& chosen_data_files) {
   Collection collection;
   std::unordered_set<std::string> seen;
+  std::set<std::pair<dev_t, ino_t>> files_seen;
   for (const CatalogueEntry& entry : read_index_entries()) {
     Deck deck;
     try {
@@ -75,7 +74,14 @@ Collection read_collection(const std::vector<std::string>& chosen_data_files) {
       collection.warnings.push_back(std::string("index.dat: ") + failure.what());
       continue;
     }
+    collection.listed_files.push_back(host_path(normalise_file_name(deck.data_file_name)));
     if (!chosen(deck.data_file_name, chosen_data_files)) continue;
+    // One file under other names (./deck.dat, sub/../deck.dat, a link) is one deck too.
+    struct stat status {};
+    if (::stat(collection.listed_files.back().c_str(), &status) == 0 &&
+        !files_seen.emplace(status.st_dev, status.st_ino).second) {
+      continue;
+    }
     std::string key = ascii_case_key(normalise_file_name(deck.data_file_name));
     if (!seen.insert(key).second) continue;  // one file listed twice is one deck
     deck.label = entry.label;
@@ -93,14 +99,16 @@ Collection read_collection(const std::vector<std::string>& chosen_data_files) {
   return collection;
 }
 
-CardText read_card_text(const Deck& deck, const Card& card) {
+namespace {
+
+// The text of the question whose marker line is at position; nothing when no question marker
+// line is there.
+std::optional<CardText> card_text_at(const Deck& deck, std::uint64_t position) {
   InputFile file;
-  file.open_at(deck.data_file_name, card.marker_position);
+  file.open_at(deck.data_file_name, position);
   CardText text;
   std::optional<std::string> marker = file.read_line();
-  if (!marker || classify_data_line(*marker) != DataLineKind::question_marker) {
-    throw Failure('E', deck.data_file_name + " has changed since it was read");
-  }
+  if (!marker || classify_data_line(*marker) != DataLineKind::question_marker) return std::nullopt;
   text.question_number = question_number_of(*marker);
   bool in_answer = false;
   while (std::optional<std::string> line = file.read_line()) {
@@ -113,6 +121,26 @@ CardText read_card_text(const Deck& deck, const Card& card) {
     (in_answer ? text.answer : text.question).push_back(std::move(*line));
   }
   return text;
+}
+
+bool is_text_of(const CardText& text, const Deck& deck, const Card& card) {
+  return card_id(deck.data_file_name, text.question, static_cast<int>(card.occurrence)) == card.id;
+}
+
+}  // namespace
+
+std::optional<CardText> read_card_text(const Deck& deck, const Card& card) {
+  std::optional<CardText> text = card_text_at(deck, card.marker_position);
+  if (text && is_text_of(*text, deck, card)) return text;
+  // The file has changed: the question is found again by its id, wherever it is now.
+  std::vector<Card> now;
+  read_deck_cards(deck, card.deck, now);
+  for (const Card& found : now) {
+    if (found.id != card.id) continue;
+    text = card_text_at(deck, found.marker_position);
+    if (text && is_text_of(*text, deck, card)) return text;
+  }
+  return std::nullopt;
 }
 
 }  // namespace memora::study

@@ -51,10 +51,18 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       command.default_parameters = true;
     } else if (argument == "--log") {
       command.log_path = value();
+    } else if (argument == "--device") {
+      command.device = value();
+      if (command.device->empty()) throw UsageError("--device needs a name");
     } else if (argument == "--now") {
       const std::string& text = value();
       command.now = parse_iso8601(text);
       if (!command.now) throw UsageError("--now takes an ISO 8601 time, not \"" + text + "\"");
+      // Within these years every due day a review gets has the four-digit year the log reads.
+      Milliseconds latest = Milliseconds{days_from_civil(9000, 1, 1)} * 86400 * 1000;
+      if (*command.now < 0 || *command.now >= latest) {
+        throw UsageError("--now takes a time from 1970 to 8999, not \"" + text + "\"");
+      }
     } else if (argument == "--unsuspend") {
       set_mode(CommandLine::Mode::unsuspend);
       command.unsuspend_card = value();

@@ -16,6 +16,7 @@ struct CommandLine {
   std::string directory = ".";
   std::vector<std::string> data_files;
   std::optional<std::string> log_path;
+  std::optional<std::string> device;
   std::string export_path;
   std::optional<std::string> parameters_path;  // --parameters FILE
   bool default_parameters = false;             // --default-parameters

@@ -30,7 +30,8 @@ std::string numbers(const ParameterList& w) {
 
 }  // namespace
 
-void optimize(std::ostream& out, const ReviewHistories& histories, Milliseconds now,
+void optimize(std::ostream& out, const ReviewHistories& histories,
+              std::size_t same_day_relearning_steps, Milliseconds now,
               const std::string& parameter_path) {
   std::vector<std::uint32_t> every = all_cards(histories);
   long items = histories.item_count(every);
@@ -45,7 +46,7 @@ void optimize(std::ostream& out, const ReviewHistories& histories, Milliseconds 
   std::vector<std::uint32_t> held_out = held_out_cards(histories, true);
   std::vector<std::uint32_t> kept = held_out_cards(histories, false);
   ParameterList defaults = default_parameter_list();
-  FittedParameters trial = fit_parameters(histories, kept);
+  FittedParameters trial = fit_parameters(histories, kept, same_day_relearning_steps);
   FitJudgement default_judgement = judge_fit(histories, held_out, defaults);
   FitJudgement fitted_judgement = judge_fit(histories, held_out, trial.w);
   out << "held out\t" << held_out.size() << " cards (one in five), " << default_judgement.items
@@ -58,7 +59,7 @@ void optimize(std::ostream& out, const ReviewHistories& histories, Milliseconds 
            " learner like the median one); --default-parameters schedules with the defaults\n";
   }
 
-  FittedParameters fit = fit_parameters(histories, every);
+  FittedParameters fit = fit_parameters(histories, every, same_day_relearning_steps);
   if (fit.extent == FittedParameters::Extent::first_stabilities) {
     out << "fewer than " << kFewestItemsToFitAll
         << " reviews a day or more after the card's review before: only the first stabilities"

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -5,7 +6,6 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -16,6 +16,7 @@
 #include "study/card_states.hpp"
 #include "study/collection.hpp"
 #include "study/command_line.hpp"
+#include "study/export_file.hpp"
 #include "study/fit_reports.hpp"
 #include "study/optimizer/review_histories.hpp"
 #include "study/reports.hpp"
@@ -43,7 +44,8 @@ constexpr int kPlainRows = 24;
 constexpr const char* kHelp =
     "Studies the questions of a MEMORA collection (index.dat and its DATA files in DIR, by\n"
     "default the current directory) with spaced repetition (FSRS-6). Every grade is appended to\n"
-    "the review log memora-study.log in DIR before the next card shows.\n"
+    "this machine's review log memora-study.NAME.log in DIR before the next card shows; the\n"
+    "logs of every machine (memora-study*.log) are read, merged by time.\n"
     "\n"
     "  --list              print every card's state, one tab-separated line each\n"
     "  --stats             print counts, retention and the reviews and due cards by day\n"
@@ -52,7 +54,8 @@ constexpr const char* kHelp =
     "  --parameters FILE   schedule with the parameters of FILE\n"
     "  --default-parameters\n"
     "                      schedule with FSRS-6's defaults, whatever the file holds\n"
-    "  --log FILE          the review log to use\n"
+    "  --log FILE          the review log to append to (others of DIR are read too)\n"
+    "  --device NAME       this machine's log is memora-study.NAME.log (host name and id)\n"
     "  --now TIME          the clock for the whole run (ISO 8601)\n"
     "  --unsuspend ID      let a suspended card be studied again\n"
     "  --no-fuzz           no random spread of the intervals (for scripts and tests)\n"
@@ -105,12 +108,31 @@ Milliseconds steady_milliseconds() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Takes the lock; nothing when another session has it (said on standard error).
-std::unique_ptr<LogWriter> lock_log(const std::string& log_path) {
+// The logs a run reads: every log of the collection and the device's own, once each (told by the
+// file, so that a --log naming a log of the collection is that log), and which one is the own.
+struct Logs {
+  std::vector<std::string> paths;
+  std::size_t own = 0;
+  LogLinks own_links = LogLinks::refused;
+
+  const std::string& own_path() const { return paths[own]; }
+};
+
+bool same_log(const std::string& a, const std::string& b) {
+  struct stat first {
+  }, second{};
+  if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0) {
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  }
+  return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
+}
+
+// Takes the lock on the own log; nothing when another session has it (said on standard error).
+std::unique_ptr<LogWriter> lock_log(const Logs& logs) {
   std::vector<std::string> warnings;
   std::unique_ptr<LogWriter> log;
   try {
-    log = std::make_unique<LogWriter>(log_path, warnings);
+    log = std::make_unique<LogWriter>(logs.own_path(), warnings, logs.own_links);
   } catch (const LogLocked& locked) {
     warn(std::string(locked.what()) + "; end that session first");
     return nullptr;
@@ -119,8 +141,15 @@ std::unique_ptr<LogWriter> lock_log(const std::string& log_path) {
   return log;
 }
 
+// Whether the own log still holds only what the reading saw: else another session wrote to it
+// between the reading and the lock. A log the lock's writer has just begun holds nothing.
+bool still_as_read(const LogWriter& log, const History& history) {
+  return (log.began_log() && history.log_extent.whole_lines_size == 0) ||
+         log.holds_only(history.log_extent);
+}
+
 int unsuspend(const CommandLine& command, const Collection& collection, History history,
-              const Scheduler& scheduler, const std::string& log_path, long today) {
+              const Scheduler& scheduler, const Logs& logs, long today) {
   std::optional<CardId> id = parse_card_id(command.unsuspend_card);
   CardIndex index(collection.cards);
   long card = id ? index.find(*id) : -1;
@@ -128,10 +157,10 @@ int unsuspend(const CommandLine& command, const Collection& collection, History 
     warn("no card of the collection has the id " + visible_locale_text(command.unsuspend_card));
     return kFailed;
   }
-  std::unique_ptr<LogWriter> log = lock_log(log_path);
+  std::unique_ptr<LogWriter> log = lock_log(logs);
   if (!log) return kLocked;
-  if (!log->holds_only(history.log_extent)) {
-    history = read_history(collection, index, scheduler, log_path, today);
+  if (!still_as_read(*log, history)) {
+    history = read_history(collection, index, scheduler, logs.paths, logs.own, today);
   }
   std::string id_text = card_id_text(*id);
   if (!history.states[static_cast<std::size_t>(card)].suspended()) {
@@ -150,15 +179,14 @@ int unsuspend(const CommandLine& command, const Collection& collection, History 
 }
 
 int study(const CommandLine& command, const Collection& collection, History history,
-          const Scheduler& scheduler, const StudySettings& settings, const std::string& log_path,
-          long today) {
-  std::unique_ptr<LogWriter> log = lock_log(log_path);
+          const Scheduler& scheduler, const StudySettings& settings, const Logs& logs, long today) {
+  std::unique_ptr<LogWriter> log = lock_log(logs);
   if (!log) return kLocked;
-  // Another session may have written to the log between the reading and the lock: then it is
-  // read again, under the lock.
-  if (!log->holds_only(history.log_extent)) {
+  // Another session may have written to the log between the reading and the lock: then the logs
+  // are read again, under the lock.
+  if (!still_as_read(*log, history)) {
     CardIndex index(collection.cards);
-    history = read_history(collection, index, scheduler, log_path, today);
+    history = read_history(collection, index, scheduler, logs.paths, logs.own, today);
   }
   SessionRules rules;
   rules.new_card_limit = settings.new_cards;
@@ -209,8 +237,34 @@ int study(const CommandLine& command, const Collection& collection, History hist
 int run(CommandLine command) {
   // The paths of the command line are the starting directory's, so they are made absolute before
   // the collection's directory is entered.
-  std::string log_path = command.log_path ? *command.log_path : default_log_path(command.directory);
-  log_path = std::filesystem::absolute(log_path).string();
+  // This device's own log, which a session appends to, and every log of the collection.
+  Logs logs;
+  std::string own = command.log_path
+                        ? *command.log_path
+                        : default_log_path(command.directory, device_name(command.device));
+  own = std::filesystem::absolute(own).string();
+  for (const std::string& path : collection_log_paths(command.directory)) {
+    logs.paths.push_back(std::filesystem::absolute(path).string());
+  }
+  logs.own = logs.paths.size();
+  for (std::size_t i = 0; i < logs.paths.size() && logs.own == logs.paths.size(); ++i) {
+    if (same_log(logs.paths[i], own)) logs.own = i;
+  }
+  if (logs.own == logs.paths.size()) logs.paths.push_back(own);
+  // A log the user names may be a link; one found in the collection may not.
+  logs.own_links = command.log_path ? LogLinks::followed : LogLinks::refused;
+  for (std::size_t i = 0; i < logs.paths.size(); ++i) {
+    check_log_kind(logs.paths[i], i == logs.own ? logs.own_links : LogLinks::refused);
+  }
+  // The logs that hold lines, for the optimizer (the own one when none does), and the one log
+  // the reports read again when it is one.
+  std::vector<std::string> fitted_logs;
+  for (const std::string& path : logs.paths) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && status.st_size > 0) fitted_logs.push_back(path);
+  }
+  if (fitted_logs.empty()) fitted_logs.push_back(logs.own_path());
+  std::string log_path = fitted_logs.size() == 1 ? fitted_logs.front() : logs.own_path();
   if (command.mode == CommandLine::Mode::export_revlog) {
     command.export_path = std::filesystem::absolute(command.export_path).string();
   }
@@ -218,7 +272,8 @@ int run(CommandLine command) {
     command.parameters_path = std::filesystem::absolute(*command.parameters_path).string();
   }
   if (chdir(command.directory.c_str()) != 0) {
-    warn("cannot enter " + visible_locale_text(command.directory) + ": " + std::strerror(errno));
+    std::string why = std::strerror(errno);  // before the locale is asked, which may change it
+    warn("cannot enter " + visible_locale_text(command.directory) + ": " + why);
     return kFailed;
   }
   StudySettings settings;
@@ -229,13 +284,6 @@ int run(CommandLine command) {
   settings.scheduler.fuzz = command.fuzz;
   StudyCalendar calendar(settings.day_start_hour);
   Milliseconds now = command.now ? *command.now : current_time();
-  if (command.mode == CommandLine::Mode::optimize) {
-    std::vector<std::string> warnings;
-    ReviewHistories histories = read_review_histories(log_path, calendar, warnings);
-    for (const std::string& warning : warnings) warn(visible_locale_text(warning));
-    optimize(std::cout, histories, now, kParameterFileName);
-    return std::cout.flush() ? 0 : kFailed;
-  }
   // The folder looked in, as the system names it, for the messages of a folder that is no
   // collection or an empty one.
   std::error_code unnamed;
@@ -245,6 +293,14 @@ int run(CommandLine command) {
          ": name the folder of a collection (memora-study DIR), or make one there with "
          "memora-import FILE");
     return kFailed;
+  }
+  if (command.mode == CommandLine::Mode::optimize) {
+    std::vector<std::string> warnings;
+    ReviewHistories histories = read_review_histories(fitted_logs, calendar, warnings);
+    for (const std::string& warning : warnings) warn(visible_locale_text(warning));
+    optimize(std::cout, histories, same_day_steps(settings.scheduler.relearning_steps), now,
+             kParameterFileName);
+    return std::cout.flush() ? 0 : kFailed;
   }
   ParametersInUse in_use = parameters_in_use(command.parameters_path, command.default_parameters);
   FsrsParameters parameters = fsrs_parameters(settings);
@@ -258,7 +314,10 @@ int run(CommandLine command) {
     return kFailed;
   }
   CardIndex index(collection.cards);
-  History history = read_history(collection, index, scheduler, log_path, today);
+  bool reports =
+      command.mode == CommandLine::Mode::stats || command.mode == CommandLine::Mode::export_revlog;
+  History history =
+      read_history(collection, index, scheduler, logs.paths, logs.own, today, reports);
   for (const std::string& warning : history.warnings) warn(visible_locale_text(warning));
 
   switch (command.mode) {
@@ -271,24 +330,25 @@ int run(CommandLine command) {
       {
         std::vector<std::string> reported;  // read_history has reported them
         std::cout << "\n";
-        write_fit_judgement(std::cout, read_review_histories(log_path, calendar, reported), in_use);
+        write_fit_judgement(std::cout, read_review_histories(fitted_logs, calendar, reported),
+                            in_use);
       }
       return std::cout.flush() ? 0 : kFailed;
     case CommandLine::Mode::export_revlog: {
-      std::ofstream out(command.export_path, std::ios::binary | std::ios::trunc);
-      long reviews = export_review_log(out, index, history, scheduler, log_path);
-      out.close();
-      if (!out) {
-        warn("cannot write " + visible_locale_text(command.export_path));
-        return kFailed;
-      }
+      std::vector<std::string> kept = collection.listed_files;
+      kept.insert(kept.end(), logs.paths.begin(), logs.paths.end());
+      kept.push_back("index.dat");
+      long reviews = 0;
+      write_export_file(command.export_path, kept, [&](std::ostream& out) {
+        reviews = export_review_log(out, index, history, scheduler, log_path);
+      });
       std::cout << "wrote " << reviews << " reviews to " << visible_locale_text(command.export_path)
                 << "; days were counted in the time zone " << local_time_zone_name()
                 << " with the day starting at " << settings.day_start_hour << ":00\n";
       return 0;
     }
     case CommandLine::Mode::unsuspend:
-      return unsuspend(command, collection, std::move(history), scheduler, log_path, today);
+      return unsuspend(command, collection, std::move(history), scheduler, logs, today);
     default:
       // Nothing to study: said so, and no log is made in the collection.
       if (collection.cards.empty() && command.data_files.empty()) {
@@ -297,7 +357,7 @@ int run(CommandLine command) {
                      "memora-import FILE.\n";
         return std::cout.flush() ? 0 : kFailed;
       }
-      return study(command, collection, std::move(history), scheduler, settings, log_path, today);
+      return study(command, collection, std::move(history), scheduler, settings, logs, today);
   }
 }
 

@@ -25,10 +25,26 @@ std::string fixed(double value, int decimals) {
   return text;
 }
 
-// Reads the log's reviews that were not undone, for cards of the collection, in log order.
+// Reads the log's reviews that were not undone, for cards of the collection, in log order; those
+// of several logs in the order they were merged.
 template <typename Visit>
 void for_each_kept_review(const CardIndex& index, const History& history,
                           const std::string& log_path, Visit visit) {
+  if (history.merged) {
+    LogEntry entry;
+    for (const History::Kept& kept : history.kept_reviews) {
+      entry.time = kept.time;
+      entry.card = kept.card;
+      entry.grade = kept.grade;
+      entry.answer_time = kept.answer_time;
+      entry.due_day = kept.due_day;
+      entry.has_due_time = kept.has_due_time;
+      entry.due_time = kept.due_time;
+      entry.parameters_digest = kept.digest;
+      visit(entry);
+    }
+    return;
+  }
   std::vector<std::string> reported;  // read_history has reported them
   read_log(
       log_path,
@@ -60,15 +76,24 @@ void bar_chart(std::ostream& out, const std::string& title, long first_day,
 
 namespace {
 
-// The question's first line as UTF-8, controls as their pictures, cut to 40 columns.
+// The question's first line that holds more than blanks (a question may begin with an empty
+// line), as UTF-8, controls as their pictures, cut to 40 columns.
 std::string question_preview(const Collection& collection, const Card& card) {
   CardText text;
   try {
-    text = read_card_text(collection.decks[card.deck], card);
+    std::optional<CardText> found = read_card_text(collection.decks[card.deck], card);
+    if (!found) return "?";  // the file no longer holds the question
+    text = std::move(*found);
   } catch (const Failure&) {
     return "?";
   }
-  std::string_view line = text.question.empty() ? std::string_view() : text.question.front();
+  std::string_view line;
+  for (const std::string& each : text.question) {
+    if (each.find_first_not_of(" \t") != std::string::npos) {
+      line = each;
+      break;
+    }
+  }
   std::string preview;
   int columns = 0;
   for (std::size_t at = 0; at < line.size();) {

@@ -14,8 +14,8 @@ namespace memora::study {
 // A header line beginning with "#", then one tab-separated line per card: id, DATA file,
 // question number (its place in the file), state (its phase, or "suspended" or "buried"),
 // difficulty, stability, last review (UTC) or "-", due day (the time, UTC, in its steps) or "-",
-// retrievability now, lapses, and the question's first line (controls as their pictures, cut
-// to 40 columns).
+// retrievability now, lapses, and the question's first line with text (controls as their pictures,
+// cut to 40 columns).
 void write_card_list(std::ostream& out, const Collection& collection, const History& history,
                      const Scheduler& scheduler, long today);
 

@@ -4,6 +4,7 @@
 
 #include "encoding/cp932.hpp"
 #include "study/study_screen.hpp"
+#include "terminal/key_decoder.hpp"
 #include "terminal/termination.hpp"
 #include "textfile/failure.hpp"
 
@@ -13,11 +14,11 @@ namespace {
 
 using Face = StudyView::Face;
 
-constexpr unsigned char kEscape = 0x1B;
-constexpr unsigned char kUp = 0x0B;        // the terminal keyboard's ↑
-constexpr unsigned char kDown = 0x0A;      // ↓
-constexpr unsigned char kPageUp = 0x08;    // ← and Page Up
-constexpr unsigned char kPageDown = 0x0C;  // → and Page Down
+constexpr unsigned char kEscape = KeyDecoder::kEsc;
+constexpr unsigned char kUp = KeyDecoder::kUp;
+constexpr unsigned char kDown = KeyDecoder::kDown;
+constexpr unsigned char kPageUp = KeyDecoder::kLeft;     // ← and Page Up
+constexpr unsigned char kPageDown = KeyDecoder::kRight;  // → and Page Down
 
 Milliseconds steady_now() {
   using namespace std::chrono;
@@ -25,16 +26,17 @@ Milliseconds steady_now() {
 }
 
 // The question's number and its deck's title, for the top row.
-std::string heading(const StudySession& session, const CardText& text, const StudyTexts& texts) {
+std::string heading(const StudySession& session, const CardText& text) {
+  const Card& card = session.collection().cards[session.current()->card];
+  return "Q#" + text.question_number + "  " + session.collection().decks[card.deck].title;
+}
+
+// The leech's flag and its lapses after the heading, or nothing.
+std::string leech_flag(const StudySession& session, const StudyTexts& texts) {
   std::uint32_t current = session.current()->card;
-  const Card& card = session.collection().cards[current];
-  const Deck& deck = session.collection().decks[card.deck];
-  std::string line = "Q#" + text.question_number + "  " + deck.title;
-  if (session.is_leech(current)) {
-    line += "  " + utf8_to_cp932(texts.leech + std::string(" ") +
-                                 std::to_string(session.state(current).lapses));
-  }
-  return line;
+  if (!session.is_leech(current)) return {};
+  return utf8_to_cp932(texts.leech + std::string(" ") +
+                       std::to_string(session.state(current).lapses));
 }
 
 std::vector<std::string> finished_lines(const StudySession& session, const StudyTexts& texts,
@@ -89,24 +91,30 @@ void run_study(StudySession& session, StudyConsole& console, const StudyTexts& t
     if (termination_requested()) return;
     StudyView view;
     view.face = face;
-    view.counts = session.counts();
-    view.scroll = scroll;
-    view.message = message;
     if (std::optional<StudyQueue::Entry> entry = session.current()) {
       if (text_of != long{entry->card}) {
+        // Only a card whose question is read as its id says is shown, and so can be graded;
+        // any other is skipped, and the next screen says why.
         const Card& card = session.collection().cards[entry->card];
         try {
           text = read_card_text(session.collection().decks[card.deck], card);
+          if (!text) message = texts.card_changed;
         } catch (const Failure& failure) {
-          text = CardText{};
-          text->question.push_back(utf8_to_cp932("?"));
+          text.reset();
           message = failure.what();
+        }
+        if (!text) {
+          session.skip();
+          text_of = -1;
+          face = Face::question;
+          continue;
         }
         text_of = entry->card;
         shown_at = steady_now();
       }
       view.card = &*text;
-      view.heading = heading(session, *text, texts);
+      view.heading = heading(session, *text);
+      view.flag = leech_flag(session, texts);
       view.deck =
           session.collection().decks[session.collection().cards[entry->card].deck].data_file_name;
       view.intervals = session.intervals();
@@ -114,6 +122,8 @@ void run_study(StudySession& session, StudyConsole& console, const StudyTexts& t
       face = view.face = Face::finished;
       view.finished_lines = finished_lines(session, texts, anything_studied);
     }
+    view.counts = session.counts();
+    view.scroll = scroll;
     if (std::string notice = session.take_notice(); !notice.empty()) message = notice;
     view.message = message;
     shown = std::move(view);
@@ -179,8 +189,10 @@ void run_study(StudySession& session, StudyConsole& console, const StudyTexts& t
       face = Face::answer;
     } else if (face == Face::answer && *key >= '1' && *key <= '4') {
       try {
+        std::uint32_t graded = session.current()->card;
         session.grade(static_cast<Grade>(*key - '0'), steady_now() - shown_at);
         anything_studied = true;
+        if (session.state(graded).suspended()) message = texts.leech_suspended;
         face = Face::question;
         text_of = -1;
         scroll = 0;

@@ -71,8 +71,9 @@ void StudyQueue::add_learning(std::uint32_t card) {
 }
 
 void StudyQueue::put_back(Entry entry) {
-  auto found = std::find(learning_.begin(), learning_.end(), entry.card);
-  if (found != learning_.end()) learning_.erase(found);
+  // Out of every list first: a leech's suspension and the grade before it are undone one after
+  // the other, and the card must come back once.
+  for (Kind kind : {Kind::due, Kind::fresh, Kind::learning}) remove({entry.card, kind});
   switch (entry.kind) {
     case Kind::due:
       due_.push_front(entry.card);

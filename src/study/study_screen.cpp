@@ -5,6 +5,7 @@
 
 #include "encoding/cp932.hpp"
 #include "encoding/utf8.hpp"
+#include "terminal/console_commands.hpp"
 #include "terminal/screen_model.hpp"
 
 namespace memora::study {
@@ -16,8 +17,7 @@ constexpr int kMinimumColumns = 80;
 
 // A row's text, cut to the screen's width.
 void put_row(ByteSink& console, int row, std::string_view cp932_text, int width) {
-  std::string locate = "\x1b[" + std::to_string(row + 1) + ";1H";
-  console.write(locate);
+  console.write(cursor_to(row, 0));
   std::vector<std::string> fitted = wrap_cp932(cp932_text, width);
   if (!fitted.empty()) console.write_text(fitted.front());
 }
@@ -141,14 +141,21 @@ std::string interval_text(long minutes) {
 
 int draw_study_screen(ByteSink& console, const StudyView& view, int rows, int columns,
                       const StudyTexts& texts) {
-  console.write("\x1b[2J");
+  console.write(kClearScreen);
   int status_row = rows - 1;
   int keys_row = rows - 2;
   int lower_rule = rows - 3;
   int body_top = 2;
   int body_rows = lower_rule - body_top;
 
-  put_row(console, 0, view.heading, columns);
+  std::string top = view.heading;
+  if (!view.flag.empty()) {
+    // A CP932 byte takes one column: the heading is cut to leave the flag its room.
+    std::vector<std::string> cut =
+        wrap_cp932(view.heading, std::max(0, columns - 2 - static_cast<int>(view.flag.size())));
+    top = (cut.empty() ? std::string() : cut.front()) + "  " + view.flag;
+  }
+  put_row(console, 0, top, columns);
   put_row(console, 1, rule(columns), columns);
   std::vector<std::string> body = body_lines(view, texts, columns);
   int most_scroll = std::max(0, static_cast<int>(body.size()) - body_rows);
@@ -172,7 +179,7 @@ int draw_study_screen(ByteSink& console, const StudyView& view, int rows, int co
                   " " + std::to_string(view.counts.learning));
   put_row(console, status_row, status, columns);
   int keys_end = std::min(static_cast<int>(keys.size()), columns - 1);
-  console.write("\x1b[" + std::to_string(keys_row + 1) + ";" + std::to_string(keys_end + 1) + "H");
+  console.write(cursor_to(keys_row, keys_end));
   return most_scroll;
 }
 

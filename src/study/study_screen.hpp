@@ -17,6 +17,7 @@ struct StudyView {
   Face face = Face::question;
   const CardText* card = nullptr;  // on the question and answer faces
   std::string heading;             // CP932: the card's question number and its deck's title
+  std::string flag;                // CP932: a leech's, after the heading and always in view
   std::string deck;                // CP932: the DATA file name, on the status line
   StudyQueue::Counts counts;
   std::array<long, 4> intervals{};          // minutes each grade gives (whole days past its steps)

@@ -98,7 +98,10 @@ void StudySession::grade(Grade grade, Milliseconds answer_time) {
   bool lapsed = outcome.state.lapses > before.lapses;
   set_state(entry.card, outcome.state);
   queue_.remove(entry);
-  if (outcome.state.in_steps()) queue_.add_learning(entry.card);
+  if (outcome.state.in_steps()) {
+    queue_.add_learning(entry.card);
+    entry.kind = StudyQueue::Kind::learning;  // where the leech's suspension takes it from
+  }
   current_ = entry;  // for the leech's suspension
   if (lapsed && rules_.leech_suspend && is_leech(entry.card)) {
     try {
@@ -140,6 +143,12 @@ void StudySession::suspend() {
 void StudySession::bury() {
   if (!current_) return;
   suspend_card(Action::bury, false);
+  pick();
+}
+
+void StudySession::skip() {
+  if (!current_) return;
+  queue_.remove(*current_);
   pick();
 }
 

@@ -43,6 +43,8 @@ class StudySession {
   // Sets the current card aside for good (until unsuspended), or until the next study day.
   void suspend();
   void bury();
+  // The current card leaves the session ungraded: its question cannot be shown.
+  void skip();
   // Cancels the session's latest review or action not yet undone, and shows its card again.
   enum class Undone { nothing, review, suspension, burial };
   Undone undo();

@@ -35,11 +35,13 @@ const StudyTexts& english_texts() {
       "The card is suspended.",
       "The card is buried until the next study day.",
       "[leech]",
+      "The card is a leech and is suspended (--unsuspend ID lets it back).",
       "A card in its learning steps comes back in ",
       " min (any key looks again).",
       "Reviewed ",
       ", again ",
       ", time ",
+      "A question changed in its DATA file since the session began: it is skipped.",
   };
   return texts;
 }
@@ -73,11 +75,13 @@ const StudyTexts& japanese_texts() {
       "カードを保留しました。",
       "カードを次の学習日まで延期しました。",
       "[苦手カード]",
+      "苦手カードになったので保留しました (--unsuspend ID で戻す)。",
       "学習ステップのカードがあと ",
       " 分で戻ります (何かキーを押すと確認します)。",
       "復習 ",
       "、もう一度 ",
       "、時間 ",
+      "学習中に DATA ファイルの問題が変更されたため、その問題を飛ばしました。",
   };
   return texts;
 }

@@ -29,11 +29,13 @@ struct StudyTexts {
   const char* suspended;  // the card just set aside
   const char* buried;
   const char* leech;             // on a leech's top row
+  const char* leech_suspended;   // the lapse just graded made the card a leech, and suspended it
   const char* step_later;        // followed by the minutes: a card in its steps comes back later
   const char* step_later_end;    // after the minutes
   const char* summary_reviewed;  // the line printed on quitting: reviewed N, again N, time M:SS
   const char* summary_again;
   const char* summary_time;
+  const char* card_changed;  // a card whose question its DATA file no longer holds is skipped
 };
 
 const StudyTexts& english_texts();

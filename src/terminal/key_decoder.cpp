@@ -6,11 +6,6 @@ namespace memora {
 
 namespace {
 
-constexpr unsigned char kEsc = 0x1B;
-constexpr unsigned char kRight = 0x0C;
-constexpr unsigned char kDown = 0x0A;
-constexpr unsigned char kUp = 0x0B;
-constexpr unsigned char kLeft = 0x08;
 // A sequence longer than this is no key: it is dropped as one unrecognised key.
 constexpr std::size_t kLongestSequence = 32;
 
@@ -18,13 +13,13 @@ constexpr std::size_t kLongestSequence = 32;
 std::optional<unsigned char> arrow(unsigned char final_byte) {
   switch (final_byte) {
     case 'A':
-      return kUp;
+      return KeyDecoder::kUp;
     case 'B':
-      return kDown;
+      return KeyDecoder::kDown;
     case 'C':
-      return kRight;
+      return KeyDecoder::kRight;
     case 'D':
-      return kLeft;
+      return KeyDecoder::kLeft;
     default:
       return std::nullopt;
   }

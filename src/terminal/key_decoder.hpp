@@ -24,6 +24,13 @@ class KeyDecoder {
   // The key byte a key unknown to the program becomes. Ctrl-A sends it too, and the key table
   // knows neither; NUL is avoided because it announces an extended key.
   static constexpr unsigned char kUnrecognisedKey = 0x01;
+  // The key bytes of the cursor keys, the console's own cursor control codes; Page Down gives
+  // kRight, Page Up and Backspace give kLeft.
+  static constexpr unsigned char kRight = 0x0C;
+  static constexpr unsigned char kDown = 0x0A;
+  static constexpr unsigned char kUp = 0x0B;
+  static constexpr unsigned char kLeft = 0x08;
+  static constexpr unsigned char kEsc = 0x1B;
 
   // utf8_input: the terminal sends UTF-8, so a character of several bytes is one key. When it
   // sends Shift-JIS, every byte is a key byte of its own, as on the original keyboard.

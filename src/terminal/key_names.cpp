@@ -39,10 +39,50 @@ int digit_value(KeyName name) {
 }
 
 std::string_view key_name_text(KeyName name) {
-  static constexpr std::array<std::string_view, 20> kTexts{
-      "Enter", "Space", "M", "N", "B", "V", "1", "2",   "3",   "4",
-      "5",     "6",     "7", "8", "9", "F", "J", "Tab", "Esc", "Y"};
-  return kTexts[static_cast<std::size_t>(name)];
+  // A case per name, so that the compiler names a name added without its text.
+  switch (name) {
+    case KeyName::enter:
+      return "Enter";
+    case KeyName::space:
+      return "Space";
+    case KeyName::m:
+      return "M";
+    case KeyName::n:
+      return "N";
+    case KeyName::b:
+      return "B";
+    case KeyName::v:
+      return "V";
+    case KeyName::digit1:
+      return "1";
+    case KeyName::digit2:
+      return "2";
+    case KeyName::digit3:
+      return "3";
+    case KeyName::digit4:
+      return "4";
+    case KeyName::digit5:
+      return "5";
+    case KeyName::digit6:
+      return "6";
+    case KeyName::digit7:
+      return "7";
+    case KeyName::digit8:
+      return "8";
+    case KeyName::digit9:
+      return "9";
+    case KeyName::f:
+      return "F";
+    case KeyName::j:
+      return "J";
+    case KeyName::tab:
+      return "Tab";
+    case KeyName::esc:
+      return "Esc";
+    case KeyName::y:
+      return "Y";
+  }
+  return {};
 }
 
 }  // namespace memora

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "terminal/console_commands.hpp"
+
 namespace memora {
 
 namespace {
@@ -20,14 +22,12 @@ bool only_column_bytes(std::string_view text) {
 }  // namespace
 
 void OutputLayer::clear_screen() {
-  console_.write("\x1b[2J");
+  console_.write(kClearScreen);
   column_ = 0;
 }
 
 void OutputLayer::locate(int row, int column) {
-  // Decimal without leading zeros: ESC [ 1 ; 1 H for the top-left corner.
-  std::string sequence = "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-  console_.write(sequence);
+  console_.write(cursor_to(row, column));
   column_ = column;
 }
 

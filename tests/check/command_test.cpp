@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/child_process.hpp"
 #include "support/scenario.hpp"
 #include "version.hpp"
 
@@ -18,29 +19,13 @@ namespace {
 
 using memora::testing::Scenario;
 
-struct CommandResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string contents(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using CommandResult = memora::testing::ChildResult;
 
 // Runs memora-check with arguments (already quoted for the shell) in the working directory, in a
 // UTF-8 locale.
 CommandResult run_check(const std::string& arguments) {
-  std::filesystem::path out = std::filesystem::current_path() / "temp" / "check.out";
-  std::filesystem::path err = std::filesystem::current_path() / "temp" / "check.err";
-  std::string command = "LC_ALL=C.UTF-8 '" MEMORA_CHECK_BINARY "' " + arguments + " >'" +
-                        out.string() + "' 2>'" + err.string() + "'";
-  int status = std::system(command.c_str());
-  CommandResult result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, contents(out), contents(err)};
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
-  return result;
+  return memora::testing::run_shell("exec '" MEMORA_CHECK_BINARY "' " + arguments,
+                                    {.environment = {{"LC_ALL", "C.UTF-8"}}});
 }
 
 TEST(CheckCommand, ConventionalOptionsAndUsageErrors) {

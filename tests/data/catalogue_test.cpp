@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "data/index_lines.hpp"
+
 namespace memora {
 namespace {
 
@@ -65,6 +69,60 @@ TEST(Catalogue, LayoutableScreenHeights) {
   EXPECT_TRUE(screen_height_can_be_laid_out(99));
   EXPECT_FALSE(screen_height_can_be_laid_out(100));
   EXPECT_FALSE(screen_height_can_be_laid_out(0));
+}
+
+// Each line's kind and fault by its place: comments anywhere, the two header lines after any
+// comments, and then entries; an empty or unknown line only counts as a fault after the headers.
+TEST(IndexLines, KindsAndFaultsByPlace) {
+  struct Case {
+    const char* line;
+    IndexLineKind kind;
+    IndexFault fault;
+  };
+  const std::vector<Case> cases = {
+      {";comment before the title", IndexLineKind::comment, IndexFault::none},
+      {"", IndexLineKind::title, IndexFault::none},  // an empty title is a title
+      {";between the header lines", IndexLineKind::comment, IndexFault::none},
+      {"Screen height: 24", IndexLineKind::screen_height, IndexFault::none},
+      {"#0001 a.dat", IndexLineKind::entry, IndexFault::none},
+      {"L0012  0002 b.dat", IndexLineKind::entry, IndexFault::none},
+      {";", IndexLineKind::comment, IndexFault::none},
+      {"", IndexLineKind::not_an_entry, IndexFault::empty_line_among_entries},
+      {"x.dat", IndexLineKind::not_an_entry, IndexFault::entry_of_no_kind},
+      {"#0003 c.dat", IndexLineKind::entry, IndexFault::none},
+  };
+  IndexLineReader reader;
+  int number = 0;
+  for (const Case& c : cases) {
+    IndexLine read = reader.next(c.line);
+    EXPECT_EQ(read.number, ++number);
+    EXPECT_EQ(read.kind, c.kind) << c.line;
+    EXPECT_EQ(read.fault, c.fault) << c.line;
+    EXPECT_EQ(read.entry.has_value(), c.kind == IndexLineKind::entry) << c.line;
+    if (read.entry) {
+      EXPECT_EQ(read.entry->line_number, number);
+    }
+  }
+  EXPECT_EQ(reader.at_end(), IndexFault::none);
+}
+
+TEST(IndexLines, ScreenHeightAndEarlyEnd) {
+  for (int height : {6, 7, 99}) {
+    IndexLineReader reader;
+    reader.next("title");
+    EXPECT_EQ(reader.at_end(), IndexFault::ends_before_screen_height);
+    std::string digits = height < 10 ? " " + std::to_string(height) : std::to_string(height);
+    IndexLine read = reader.next("Screen height: " + digits);
+    EXPECT_EQ(read.screen_height, height);
+    EXPECT_EQ(read.fault == IndexFault::screen_height_cannot_be_laid_out,
+              !screen_height_can_be_laid_out(height));
+    EXPECT_EQ(reader.at_end(), IndexFault::none);
+  }
+  // An entry-like line in a header's place is a header.
+  IndexLineReader reader;
+  EXPECT_EQ(reader.next("#0001 a.dat").kind, IndexLineKind::title);
+  EXPECT_EQ(reader.next("#0002 b.dat").kind, IndexLineKind::screen_height);
+  EXPECT_EQ(reader.next("#0003 c.dat").kind, IndexLineKind::entry);
 }
 
 }  // namespace

@@ -146,21 +146,6 @@ std::string unprivileged_run_unavailable() {
   return unprivileged_run().unavailable;
 }
 
-TemporaryDirectory::TemporaryDirectory(const std::string& prefix) {
-  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make " + pattern);
-  path_ = pattern;
-}
-
-TemporaryDirectory::~TemporaryDirectory() {
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
-    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-  }
-  std::filesystem::remove_all(path_, ignored);
-}
-
 ProgramProcess::ProgramProcess(const std::filesystem::path& working_directory,
                                const ProcessLimits& limits, const ProcessSetup& setup) {
   const UnprivilegedRun* unprivileged = limits.unprivileged ? &unprivileged_run() : nullptr;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temporary_directory.hpp"
+
 namespace memora::testing {
 
 // The real program run as a child process: keys through a pipe on standard input, standard error
@@ -76,19 +78,6 @@ class ProgramProcess {
   pid_t pid_ = -1;
   int keys_ = -1;
   int unread_console_ = -1;  // the test's end of an unread pipe or terminal
-};
-
-// A directory of its own under the system's temporary directory, removed with everything in it.
-class TemporaryDirectory {
- public:
-  explicit TemporaryDirectory(const std::string& prefix);
-  ~TemporaryDirectory();
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 }  // namespace memora::testing

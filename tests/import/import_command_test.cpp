@@ -3,37 +3,23 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "import_fixture.hpp"
+#include "support/child_process.hpp"
 
 namespace memora::import {
 namespace {
 
 using testing::Folder;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = memora::testing::ChildResult;
+using memora::testing::shell_quoted;
 
-std::string shell_quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Runs a command in directory, its output into files of a folder of its own.
+// Runs a command line in directory, with nothing on standard input.
 Outcome run(const std::filesystem::path& directory, const std::string& command) {
-  Folder output;
-  std::string line = "cd " + shell_quoted(directory.string()) + " && " + command + " >" +
-                     shell_quoted((output / "out").string()) + " 2>" +
-                     shell_quoted((output / "err").string()) + " </dev/null";
-  int status = std::system(line.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output.read("out"), output.read("err")};
+  return memora::testing::run_shell(command, {.directory = directory});
 }
 
 class ImportCommand : public ::testing::Test {

@@ -1,7 +1,5 @@
 #include "import_fixture.hpp"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -20,25 +18,14 @@ std::vector<std::string> utf8_lines(const std::vector<SourceText>& lines) {
   return result;
 }
 
-Folder::Folder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "memora-import-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a test directory");
-  path_ = pattern;
-}
-
-Folder::~Folder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 void Folder::write(const std::string& name, const std::string& bytes) const {
-  std::filesystem::create_directories((path_ / name).parent_path());
-  std::ofstream(path_ / name, std::ios::binary) << bytes;
+  std::filesystem::create_directories((path() / name).parent_path());
+  std::ofstream(path() / name, std::ios::binary) << bytes;
 }
 
 std::string Folder::read(const std::string& name) const {
-  std::ifstream input(path_ / name, std::ios::binary);
-  if (!input) throw std::runtime_error("missing " + (path_ / name).string());
+  std::ifstream input(path() / name, std::ios::binary);
+  if (!input) throw std::runtime_error("missing " + (path() / name).string());
   return std::string(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
 }
 

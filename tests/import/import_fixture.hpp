@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "import/source_text.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace memora::import::testing {
 
@@ -16,12 +17,8 @@ std::vector<std::string> utf8_lines(const std::vector<SourceText>& lines);
 // A directory of its own under the system's temporary directory, removed with what it holds.
 class Folder {
  public:
-  Folder();
-  ~Folder();
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  const std::filesystem::path& path() const { return directory_.path(); }
+  std::filesystem::path operator/(const std::string& name) const { return path() / name; }
 
   void write(const std::string& name, const std::string& bytes) const;
   std::string read(const std::string& name) const;
@@ -30,7 +27,7 @@ class Folder {
   std::vector<std::string> read_lines(const std::string& name) const;
 
  private:
-  std::filesystem::path path_;
+  memora::testing::TemporaryDirectory directory_{"memora-import"};
 };
 
 // The fixture files of tests/import/fixtures.

@@ -62,17 +62,38 @@ class PackageImport : public ::testing::Test {
                                             quoted(name + ".json") + " " + quoted(name));
     ASSERT_EQ(made.status, 0) << made.err;
   }
+  // The tools run with a state directory of the test's own, which keeps the machine's id that
+  // names its log.
+  std::string state_home() const {
+    return "XDG_STATE_HOME=" + quoted(state_.path().string()) + " ";
+  }
   Outcome import(const std::string& arguments) {
-    return run(sources_.path(), quoted(MEMORA_IMPORT_BINARY) + " --into " +
+    return run(sources_.path(), state_home() + quoted(MEMORA_IMPORT_BINARY) + " --into " +
                                     quoted(collection_.path().string()) + " " + arguments);
   }
   Outcome in_collection(const std::string& binary, const std::string& arguments = "") {
-    return run(collection_.path(), quoted(binary) + " " + arguments);
+    return run(collection_.path(), state_home() + quoted(binary) + " " + arguments);
   }
   std::string data_file(const std::string& name) const {
     std::string text;
     for (const std::string& line : collection_.read_lines(name)) text += line + "\n";
     return text.substr(text.find("Q#0001#"));
+  }
+  // The review logs of the collection, each "memora-study*.log" of it.
+  std::vector<std::string> review_logs() const {
+    std::vector<std::string> logs;
+    for (const fs::directory_entry& entry : fs::directory_iterator(collection_.path())) {
+      std::string name = entry.path().filename().string();
+      if (name.starts_with("memora-study") && name.ends_with(".log")) logs.push_back(name);
+    }
+    return logs;
+  }
+  // The one log the imports wrote, this machine's, which memora-study appends to as well.
+  std::string review_log() const {
+    std::vector<std::string> logs = review_logs();
+    if (logs.size() != 1) return "not one log but " + std::to_string(logs.size());
+    EXPECT_NE(logs.front(), "memora-study.log") << "not the machine's own log";
+    return collection_.read(logs.front());
   }
   void expect_checks_silently() {
     Outcome checked = in_collection(MEMORA_CHECK_BINARY);
@@ -82,6 +103,7 @@ class PackageImport : public ::testing::Test {
 
   Folder sources_;
   Folder collection_;
+  Folder state_;
 };
 
 constexpr const char* kDecksAndNotes = R"(
@@ -193,7 +215,7 @@ TEST_F(PackageImport, CardsGoToTheirOwnDeckInOrderAndTheSummaryNamesWhatIsSet) {
   ASSERT_EQ(in_collection(MEMORA_STUDY_BINARY, "--unsuspend " + id).status, 0);
   ASSERT_EQ(import("mixed.colpkg").status, 0);
   EXPECT_EQ(states(), "a.dat\t1\tnew; a.dat\t2\tsuspended; a-2.dat\t1\tnew; ");
-  std::string log = collection_.read("memora-study.log");
+  std::string log = review_log();
   std::size_t suspensions = 0;
   for (std::size_t at = 0; (at = log.find("\tsuspend\n", at)) != std::string::npos; ++at) {
     ++suspensions;
@@ -220,6 +242,19 @@ TEST_F(PackageImport, ImportedAgainItWritesOverItsOwnDecksAndAddsNoReviewTwice) 
   EXPECT_NE(again.out.find("japanese-core-2k.dat, entry 0002 of index.dat"), std::string::npos)
       << again.out;
   EXPECT_EQ(collection_.read("default.dat"), "not written by memora-import\r\n");
+  // The review held by another machine's log, or by the single log of before, is there already
+  // too: every log of the collection is read.
+  for (const char* other : {"memora-study.laptop.log", "memora-study.log"}) {
+    std::vector<std::string> logs = review_logs();
+    ASSERT_EQ(logs.size(), 1u);
+    fs::rename(collection_ / logs.front(), collection_ / other);
+    Outcome third = import("deck.apkg");
+    ASSERT_EQ(third.status, 0) << third.err;
+    EXPECT_NE(third.out.find("history: 0 reviews of 1 card written to the review log, 1 review "
+                             "there already"),
+              std::string::npos)
+        << other << ": " << third.out;
+  }
 }
 
 // The reviews of a package, as memora-study would have scheduled them: the rows FSRS counts, in
@@ -307,7 +342,7 @@ TEST_F(PackageImport, TheHistoryGivesTheStatesOfItsGradesReplayed) {
   char digest[9];
   std::snprintf(digest, sizeof digest, "%08x", study::parameters_digest(parameters));
   int reviews = 0;
-  std::istringstream log(collection_.read("memora-study.log"));
+  std::istringstream log(review_log());
   for (std::string line; std::getline(log, line);) {
     if (line.empty() || line[0] == '#') continue;
     ++reviews;
@@ -374,7 +409,7 @@ TEST_F(PackageImport, NoHistoryLeavesTheLogAlone) {
   ASSERT_EQ(imported.status, 0) << imported.err;
   EXPECT_NE(imported.out.find("the history of 1 review left out (--no-history)"), std::string::npos)
       << imported.out;
-  EXPECT_FALSE(fs::exists(collection_ / "memora-study.log"));
+  EXPECT_EQ(review_logs(), std::vector<std::string>{});
 }
 
 struct BadPackage {
@@ -400,7 +435,7 @@ TEST_P(BadPackages, AreRefusedWithOneLineAndNothingWritten) {
   EXPECT_EQ(imported.out, "");
   EXPECT_EQ(imported.err, file + ": error: " + bad.error + "\n");
   EXPECT_FALSE(fs::exists(collection_ / "index.dat"));
-  EXPECT_FALSE(fs::exists(collection_ / "memora-study.log"));
+  EXPECT_EQ(review_logs(), std::vector<std::string>{});
 }
 
 constexpr const char* kOneNote = R"("decks": [{"id": 1, "name": "Default"}],

@@ -89,6 +89,36 @@ TEST_F(ImportHistory, ADeckWhoseStudiedCardsMostlyChangeIsWrittenOnlyWithReplace
             "with the old text: \"犬\", \"猫\", \"鳥\"");
 }
 
+// The reversed deck refused: its message offers no --reverse, which made it.
+TEST_F(ImportHistory, AReversedDeckRefusedIsNotSentToReverse) {
+  ImportOptions options;
+  options.directory = collection_.path();
+  options.forward = false;
+  options.reverse = true;
+  auto import_reversed = [&] {
+    return import_files({{(sources_ / "words.csv").string(), {}}}, options)[0];
+  };
+  ASSERT_TRUE(import_reversed().imported());
+  study::LogEntry entry;
+  entry.time = 1772323200000;
+  entry.data_file_name = "words-rev.dat";
+  entry.grade = 3;
+  std::ofstream log(log_in_collection("memora-study.log"), std::ios::app);
+  log << study::log_header();
+  for (const char* question : {"dog", "cat"}) {
+    entry.card = study::card_id("words-rev.dat", {question}, 1);
+    log << study::log_line(entry);
+  }
+  log.close();
+  sources_.write("words.csv", "Word,Meaning\n犬,a dog\n猫,a cat\n鳥,bird\n魚,fish\n");
+  FileOutcome refused = import_reversed();
+  ASSERT_FALSE(refused.imported());
+  EXPECT_EQ(refused.findings[0].message,
+            "2 of the 2 studied cards of words-rev.dat would get new ids (their question text "
+            "changed) and lose their history, so nothing is written for this file; --replace "
+            "writes over the deck all the same");
+}
+
 TEST_F(ImportHistory, FewerChangedStudiedCardsAreWrittenAndNamed) {
   for (const char* question : {"犬", "猫", "鳥"})
     study(log_in_collection("memora-study.log"), question);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -157,6 +160,111 @@ TEST(Fsrs, RetrievabilityAndBounds) {
   EXPECT_LE(wild.difficulty, 10);
   Memory floor = fsrs.review(Memory{10, 0.001}, Grade::again, 0);
   EXPECT_DOUBLE_EQ(floor.stability, 0.001);
+}
+
+// The scheduler's formulas as fsrs.cpp wrote them before they moved into fsrs_model.hpp's
+// template, operation for operation: the log's states were computed with these.
+class FormerFsrs {
+ public:
+  explicit FormerFsrs(const FsrsParameters& p) : p_(p) {
+    const auto& w = p_.w;
+    factor_ = std::pow(0.9, -1.0 / w[20]) - 1.0;
+    interval_factor_ = std::pow(p_.desired_retention, -1.0 / w[20]) - 1.0;
+    for (int g = 1; g <= 4; ++g) {
+      auto at = static_cast<std::size_t>(g - 1);
+      initial_difficulty_[at] = w[4] - std::exp(w[5] * (g - 1)) + 1.0;
+      same_day_scale_[at] = std::exp(w[17] * (g - 3 + w[18]));
+    }
+    recall_scale_ = std::exp(w[8]);
+    lapse_divisor_ = std::exp(w[17] * w[18]);
+  }
+
+  double retrievability(double t, double s) const {
+    return std::pow(1.0 + factor_ * std::max(t, 0.0) / s, -p_.w[20]);
+  }
+
+  int interval(double s) const {
+    double rounded = std::floor(s / factor_ * interval_factor_ + 0.5);
+    return static_cast<int>(std::clamp(rounded, 1.0, double(p_.maximum_interval)));
+  }
+
+  Memory review(const std::optional<Memory>& before, int g, long elapsed) const {
+    const auto& w = p_.w;
+    auto at = static_cast<std::size_t>(g - 1);
+    if (!before) {
+      return {std::clamp(initial_difficulty_[at], 1.0, 10.0), std::clamp(w[at], 0.001, 36500.0)};
+    }
+    double d = std::clamp(before->difficulty, 1.0, 10.0);
+    double s = std::clamp(before->stability, 0.001, 36500.0);
+    double next;
+    if (elapsed <= 0) {
+      double increase = same_day_scale_[at] * std::pow(s, -w[19]);
+      if (g != 1) increase = std::max(increase, 1.0);
+      next = s * increase;
+    } else {
+      double r = retrievability(double(elapsed), s);
+      if (g == 1) {
+        double lapse = w[11] * std::pow(d, -w[12]) * (std::pow(s + 1.0, w[13]) - 1.0) *
+                       std::exp(w[14] * (1.0 - r));
+        next = std::min(lapse, s / lapse_divisor_);
+      } else {
+        double hard_penalty = g == 2 ? w[15] : 1.0;
+        double easy_bonus = g == 4 ? w[16] : 1.0;
+        next = s * (1.0 + recall_scale_ * (11.0 - d) * std::pow(s, -w[9]) *
+                              (std::exp(w[10] * (1.0 - r)) - 1.0) * hard_penalty * easy_bonus);
+      }
+    }
+    double delta = -w[6] * (g - 3);
+    double damped = d + delta * (10.0 - d) / 9.0;
+    double reverted = w[7] * initial_difficulty_[3] + (1.0 - w[7]) * damped;
+    return {std::clamp(reverted, 1.0, 10.0), std::clamp(next, 0.001, 36500.0)};
+  }
+
+ private:
+  FsrsParameters p_;
+  double factor_, interval_factor_, recall_scale_, lapse_divisor_;
+  std::array<double, 4> initial_difficulty_, same_day_scale_;
+};
+
+// Bit for bit the former results, over random weights, retentions and states (stored states
+// outside the bounds among them), every grade, same-day and later reviews.
+TEST(Fsrs, GivesTheFormerResultsBitForBit) {
+  std::mt19937_64 random(20270103);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  auto log_uniform = [&](double low, double high) {
+    return std::exp(std::log(low) + unit(random) * (std::log(high) - std::log(low)));
+  };
+  long compared = 0;
+  for (int set = 0; set < 200; ++set) {
+    FsrsParameters parameters;
+    if (set > 0) {
+      for (double& weight : parameters.w) weight *= 0.3 + 1.4 * unit(random);
+      parameters.w[15] = std::min(parameters.w[15], 1.0);
+      parameters.w[16] = std::max(parameters.w[16], 1.0);
+      parameters.desired_retention = 0.7 + 0.29 * unit(random);
+    }
+    Fsrs fsrs(parameters);
+    FormerFsrs former(parameters);
+    for (int state = 0; state < 500; ++state) {
+      std::optional<Memory> before;
+      if (state % 50 != 0) before = Memory{0.5 + 10 * unit(random), log_uniform(1e-4, 1e5)};
+      long elapsed = state % 3 == 0 ? long(random() % 3) - 2 : long(log_uniform(1, 40000));
+      for (int grade = 1; grade <= 4; ++grade) {
+        Memory now = fsrs.review(before, static_cast<Grade>(grade), elapsed);
+        Memory then = former.review(before, grade, elapsed);
+        ASSERT_EQ(now.difficulty, then.difficulty) << set << " " << state << " " << grade;
+        ASSERT_EQ(now.stability, then.stability) << set << " " << state << " " << grade;
+        ASSERT_EQ(fsrs.interval(now.stability), former.interval(then.stability));
+        ++compared;
+      }
+      if (before) {
+        double t = double(elapsed);
+        ASSERT_EQ(fsrs.retrievability(t, before->stability),
+                  former.retrievability(t, before->stability));
+      }
+    }
+  }
+  EXPECT_EQ(compared, 200 * 500 * 4);
 }
 
 }  // namespace

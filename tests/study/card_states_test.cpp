@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <numeric>
 #include <random>
 
 #include "study_fixture.hpp"
@@ -218,6 +220,26 @@ TEST(History, ActionsSetCardsAsideAndUndoTakesThemBack) {
   EXPECT_EQ(history.cancelled_lines, (std::vector<long>{9}));  // the suspension
 }
 
+// An undo that reaches past the recent lines to an unsuspension suspends the card again, though
+// the card looked new and free when the undo came.
+TEST(History, AnUndoFarBackCancelsAnActionOfANewCard) {
+  Collection collection = cards(2);
+  CardIndex index(collection.cards);
+  Scheduler scheduler(FsrsParameters{}, SchedulerSettings{}, StudyCalendar(0));
+  auto line = [](CardId card, const char* action) {
+    return std::to_string(kStart) + "\t" + card_id_text(card) + "\tdeck.dat\t" + action + "\n";
+  };
+  std::string log = log_header() + line(1, "suspend") + line(1, "unsuspend");
+  for (int i = 0; i < 3000; ++i) log += line(2, i % 2 ? "unsuspend" : "suspend");
+  log += line(1, "undo") + line(2, "undo") + line(2, "undo");
+  CollectionFolder folder;
+  folder.write("log", log);
+  History history = read_history(collection, index, scheduler, "log", 0);
+  EXPECT_TRUE(history.states[0].suspended());
+  EXPECT_FALSE(history.states[1].suspended());
+  EXPECT_EQ(history.cancelled_lines, (std::vector<long>{5, 3004, 3005}));
+}
+
 // A format-1 log goes on in format 2: its old lines are replayed as they were scheduled (no
 // steps, the model's interval) and checked as the default weights' lines; a line computed with
 // other weights is not checked against these.
@@ -278,6 +300,93 @@ TEST(History, CardsOutsideTheChosenOnesCountForTheDaysNewCards) {
   History history =
       read_history(chosen, index, scheduler, "log", StudyCalendar(0).day_of(kStart + day));
   EXPECT_EQ(history.other_cards_introduced_today, 1);
+}
+
+}  // namespace
+}  // namespace memora::study
+
+namespace memora::study {
+namespace {
+
+// A log's lines written from a list: a review (card, hours after kStart, grade, answer time) or,
+// with grade 0, an undo.
+struct Line {
+  CardId card;
+  int hours;
+  int grade;
+  Milliseconds answer = 1000;
+};
+
+std::string log_of(const std::vector<Line>& lines) {
+  std::string log = log_header();
+  for (const Line& line : lines) {
+    LogEntry entry;
+    entry.kind = line.grade == 0 ? LogEntry::Kind::undo : LogEntry::Kind::review;
+    entry.time = kStart + line.hours * kHour;
+    entry.card = line.card;
+    entry.data_file_name = "deck.dat";
+    entry.grade = line.grade;
+    entry.answer_time = line.answer;
+    log += log_line(entry);
+  }
+  return log;
+}
+
+// The history of the logs, each written to a file of its own, the first the own one.
+History history_of(const Collection& collection, const std::vector<std::string>& logs) {
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    paths.push_back("memora-study.d" + std::to_string(i) + ".log");
+    std::ofstream(paths.back(), std::ios::binary) << logs[i];
+  }
+  CardIndex index(collection.cards);
+  Scheduler scheduler(FsrsParameters{}, SchedulerSettings{}, StudyCalendar{});
+  return read_history(collection, index, scheduler, paths, 0, 0, true);
+}
+
+// What the devices' logs give is what one log of all their reviews in time order gives: each
+// log's undo lines cancel that log's reviews only, reviews two logs hold alike count once (as
+// many times as the log holding most of them has), two devices' reviews of one card in one hour
+// both count, and a log whose times go back is merged by time all the same.
+TEST(History, TheLogsOfSeveralDevicesAreMergedByTime) {
+  CollectionFolder folder;
+  Collection collection = cards(3);
+  struct Case {
+    const char* what;
+    std::vector<std::vector<Line>> devices;
+    std::vector<Line> one_log;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"an undo cancels its own log's review, not a later one of another device",
+            {{{1, 0, 3}, {1, 2, 0}}, {{1, 1, 4}}},
+            {{1, 1, 4}}},
+           {"one card in one hour on two devices, and others",
+            {{{1, 0, 3}, {2, 0, 1}, {1, 30, 3}}, {{1, 0, 2, 700}, {3, 1, 4}, {2, 29, 3}}},
+            {{1, 0, 3}, {2, 0, 1}, {1, 0, 2, 700}, {3, 1, 4}, {2, 29, 3}, {1, 30, 3}}},
+           {"a sync tool's copy, and a review twice in one log",
+            {{{1, 0, 3}, {1, 0, 3}, {2, 5, 1}},
+             {{1, 0, 3}, {2, 5, 1}},
+             {{1, 0, 3}, {1, 0, 3}, {1, 0, 3}, {2, 5, 2}}},
+            {{1, 0, 3}, {1, 0, 3}, {1, 0, 3}, {2, 5, 1}, {2, 5, 2}}},
+           {"times that go back",
+            {{{1, 40, 3}, {1, 10, 1}}, {{1, 20, 4}, {2, 3, 3}}},
+            {{2, 3, 3}, {1, 10, 1}, {1, 20, 4}, {1, 40, 3}}},
+           {"an old single log beside an empty own one",
+            {{}, {{1, 0, 3}, {1, 1, 0}, {2, 1, 4}}},
+            {{1, 0, 3}, {1, 1, 0}, {2, 1, 4}}},
+       }) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> logs;
+    for (const std::vector<Line>& device : c.devices) logs.push_back(log_of(device));
+    History merged = history_of(collection, logs);
+    History one = history_of(collection, {log_of(c.one_log)});
+    expect_same_states(merged.states, one.states);
+    if (merged.merged) {
+      EXPECT_EQ(merged.kept_reviews.size(),
+                std::accumulate(one.states.begin(), one.states.end(), std::size_t{0},
+                                [](std::size_t n, const CardState& s) { return n + s.reviews; }));
+    }
+  }
 }
 
 }  // namespace

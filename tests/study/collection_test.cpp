@@ -71,11 +71,11 @@ TEST(Collection, ReadsQuestionsAndAnswersByTheMarkerRules) {
   ASSERT_EQ(collection.cards.size(), 2u);
   ASSERT_EQ(collection.decks.size(), 1u);
   ASSERT_EQ(collection.warnings.size(), 1u);  // missing.dat
-  CardText first = read_card_text(collection.decks[0], collection.cards[0]);
+  CardText first = *read_card_text(collection.decks[0], collection.cards[0]);
   EXPECT_EQ(first.question_number, "0012");
   EXPECT_EQ(first.question, (std::vector<std::string>{"line 1", "line 2"}));
   EXPECT_EQ(first.answer, (std::vector<std::string>{"ans", " Q#x#"}));
-  CardText second = read_card_text(collection.decks[0], collection.cards[1]);
+  CardText second = *read_card_text(collection.decks[0], collection.cards[1]);
   EXPECT_EQ(second.question, (std::vector<std::string>{"only question"}));
   EXPECT_TRUE(second.answer.empty());
 }

@@ -5,14 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <random>
 #include <thread>
 
 #include "review/fsrs.hpp"
+#include "review/fsrs_model.hpp"
 #include "review/parameter_bounds.hpp"
 #include "review/review_log.hpp"
-#include "study/optimizer/fitted_model.hpp"
+#include "review/scheduler.hpp"
+#include "study/card_states.hpp"
+#include "study/collection.hpp"
 #include "study/simulated_learner.hpp"
 #include "study_fixture.hpp"
 
@@ -121,7 +126,7 @@ TEST(OptimizerTest, KeepsEveryParameterWithinItsBounds) {
         if (histories.is_item(c.first, at)) histories.reviews[at].grade = std::int8_t(grade);
       }
     }
-    FittedParameters fit = fit_parameters(histories, all_cards(histories));
+    FittedParameters fit = fit_parameters(histories, all_cards(histories), 1);
     ASSERT_EQ(fit.extent, FittedParameters::Extent::all);
     bool any_at_a_bound = false;
     for (std::size_t i = 0; i < kParameterCount; ++i) {
@@ -132,6 +137,46 @@ TEST(OptimizerTest, KeepsEveryParameterWithinItsBounds) {
     EXPECT_TRUE(any_at_a_bound) << "grade " << grade;
     for (std::size_t g = 1; g < 4; ++g) EXPECT_LE(fit.w[g - 1], fit.w[g]);
   }
+}
+
+// One relearning step or none leaves w17 and w18 up to 2; more lower them, the more the steps,
+// down to 0.01 where the lapse alone leaves more than the stability before.
+TEST(OptimizerTest, SameDayCeilingFollowsTheRelearningSteps) {
+  ParameterList w = default_parameter_list();
+  struct Case {
+    std::size_t steps;
+    double ceiling;
+  };
+  for (const Case& c :
+       std::vector<Case>{{0, 2}, {1, 2}, {2, 0.6004593}, {3, 0.4902730}, {10, 0.2685336}}) {
+    EXPECT_NEAR(same_day_ceiling(w, c.steps), c.ceiling, 1e-7) << c.steps << " steps";
+  }
+  ParameterList gentle = w, harsh = w;
+  gentle[11] = 0.05, gentle[13] = 0.05, gentle[14] = 0;  // leaves little: the highest ceiling
+  harsh[11] = 3, harsh[13] = 0.9;                        // leaves more than S was
+  EXPECT_EQ(same_day_ceiling(gentle, 2),
+            std::sqrt(-(std::log(0.05) + std::log(std::pow(2.0, 0.05) - 1)) / 2));
+  EXPECT_EQ(same_day_ceiling(gentle, 1), 2);
+  EXPECT_EQ(same_day_ceiling(harsh, 2), 0.01);
+
+  // The steps a lapsed card goes through on its day: up to the first of a day or more.
+  EXPECT_EQ(same_day_steps({}), 0u);
+  EXPECT_EQ(same_day_steps({10}), 1u);
+  EXPECT_EQ(same_day_steps({10, 60, 720}), 3u);
+  EXPECT_EQ(same_day_steps({10, 1440, 5}), 1u);
+  EXPECT_EQ(same_day_steps({2880}), 0u);
+}
+
+// The fit keeps w17 and w18 under the ceiling of its relearning steps, which holds them lower
+// than one step does.
+TEST(OptimizerTest, RelearningStepsBoundTheSameDayParameters) {
+  ReviewHistories histories = simulate_learner(simulated_learner_parameters(4), 5000, 4);
+  FittedParameters one = fit_parameters(histories, all_cards(histories), 1);
+  FittedParameters ten = fit_parameters(histories, all_cards(histories), 10);
+  ASSERT_EQ(ten.extent, FittedParameters::Extent::all);
+  EXPECT_LE(ten.w[17], same_day_ceiling(ten.w, 10));
+  EXPECT_LE(ten.w[18], same_day_ceiling(ten.w, 10));
+  EXPECT_GT(one.w[17], same_day_ceiling(one.w, 10));
 }
 
 TEST(OptimizerTest, RecoversTheFirstStabilitiesOfASimulatedLearner) {
@@ -167,7 +212,7 @@ TEST(OptimizerTest, FewReviewsKeepTheDefaultsOrFitOnlyTheFirstStabilities) {
       if (histories.item_count(more) <= wanted) few = more;
     }
     ASSERT_EQ(histories.item_count(few), wanted);
-    FittedParameters fit = fit_parameters(histories, few);
+    FittedParameters fit = fit_parameters(histories, few, 1);
     ParameterList defaults = default_parameter_list();
     if (wanted < kFewestItemsToFit) {
       EXPECT_EQ(fit.extent, FittedParameters::Extent::defaults);
@@ -187,7 +232,7 @@ TEST(OptimizerTest, FitBeatsTheDefaultsOnHeldOutCards) {
   for (std::uint64_t seed : {21, 22}) {
     ParameterList truth = simulated_learner_parameters(seed);
     ReviewHistories histories = simulate_learner(truth, 30000, seed);
-    FittedParameters fit = fit_parameters(histories, held_out_cards(histories, false));
+    FittedParameters fit = fit_parameters(histories, held_out_cards(histories, false), 1);
     std::vector<std::uint32_t> judged = held_out_cards(histories, true);
     FitJudgement fitted = judge_fit(histories, judged, fit.w);
     FitJudgement defaults = judge_fit(histories, judged, default_parameter_list());
@@ -200,15 +245,15 @@ TEST(OptimizerTest, FitBeatsTheDefaultsOnHeldOutCards) {
 
 TEST(OptimizerTest, SameReviewsGiveTheSameParameters) {
   ReviewHistories histories = simulate_learner(simulated_learner_parameters(4), 8000, 4);
-  FittedParameters first = fit_parameters(histories, all_cards(histories));
-  FittedParameters second = fit_parameters(histories, all_cards(histories));
+  FittedParameters first = fit_parameters(histories, all_cards(histories), 1);
+  FittedParameters second = fit_parameters(histories, all_cards(histories), 1);
   EXPECT_EQ(first.w, second.w);  // bit for bit
   EXPECT_NE(first.w, default_parameter_list());
   // Fits running at once on other threads share nothing and give the same.
   std::array<FittedParameters, 3> concurrent;
   std::vector<std::thread> threads;
   for (FittedParameters& fit : concurrent) {
-    threads.emplace_back([&] { fit = fit_parameters(histories, all_cards(histories)); });
+    threads.emplace_back([&] { fit = fit_parameters(histories, all_cards(histories), 1); });
   }
   for (std::thread& thread : threads) thread.join();
   for (const FittedParameters& fit : concurrent) EXPECT_EQ(fit.w, first.w);
@@ -238,7 +283,8 @@ TEST(OptimizerTest, TheLogsOrderOfCardsDoesNotChangeTheFit) {
   ReviewHistories second = read_review_histories("by_card.log", calendar, warnings);
   EXPECT_TRUE(warnings.empty());
   ASSERT_EQ(first.reviews.size(), simulated.reviews.size());
-  EXPECT_EQ(fit_parameters(first, all_cards(first)).w, fit_parameters(second, all_cards(second)).w);
+  EXPECT_EQ(fit_parameters(first, all_cards(first), 1).w,
+            fit_parameters(second, all_cards(second), 1).w);
 }
 
 // Every card of the log counts, in the collection or not; an undo takes back the card's latest
@@ -309,6 +355,88 @@ TEST(ReviewHistoriesTest, ActionsAreNoReviewsAndTheirUndoKeepsTheReviews) {
   ASSERT_EQ(histories.cards[0].count, 2u);
   EXPECT_EQ(histories.reviews[0].grade, 3);
   EXPECT_EQ(histories.reviews[1].grade, 4);
+}
+
+// The fit and the scheduler read the same log alike: a random log of reviews in format 1 and 2,
+// some dated before the line above, suspensions, burials and unsuspensions, and undos that follow
+// their line at once or reach back thousands of lines, several in a row or with nothing left to
+// cancel. The model run over each
+// card's reviews as the fit holds them gives the state the scheduler computed from the log.
+TEST(ReviewHistoriesTest, SeesTheReviewsTheSchedulerSees) {
+  constexpr std::size_t kCards = 40;
+  testing::CollectionFolder folder;
+  Collection collection;
+  collection.decks.push_back({"deck.dat", "", ""});
+  for (std::size_t i = 0; i < kCards; ++i) {
+    collection.cards.push_back({CardId(1000 + 7 * i), 0, std::uint32_t(i + 1), 0});
+  }
+  std::mt19937_64 random(33);
+  const Milliseconds hour = 3600000, start = 1767258000000;  // 2026-01-01T09:00Z
+  std::string log = log_header();
+  Milliseconds time = start;
+  for (int line = 0; line < 6000; ++line) {
+    time += Milliseconds(random() % (30 * hour));
+    if (random() % 50 == 0) time -= 60 * hour;  // a clock set back: a day earlier than the last
+    LogEntry entry;
+    entry.time = time;
+    // Two cards take most lines, so that their undos reach back past many others' lines.
+    std::size_t card = random() % 3 == 0 ? random() % 2 : random() % kCards;
+    entry.card = collection.cards[card].id;
+    entry.data_file_name = "deck.dat";
+    std::uint64_t kind = random() % 20;
+    if (kind < 3) {
+      entry.kind = LogEntry::Kind::undo;
+    } else if (kind < 5) {
+      entry.kind = kind == 3 ? LogEntry::Kind::suspend
+                             : (random() % 2 ? LogEntry::Kind::bury : LogEntry::Kind::unsuspend);
+    } else {
+      entry.grade = 1 + int(random() % 4);
+      entry.due_day = 20500;
+      entry.has_due_time = random() % 2 == 0;
+      entry.due_time = time + Milliseconds(random() % (48 * hour));
+    }
+    log += log_line(entry);
+    if (line % 700 == 699) {  // a run of undos of one card, up to hundreds of its lines back
+      for (std::uint64_t undo = random() % 300; undo > 0; --undo) {
+        entry.kind = LogEntry::Kind::undo;
+        log += log_line(entry);
+      }
+    }
+  }
+  folder.write("memora-study.log", log);
+  StudyCalendar calendar;
+  Scheduler scheduler(FsrsParameters{}, SchedulerSettings{}, calendar);
+  CardIndex index(collection.cards);
+  History history =
+      read_history(collection, index, scheduler, "memora-study.log", calendar.day_of(time));
+  std::vector<std::string> warnings;
+  ReviewHistories histories = read_review_histories("memora-study.log", calendar, warnings);
+  ASSERT_TRUE(warnings.empty());  // the scheduler's warn of the stored states, which are none
+  Fsrs fsrs;
+  std::size_t reviewed = 0;
+  for (std::size_t card = 0; card < kCards; ++card) {
+    SCOPED_TRACE("card " + std::to_string(card));
+    const CardState& state = history.states[card];
+    auto found = std::find_if(histories.cards.begin(), histories.cards.end(),
+                              [&](const auto& c) { return c.id == collection.cards[card].id; });
+    if (found == histories.cards.end()) {
+      EXPECT_EQ(state.reviews, 0);
+      continue;
+    }
+    ++reviewed;
+    std::optional<Memory> memory;
+    for (std::size_t at = found->first; at < found->first + found->count; ++at) {
+      const auto& review = histories.reviews[at];
+      long elapsed = at == found->first ? 0 : review.day - histories.reviews[at - 1].day;
+      memory = fsrs.review(memory, static_cast<Grade>(review.grade), elapsed);
+    }
+    EXPECT_EQ(state.reviews, found->count);
+    EXPECT_EQ(state.last_day, histories.reviews[found->first + found->count - 1].day);
+    EXPECT_EQ(state.difficulty, memory->difficulty);
+    EXPECT_EQ(state.stability, memory->stability);
+  }
+  EXPECT_EQ(reviewed, histories.cards.size());
+  EXPECT_GT(reviewed, kCards / 2);
 }
 
 TEST(ReviewHistoriesTest, HeldOutCardsAreAboutOneInFive) {

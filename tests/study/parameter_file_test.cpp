@@ -3,6 +3,7 @@
 #include "review/parameter_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -57,6 +58,15 @@ TEST(ParameterFileTest, RefusesAFaultyFileNamingTheLineAndTheFault) {
         << message;
     EXPECT_NE(message.find("nothing is scheduled with these parameters"), std::string::npos);
     EXPECT_EQ(message.find('\n'), std::string::npos);
+  }
+  // A FIFO of that name is refused before it is opened, where opening it would wait for good.
+  CollectionFolder folder;
+  ASSERT_EQ(::mkfifo(kParameterFileName, 0600), 0);
+  try {
+    read_parameter_file(kParameterFileName);
+    ADD_FAILURE() << "a FIFO read as parameters";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(std::string(failure.what()), "cannot open memora-study.params: not a regular file");
   }
 }
 

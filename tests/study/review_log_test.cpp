@@ -92,8 +92,7 @@ TEST(ReviewLog, LinesReadBackAsWritten) {
     EXPECT_EQ(back->kind, kind);
   }
   entry.kind = LogEntry::Kind::undo;
-  entry.data_file_name = "a\tb\x1b";
-  EXPECT_EQ(log_line(entry), "1767225600000\t0123456789abcdef\ta?b?\tundo\n");
+  EXPECT_EQ(log_line(entry), "1767225600000\t0123456789abcdef\tdeck.dat\tundo\n");
 
   for (const char* bad :
        {"x\t0123456789abcdef\td\t3\t0\t1\t1\t2026-01-01",
@@ -109,6 +108,57 @@ TEST(ReviewLog, LinesReadBackAsWritten) {
         "1\t0123456789abcdef\td\t3\t0\t1\t1\t2026-01-01\t5\t00c0ffee\t"}) {
     EXPECT_FALSE(parse_log_line(bad)) << bad;
   }
+}
+
+// The name field holds printable ASCII only, and nothing a shell acts on; every line's name is
+// read back as it was, and a line written before names were escaped reads as it is.
+TEST(ReviewLog, NamesAreWrittenEscapedAndReadBackAsTheyWere) {
+  struct Case {
+    std::string name;
+    std::string field;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"deck.dat", "deck.dat"},
+           {"a;touch${IFS}P;#.dat", "a%3Btouch%24{IFS}P%3B#.dat"},
+           {"a\tb\x1b\n\x7f", "a%09b%1B%0A%7F"},
+           {"it's \"q\" `x` \\y 100%.dat", "it%27s%20%22q%22%20%60x%60%20%5Cy%20100%25.dat"},
+           {"\xe5\x8d\x98\xe8\xaa\x9e.dat", "%E5%8D%98%E8%AA%9E.dat"},
+       }) {
+    SCOPED_TRACE(c.field);
+    LogEntry entry = review(1767225600000, 3);
+    entry.data_file_name = c.name;
+    std::string line = log_line(entry);
+    EXPECT_EQ(line.substr(31, c.field.size() + 1), c.field + "\t");
+    for (std::string form :
+         {line.substr(0, line.size() - 1), line.substr(0, line.size() - 1) + "\tan extra field"}) {
+      std::optional<LogEntry> back = parse_log_line(form);
+      ASSERT_EQ(back.has_value(), form.find("extra") == std::string::npos);
+      if (back) {
+        EXPECT_EQ(back->data_file_name, c.name);
+      }
+    }
+    entry.kind = LogEntry::Kind::undo;
+    std::string undo_line = log_line(entry);
+    std::optional<LogEntry> undo = parse_log_line(undo_line.substr(0, undo_line.size() - 1));
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(undo->data_file_name, c.name);
+  }
+  // Lines of before: blanks and "%" not followed by two hex digits stay as they are.
+  for (const char* old : {"a b.dat", "100%.dat", "50%x.dat", "end%"}) {
+    std::string line = std::string("1\t0123456789abcdef\t") + old +
+                       "\t3\t0\t1.000000\t2.000000\t"
+                       "2026-01-01";
+    std::optional<LogEntry> back = parse_log_line(line);
+    ASSERT_TRUE(back) << old;
+    EXPECT_EQ(back->data_file_name, old);
+  }
+  // A name too long for a line is cut, never inside an escape.
+  LogEntry entry = review(1, 3);
+  entry.data_file_name = std::string(kLongestLogName - 1, 'x') + ";";
+  std::string line = log_line(entry);
+  EXPECT_LT(line.size(), kLongestLogLine);
+  EXPECT_EQ(parse_log_line(line.substr(0, line.size() - 1))->data_file_name,
+            std::string(kLongestLogName - 1, 'x'));
 }
 
 // Lines in forms the program does not write read as the general number rules read them.
@@ -209,6 +259,92 @@ TEST(ReviewLog, ASessionKnowsWhetherTheLogIsStillTheOneRead) {
   }
 }
 
+// The repair cuts only what a write cut short can leave, and only in a review log.
+TEST(ReviewLog, TheRepairCutsOnlyATornLineOfAReviewLog) {
+  std::string good = log_line(review(1000, 3));
+  std::string longest_torn(kLongestLogLine - 1, 'x');
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;  // empty: refused, the file left as it was
+    const char* refusal;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"a torn line", log_header() + good + longest_torn, log_header() + good + good, ""},
+           {"a torn line across blocks", log_header() + std::string(5000, '#') + "\n" + good + "x",
+            log_header() + std::string(5000, '#') + "\n" + good + good, ""},
+           {"another version's log", "# memora-study review log, format 27\n" + good,
+            "# memora-study review log, format 27\n" + good + good, ""},
+           {"a torn header", log_header().substr(0, 12), log_header() + good, ""},
+           {"a longer tail", log_header() + good + longest_torn + "x", "", "without a line end"},
+           {"a text file", "notes without a line end", "", "does not begin"},
+           {"a text file with lines", "notes\nmore notes\n", "", "does not begin"},
+           {"a format line of no version", "# memora-study review log, format \n", "",
+            "does not begin"},
+       }) {
+    SCOPED_TRACE(c.what);
+    CollectionFolder folder;
+    folder.write("log", c.before);
+    std::vector<std::string> warnings;
+    if (c.after.empty()) {
+      try {
+        LogWriter writer("log", warnings);
+        ADD_FAILURE() << "not refused";
+      } catch (const Failure& failure) {
+        EXPECT_NE(std::string(failure.what()).find(c.refusal), std::string::npos) << failure.what();
+      }
+      EXPECT_EQ(folder.read("log"), c.before);
+      continue;
+    }
+    LogWriter writer("log", warnings);
+    writer.append(good);
+    EXPECT_EQ(folder.read("log"), c.after);
+  }
+}
+
+// A log replaced by rename or removed during a session takes no more lines: a grade would be
+// acknowledged in a file that nothing reads.
+TEST(ReviewLog, ALogReplacedOrRemovedDuringASessionRefusesTheReview) {
+  std::string good = log_line(review(1000, 3));
+  for (bool replaced : {true, false}) {
+    SCOPED_TRACE(replaced ? "replaced" : "removed");
+    CollectionFolder folder;
+    std::vector<std::string> warnings;
+    LogWriter writer("log", warnings);
+    writer.append(good);
+    std::string synced = log_header() + good + good;
+    if (replaced) {
+      folder.write("log.new", synced);
+      std::filesystem::rename(folder.path() / "log.new", folder.path() / "log");
+    } else {
+      std::filesystem::remove(folder.path() / "log");
+    }
+    EXPECT_THROW(writer.append(good), Failure);
+    EXPECT_EQ(folder.read("log"), replaced ? synced : "");
+  }
+}
+
+// The path is checked before it is opened: a FIFO would block the opening.
+TEST(ReviewLog, OnlyARegularFileIsALogAndALinkOnlyWhereAllowed) {
+  CollectionFolder folder;
+  folder.write("real", log_header());
+  std::filesystem::create_symlink("real", folder.path() / "link");
+  mkfifo("fifo", 0644);
+  std::filesystem::create_directory(folder.path() / "directory");
+  EXPECT_NO_THROW(check_log_kind("missing", LogLinks::refused));
+  EXPECT_NO_THROW(check_log_kind("real", LogLinks::refused));
+  EXPECT_NO_THROW(check_log_kind("link", LogLinks::followed));
+  EXPECT_THROW(check_log_kind("link", LogLinks::refused), Failure);
+  std::vector<std::string> warnings;
+  EXPECT_THROW(LogWriter("link", warnings, LogLinks::refused), Failure);
+  for (const char* special : {"fifo", "directory"}) {
+    EXPECT_THROW(check_log_kind(special, LogLinks::followed), Failure) << special;
+    EXPECT_THROW(LogWriter(special, warnings), Failure) << special;
+    EXPECT_THROW(read_all(special), Failure) << special;
+  }
+  EXPECT_EQ(folder.read("real"), log_header());
+}
+
 TEST(ReviewLog, ANewLogBeginsWithItsFormatLine) {
   CollectionFolder folder;
   std::vector<std::string> warnings;
@@ -256,7 +392,7 @@ TEST(ReviewLog, AReadOnlyCollectionKeepsItsLogInTheStateDirectory) {
   CollectionFolder folder;
   std::filesystem::create_directories(folder.path() / "cards");
   std::string cards = (folder.path() / "cards").string();
-  EXPECT_EQ(default_log_path(cards), cards + "/memora-study.log");
+  EXPECT_EQ(default_log_path(cards, "pc"), cards + "/memora-study.pc.log");
   // Root may write anywhere; a collection it cannot write is then one under a missing path.
   if (geteuid() == 0) {
     cards = (folder.path() / "gone" / "cards").string();
@@ -265,11 +401,61 @@ TEST(ReviewLog, AReadOnlyCollectionKeepsItsLogInTheStateDirectory) {
   }
   std::string state = (folder.path() / "state").string();
   setenv("XDG_STATE_HOME", state.c_str(), 1);
-  std::string path = default_log_path(cards);
+  std::string path = default_log_path(cards, "pc");
   unsetenv("XDG_STATE_HOME");
   EXPECT_EQ(path, state + "/memora/" + state_log_name(cards));
   EXPECT_TRUE(std::filesystem::is_directory(state + "/memora"));
   EXPECT_EQ(state_log_name("/home/a%b/cards"), "home%2Fa%25b%2Fcards.log");
+  // A deep path still gives a file name, one of its own.
+  std::string deep = "/" + std::string(300, 'd');
+  std::string name = state_log_name(deep + "/a");
+  EXPECT_LE(name.size(), 255u);
+  EXPECT_EQ(name.rfind(std::string(200, 'd') + "-", 0), 0u) << name;
+  EXPECT_NE(name, state_log_name(deep + "/b"));
+  EXPECT_EQ(name, state_log_name(deep + "/a"));
+  std::string percent = state_log_name("/" + std::string(198, 'd') + "/" + std::string(99, 'x'));
+  EXPECT_EQ(percent.substr(198, 1), "-") << "the %2F is not cut: " << percent;
+}
+
+// A machine's log name: the name given, made safe; by default the host name and an id made once
+// and kept, so that two machines of one default host name still keep two logs.
+TEST(ReviewLog, EachMachineHasALogOfItsOwnName) {
+  CollectionFolder folder;
+  std::string state = (folder.path() / "state").string();
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  std::string first = device_name(std::nullopt);
+  std::string again = device_name(std::nullopt);
+  std::filesystem::remove(state + "/memora/device-id");
+  std::string other_machine = device_name(std::nullopt);
+  unsetenv("XDG_STATE_HOME");
+  EXPECT_EQ(first, again);
+  EXPECT_NE(first, other_machine);
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  EXPECT_EQ(first.rfind(device_name(std::string(host)) + "-", 0), 0u) << first;
+  EXPECT_EQ(first.size(), device_name(std::string(host)).size() + 7) << first;
+  EXPECT_EQ(device_name(std::string("a/b c.d\xe5")), "a-b-c-d-");
+  EXPECT_EQ(device_name(std::string(100, 'x')).size(), 64u);
+  EXPECT_EQ(device_log_file_name("pc-1a2b3c"), "memora-study.pc-1a2b3c.log");
+
+  for (const char* name : {"memora-study.log", "memora-study.pc.log", "memora-study.pc (copy).log",
+                           "memora-study.log.bak", "notes.log", "memora-study.pc.log.new"}) {
+    folder.write(name, "");
+  }
+  std::string dir = folder.path().string();
+  EXPECT_EQ(
+      collection_log_paths(dir),
+      (std::vector<std::string>{dir + "/memora-study.log", dir + "/memora-study.pc (copy).log",
+                                dir + "/memora-study.pc.log"}));
+  // The collection's log in the state directory, kept while the collection could not be
+  // written, is its history too.
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  std::string kept = state_log_path(dir);
+  CollectionFolder::write_file(kept, "");
+  std::vector<std::string> logs = collection_log_paths(dir);
+  unsetenv("XDG_STATE_HOME");
+  ASSERT_EQ(logs.size(), 4u);
+  EXPECT_EQ(logs.back(), kept);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "review/settings.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "study_fixture.hpp"
 #include "textfile/failure.hpp"
@@ -72,6 +73,23 @@ TEST(Settings, TheFileAndItsFaults) {
   read_settings_file(kSettingsFileName, defaults, warnings);
   EXPECT_EQ(defaults.scheduler.learning_steps, (Steps{1, 10}));
   EXPECT_EQ(defaults.new_cards, 20);
+  // One that cannot be read is no collection's settings: refused, not taken as the defaults.
+  std::filesystem::create_directory(kSettingsFileName);
+  try {
+    read_settings_file(kSettingsFileName, defaults, warnings);
+    ADD_FAILURE() << "a directory read as settings";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(std::string(failure.what()), "cannot read memora-study.settings: Is a directory");
+  }
+  // Nor a FIFO, which is refused before it is opened: opening it would wait for a writer.
+  std::filesystem::remove(kSettingsFileName);
+  ASSERT_EQ(::mkfifo(kSettingsFileName, 0600), 0);
+  try {
+    read_settings_file(kSettingsFileName, defaults, warnings);
+    ADD_FAILURE() << "a FIFO read as settings";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(std::string(failure.what()), "cannot open memora-study.settings: not a regular file");
+  }
 }
 
 }  // namespace

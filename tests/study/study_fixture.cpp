@@ -9,30 +9,24 @@
 
 namespace memora::study::testing {
 
-CollectionFolder::CollectionFolder() : previous_(std::filesystem::current_path()) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "memora-study-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) std::abort();
-  path_ = pattern;
-  std::filesystem::current_path(path_);
-}
-
-CollectionFolder::~CollectionFolder() {
-  std::filesystem::current_path(previous_);
-  std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
-
 void CollectionFolder::write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
-  out << bytes;
+  write_file(path() / name, bytes);
 }
 
 std::string CollectionFolder::read(const std::string& name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
+  return read_file(path() / name);
+}
+
+std::string CollectionFolder::read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+void CollectionFolder::write_file(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
 }
 
 void CollectionFolder::write_index(const std::vector<std::string>& data_files) const {

@@ -44,7 +44,8 @@ Killed run_and_kill(const std::string& keys, std::chrono::microseconds delay) {
     for (int descriptor : {in[0], in[1], out[0], out[1], null}) close(descriptor);
     setenv("LANG", "C", 1);
     unsetenv("LC_ALL");
-    execl(MEMORA_STUDY_BINARY, MEMORA_STUDY_BINARY, "--now", "2026-03-01T09:00Z", nullptr);
+    execl(MEMORA_STUDY_BINARY, MEMORA_STUDY_BINARY, "--device", "test", "--now",
+          "2026-03-01T09:00Z", nullptr);
     _exit(127);
   }
   close(in[0]);
@@ -83,7 +84,7 @@ TEST(StudyKill, NoConfirmedGradeIsLostAndTheLogAlwaysReadsBack) {
   long most_confirmed = 0;
   for (int round = 0; round < 100; ++round) {
     SCOPED_TRACE(round);
-    std::filesystem::remove(folder.path() / "memora-study.log");  // each round from the start
+    std::filesystem::remove(folder.path() / "memora-study.test.log");  // each round from the start
     Killed killed = run_and_kill(keys, std::chrono::microseconds(microseconds(random)));
     // A question face is drawn at the start and after every saved grade; the last screen shown
     // may be the finished one.
@@ -91,7 +92,7 @@ TEST(StudyKill, NoConfirmedGradeIsLostAndTheLogAlwaysReadsBack) {
                      std::min(count(killed.screens, "Today's cards are done."), 1L);
     long reviews = 0;
     std::vector<std::string> warnings;
-    read_log((folder.path() / "memora-study.log").string(),
+    read_log((folder.path() / "memora-study.test.log").string(),
              [&](long, const LogEntry& entry) { reviews += entry.kind == LogEntry::Kind::review; },
              warnings);
     EXPECT_TRUE(warnings.empty()) << warnings.front();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "review/parameter_bounds.hpp"
 #include "review/parameter_file.hpp"
 #include "study/optimizer/optimizer.hpp"
 #include "study/simulated_learner.hpp"
@@ -80,6 +81,39 @@ TEST(StudyOptimize, FitsTheWholeLogWritesTheFileAndEveryLaterRunTakesIt) {
   EXPECT_NE(stats.out.find("fit of the defaults, log loss and RMSE(bins)\t0."), std::string::npos);
 }
 
+// The relearning steps of the settings file, or of the option over it, bound w17 and w18.
+TEST(StudyOptimize, TheFitFollowsTheRelearningStepsInUse) {
+  CollectionFolder folder;
+  make_collection(folder, 20000);
+  std::string dir = folder.path().string();
+  const std::string ten_steps = "1m 2m 3m 4m 5m 6m 7m 8m 9m 10m";
+  struct Case {
+    std::string settings_file;
+    std::vector<std::string> options;
+    std::size_t steps;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"", {}, 1},
+           {"relearning-steps = " + ten_steps + "\n", {}, 10},
+           {"relearning-steps = " + ten_steps + "\n", {"--relearning-steps", "10m 20m 1d"}, 2}}) {
+    SCOPED_TRACE(std::to_string(c.steps) + " steps");
+    folder.write("memora-study.settings", c.settings_file);
+    std::vector<std::string> arguments = {"--optimize"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(dir);
+    testing::ProcessResult fitted = run_study(dir, arguments);
+    ASSERT_EQ(fitted.status, 0) << fitted.err;
+    ParameterList w = read_parameter_file(dir + "/" + kParameterFileName);
+    // The file holds 4 decimals.
+    double ceiling = same_day_ceiling(w, c.steps) + 5e-5;
+    EXPECT_LE(w[17], ceiling);
+    EXPECT_LE(w[18], ceiling);
+    if (c.steps == 1) {
+      EXPECT_GT(w[17], same_day_ceiling(w, 2));  // the setting makes the bound
+    }
+  }
+}
+
 TEST(StudyOptimize, TooFewReviewsKeepTheParametersAsTheyAre) {
   CollectionFolder folder;
   make_collection(folder, 6);
@@ -87,6 +121,20 @@ TEST(StudyOptimize, TooFewReviewsKeepTheParametersAsTheyAre) {
   testing::ProcessResult result = run_study(dir, {"--optimize", dir});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("too few reviews to fit"), std::string::npos) << result.out;
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / kParameterFileName));
+}
+
+// A folder without index.dat is no collection, whatever log it holds: --optimize says so and
+// writes no parameters there.
+TEST(StudyOptimize, AFolderWithoutIndexDatIsNoCollectionToFit) {
+  CollectionFolder folder;
+  make_collection(folder, 2000);
+  std::filesystem::remove(folder.path() / "index.dat");
+  std::string dir = folder.path().string();
+  testing::ProcessResult result = run_study(dir, {"--optimize", dir});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("no index.dat in "), std::string::npos) << result.err;
+  EXPECT_EQ(result.out, "");
   EXPECT_FALSE(std::filesystem::exists(folder.path() / kParameterFileName));
 }
 
@@ -104,7 +152,8 @@ TEST(StudyOptimize, AFaultyFileIsRefusedBeforeAnythingIsScheduled) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
               "memora-study: memora-study.params:2: 3 numbers where 21 are needed; nothing is "
-              "scheduled with these parameters\n");
+              "scheduled with these parameters (mend the file, fit them anew with --optimize, or "
+              "study with --default-parameters)\n");
     EXPECT_EQ(result.out, "");
   }
   EXPECT_EQ(folder.read("memora-study.log"), log_before);

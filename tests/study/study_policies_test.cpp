@@ -3,6 +3,7 @@
 // suspending, the maximum interval, the fuzz, and what --list, --stats and quitting say.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <sstream>
 
@@ -24,10 +25,10 @@ std::vector<std::string> split(const std::string& text, char separator) {
   return parts;
 }
 
-// The log's lines other than comments, as fields.
+// The sessions' log's lines other than comments, as fields.
 std::vector<std::vector<std::string>> log_lines(const CollectionFolder& folder) {
   std::vector<std::vector<std::string>> lines;
-  for (const std::string& line : split(folder.read("memora-study.log"), '\n')) {
+  for (const std::string& line : split(folder.read("memora-study.test.log"), '\n')) {
     if (!line.empty() && line[0] != '#') lines.push_back(split(line, '\t'));
   }
   return lines;
@@ -185,6 +186,83 @@ TEST(StudyPolicies, LeechesSuspensionAndUnsuspend) {
   EXPECT_EQ(run_study(dir, {"--unsuspend", "0123456789abcdef"}).status, 1);
 }
 
+// A leech suspended by a lapse that starts its relearning steps is not shown again in the
+// session, and undoing the lapse puts the card back among the due cards once.
+TEST(StudyPolicies, ALeechSuspendedInItsRelearningStepsStaysAway) {
+  CollectionFolder folder;
+  folder.write_index({"deck.dat"});
+  make_collection(folder, 1);
+  std::string dir = folder.path().string();
+  ASSERT_EQ(
+      run_study(dir, {"--now", "2026-03-01T09:00+09:00", "--learning-steps", "0"}, " 3q").status,
+      0);
+  std::vector<std::string> rules = {"--now", "2026-03-05T09:00+09:00", "--leech-lapses",
+                                    "1",     "--leech-action",         "suspend"};
+  CollectionFolder copy;
+  std::filesystem::copy(folder.path(), copy.path(), std::filesystem::copy_options::recursive);
+  // Graded Again: in its 10-minute step, a leech and suspended; nothing is left to show.
+  testing::ProcessResult run = run_study(dir, rules, " 1 q");
+  EXPECT_EQ(run.out.find("[leech]"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Today's cards are done."), std::string::npos) << run.out;
+  EXPECT_EQ(log_lines(folder).back()[3], "suspend");
+  EXPECT_NE(run.out.find("The card is a leech and is suspended (--unsuspend ID lets it back)."),
+            std::string::npos)
+      << run.out;
+  // Undone, the card is the one due card again.
+  run = run_study(copy.path().string(), rules, " 1uq");
+  EXPECT_NE(run.out.find("The last grade is undone."), std::string::npos) << run.out;
+  EXPECT_NE(run.out.rfind("due 1  new 0  learning 0"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("due 2"), std::string::npos) << run.out;
+}
+
+// The leech flag stays in view on the top row when the deck's title fills it: the title is cut.
+TEST(StudyPolicies, TheLeechFlagIsShownBesideALongTitle) {
+  CollectionFolder folder;
+  folder.write("index.dat",
+               "MEMORA\r\nscreen height: 24\r\n#0001 deck.dat " + std::string(72, 'T') + "\r\n");
+  make_collection(folder, 1);
+  std::string dir = folder.path().string();
+  std::vector<std::string> rules = {"--learning-steps", "0", "--relearning-steps", "0"};
+  auto at = [&](const char* now) {
+    std::vector<std::string> arguments = rules;
+    arguments.insert(arguments.end(), {"--now", now, "--leech-lapses", "1"});
+    return arguments;
+  };
+  ASSERT_EQ(run_study(dir, at("2026-03-01T09:00+09:00"), " 3q").status, 0);
+  ASSERT_EQ(run_study(dir, at("2026-03-05T09:00+09:00"), " 1q").status, 0);
+  testing::ProcessResult run = run_study(dir, at("2026-03-06T09:00+09:00"), "q");
+  std::string top = run.out.substr(0, run.out.find('\n'));
+  EXPECT_EQ(top, "Q#0001  deck.dat " + std::string(80 - 17 - 11, 'T') + "  [leech] 1") << run.out;
+}
+
+// --now up to the year 9899 writes reviews that every later run reads, due up to 100 years on;
+// a later time is refused as a wrong command line.
+TEST(StudyPolicies, TheLatestTimeGivesALogThatReadsBack) {
+  CollectionFolder folder;
+  folder.write_index({"deck.dat"});
+  make_collection(folder, 1);
+  std::string dir = folder.path().string();
+  std::vector<std::string> late = {"--now", "8999-12-31T12:00Z", "--learning-steps", "0"};
+  ASSERT_EQ(run_study(dir, late, " 4q").status, 0);
+  testing::ProcessResult list = run_study(dir, {"--list", "--now", "8999-12-31T13:00Z"});
+  EXPECT_EQ(list.err, "");
+  EXPECT_NE(list.out.find("\treview\t"), std::string::npos) << list.out;
+  testing::ProcessResult refused = run_study(dir, {"--list", "--now", "9000-01-01T00:00Z"});
+  EXPECT_EQ(refused.status, 64);
+  EXPECT_NE(refused.err.find("--now takes a time from 1970 to 8999"), std::string::npos)
+      << refused.err;
+}
+
+// --list and --stats name a card by the first line of its question that holds text.
+TEST(StudyPolicies, ACardIsNamedByItsFirstLineWithText) {
+  CollectionFolder folder;
+  folder.write_index({"deck.dat"});
+  folder.write("deck.dat", testing::data_file({{"\r\n  \r\nthe question", "answer"}}));
+  std::vector<std::vector<std::string>> rows = listed(folder.path().string());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][10], "the question");
+}
+
 // s suspends and b buries the card on the screen; a buried card is back the next study day.
 TEST(StudyPolicies, SuspendAndBuryKeys) {
   CollectionFolder folder;
@@ -262,12 +340,12 @@ TEST(StudyPolicies, AFormatOneLogGoesOnInFormatTwo) {
   folder.write("memora-study.log", old_log);
   testing::ProcessResult run = run_study(dir, {"--now", "2026-03-03T09:00+09:00"}, " 3 3q");
   EXPECT_EQ(run.err, "");
-  std::string log = folder.read("memora-study.log");
-  EXPECT_EQ(log.substr(0, old_log.size()), old_log);
+  // The log of before is read, and left as it is; the session's reviews go to its own log.
+  EXPECT_EQ(folder.read("memora-study.log"), old_log);
   std::vector<std::vector<std::string>> lines = log_lines(folder);
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[1].size(), 10u);
-  EXPECT_EQ(lines[1][1], id);  // the format-1 card was due: first
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), 10u);
+  EXPECT_EQ(lines[0][1], id);  // the format-1 card was due: first
   testing::ProcessResult list = run_study(dir, {"--list"});
   EXPECT_EQ(list.err, "");
 }

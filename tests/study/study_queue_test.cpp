@@ -116,8 +116,42 @@ TEST(StudyDay, BeginsAtTheDayStartHourInLocalTime) {
             calendar.day_of(*parse_iso8601("2026-03-10 03:30")));
   EXPECT_EQ(StudyCalendar(0).day_of(at_0359), days_from_civil(2026, 3, 10));
   EXPECT_EQ(utc_time_text(at_0400), "2026-03-09T19:00:00Z");
-  EXPECT_FALSE(parse_iso8601("2026-3-10"));
-  EXPECT_FALSE(parse_iso8601("2026-03-10T25:00"));
+  for (const char* not_a_time :
+       {"2026-3-10", "2026-03-10T25:00", "2026-02-29", "2026-04-31", "2026-03-10T24:30",
+        "2026-03-10T09:00+24:00", "2026-03-10T09:00+09:60", "2026-11-31"}) {
+    EXPECT_FALSE(parse_iso8601(not_a_time)) << not_a_time;
+  }
+  EXPECT_EQ(*parse_iso8601("2028-02-29T00:00Z"), days_from_civil(2028, 2, 29) * 86400000L);
+  EXPECT_EQ(*parse_iso8601("2026-03-10T24:00Z"), days_from_civil(2026, 3, 11) * 86400000L);
+  // Each day is the local date of (time - 4 h), asked in any order, in a zone whose offset is
+  // no whole quarter hour (UTC+0:07, as local mean times were) and in one with daylight saving
+  // (Central Europe, 2026-03-29: 02:00 CET becomes 03:00 CEST). Asked one after the other, as a
+  // reading of the log asks them.
+  struct Zone {
+    const char* tz;
+    std::vector<std::pair<const char*, const char*>> times;  // UTC time, study day
+  };
+  for (const Zone& zone : std::vector<Zone>{
+           {"ODD-00:07",
+            {{"2026-03-10T03:52:59Z", "2026-03-09"},
+             {"2026-03-10T03:53:00Z", "2026-03-10"},
+             {"2026-03-10T03:46:00Z", "2026-03-09"},
+             {"2026-03-11T03:52:00Z", "2026-03-10"}}},
+           {"CET-1CEST,M3.5.0,M10.5.0/3",
+            {{"2026-03-29T02:59:59Z", "2026-03-28"},  // the day of the change begins at 05:00
+             {"2026-03-29T03:00:00Z", "2026-03-29"},  // CEST: (t - 4 h) is then 00:00 CET
+             {"2026-03-28T02:59:59Z", "2026-03-27"},
+             {"2026-03-28T03:00:00Z", "2026-03-28"},
+             {"2026-03-30T01:59:59Z", "2026-03-29"},
+             {"2026-03-30T02:00:00Z", "2026-03-30"}}},
+       }) {
+    setenv("TZ", zone.tz, 1);
+    tzset();
+    StudyCalendar in_zone(4);
+    for (const auto& [time, day] : zone.times) {
+      EXPECT_EQ(civil_date_text(in_zone.day_of(*parse_iso8601(time))), day) << zone.tz << time;
+    }
+  }
   if (previous.empty()) {
     unsetenv("TZ");
   } else {

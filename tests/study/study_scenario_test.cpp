@@ -173,7 +173,7 @@ TEST(StudyScenario, SessionsOverSeveralDaysMatchAnIndependentComputation) {
     ASSERT_EQ(run.status, 0) << run.err;
   }
 
-  std::string log = folder.read("memora-study.log");
+  std::string log = folder.read("memora-study.test.log");
   std::map<std::string, Expected> expected = expected_from_log(log);
   // At most 20 new cards a study day, over all its sessions.
   std::map<long, int> introduced;
@@ -285,14 +285,28 @@ TEST(StudyScenario, RelativePathsAreTakenFromTheStartingDirectory) {
   const std::string parent = folder.path().parent_path().string();
   const std::string dir = folder.path().filename().string();
   ASSERT_EQ(run_study(parent, {"--now", "2026-03-01T09:00+09:00", dir}, keys("3", 2)).status, 0);
-  EXPECT_TRUE(std::filesystem::exists(folder.path() / "memora-study.log"));
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "memora-study.test.log"));
   const std::string exported = dir + ".csv";
   testing::ProcessResult run = run_study(parent, {"--export-revlog", exported, dir});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(std::filesystem::exists(folder.path().parent_path() / exported));
   std::filesystem::remove(folder.path().parent_path() / exported);
-  const std::string log = dir + "/memora-study.log";
+  const std::string log = dir + "/memora-study.test.log";
   EXPECT_EQ(run_study(parent, {"--stats", "--log", log, dir}).status, 0);
+}
+
+// A DIR that cannot be entered is named with the system's reason, which asking the locale for
+// the name's form must not change.
+TEST(StudyScenario, ADirThatCannotBeEnteredIsNamedWithWhy) {
+  CollectionFolder folder;
+  folder.write("plain.txt", "not a directory");
+  for (const auto& [dir, why] : {std::pair{"plain.txt", "Not a directory"},
+                                 std::pair{"missing", "No such file or directory"}}) {
+    testing::ProcessResult run = run_study(folder.path().string(), {dir}, "", "C.UTF-8");
+    EXPECT_NE(run.status, 0) << dir;
+    EXPECT_NE(run.err.find(std::string("cannot enter ") + dir + ": " + why), std::string::npos)
+        << run.err;
+  }
 }
 
 // The version is the one the other programs give, from the project's version.
@@ -310,7 +324,7 @@ TEST(StudyScenario, ASecondSessionFindsTheCollectionLocked) {
   folder.write_index({"deck.dat"});
   folder.write("deck.dat", testing::data_file(questions(2)));
   std::vector<std::string> warnings;
-  LogWriter holder((folder.path() / "memora-study.log").string(), warnings);
+  LogWriter holder((folder.path() / "memora-study.test.log").string(), warnings);
   testing::ProcessResult run = run_study(folder.path().string(), {}, "q");
   EXPECT_EQ(run.status, 3);
   EXPECT_NE(run.err.find("in use by another session"), std::string::npos) << run.err;

@@ -20,7 +20,7 @@ std::string deck(int count) {
 }
 
 std::string two_days(const testing::CollectionFolder& folder) {
-  std::string study = std::string(MEMORA_STUDY_BINARY) + " --no-fuzz";
+  std::string study = std::string(MEMORA_STUDY_BINARY) + " --device test --no-fuzz";
   return "cd '" + folder.path().string() + "' && " + study +
          " --now 2026-03-01T09:00; echo first-session-$?; " + study +
          " --now 2026-03-02T09:00; echo second-session-$?";
@@ -89,7 +89,7 @@ TEST(StudyTmux, ALargerWindowGivesTheCardEveryRow) {
   for (int i = 0; i < 40; ++i) long_line += "\x8a\xbf";  // 漢
   folder.write("deck.dat", "Q#0001#\r\n" + long_line + "\r\nA#\r\n" + answer);
   memora::testing::Collection unused(24);
-  std::string study = MEMORA_STUDY_BINARY;
+  std::string study = std::string(MEMORA_STUDY_BINARY) + " --device test";
   TmuxWindow window(unused, 120, 40,
                     "cd '" + folder.path().string() + "' && " + study + "; echo ended");
   ASSERT_TRUE(window.wait_for_row(39, "deck.dat   due 0  new 1  learning 0")) << window.row(39);

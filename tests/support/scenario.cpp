@@ -1,12 +1,9 @@
 #include "support/scenario.hpp"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <fstream>
-#include <stdexcept>
 
 #include "encoding/cp932.hpp"
 #include "support/workspace.hpp"
@@ -43,21 +40,11 @@ std::vector<std::string> numbered_entries(int count) {
 }
 
 Scenario::Scenario() : keyboard_(screen_), program_(screen_, keyboard_) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "memora-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scenario directory");
-  directory_ = pattern;
   std::filesystem::create_directory(directory_ / "temp");
-  previous_directory_ = std::filesystem::current_path();
-  std::filesystem::current_path(directory_);
   keyboard_.watch_lines([this] { return program_.conversion.progress().lines_read; });
 }
 
-Scenario::~Scenario() {
-  std::error_code ignored;
-  std::filesystem::current_path(previous_directory_, ignored);
-  std::filesystem::permissions(directory_ / "temp", std::filesystem::perms::owner_all, ignored);
-  std::filesystem::remove_all(directory_, ignored);
-}
+Scenario::~Scenario() = default;
 
 void Scenario::write_bytes(const std::string& name, const std::string& bytes) {
   std::filesystem::path path = directory_ / name;

@@ -7,6 +7,7 @@
 #include "screens/program.hpp"
 #include "screens/run_program.hpp"
 #include "support/scripted_keyboard.hpp"
+#include "support/temporary_directory.hpp"
 #include "terminal/screen_model.hpp"
 
 namespace memora::testing {
@@ -60,8 +61,9 @@ class Scenario {
   const std::filesystem::path& directory() const { return directory_; }
 
  private:
-  std::filesystem::path directory_;
-  std::filesystem::path previous_directory_;
+  TemporaryDirectory folder_{"memora"};
+  const std::filesystem::path directory_ = folder_.path();
+  EnteredDirectory entered_{directory_};
   ScreenModel screen_;
   ScriptedKeyboard keyboard_;
   Program program_;

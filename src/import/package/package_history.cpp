@@ -1,6 +1,7 @@
 #include "import/package/package_history.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -78,7 +79,9 @@ HistoryWritten write_history(const std::string& collection_directory,
   }
   if (wanted.empty()) return written;
   study::Scheduler scheduler = collection_scheduler(collection_directory, written.warnings);
-  std::string log_path = study::default_log_path(collection_directory);
+  // This machine's own log, the one a study session here appends to.
+  std::string log_path =
+      study::default_log_path(collection_directory, study::device_name(std::nullopt));
   // The reviews every log of the collection holds, the cards whose suspension one of them
   // decided, and what the log written to says of each card so far (its reviews and actions,
   // undone ones taken out), for the states to go on from.
@@ -114,7 +117,13 @@ HistoryWritten write_history(const std::string& collection_directory,
     }
     if (path == log_path) earlier = std::move(lines_of);
   }
-  study::LogWriter writer(log_path, written.warnings);
+  // The log is opened (and made) only when there is a line to add, never through a link, as a
+  // session's log found in the collection is not.
+  std::optional<study::LogWriter> writer;
+  auto append = [&](const std::string& lines) {
+    if (!writer) writer.emplace(log_path, written.warnings, study::LogLinks::refused);
+    writer->append(lines);
+  };
   const study::StudyCalendar& calendar = scheduler.calendar();
   const std::vector<ImportedReview> no_reviews;
   std::string batch;
@@ -162,11 +171,11 @@ HistoryWritten write_history(const std::string& collection_directory,
       batch += study::log_line(entry);
     }
     if (batch.size() >= kBatchBytes) {
-      writer.append(batch);
+      append(batch);
       batch.clear();
     }
   }
-  if (!batch.empty()) writer.append(batch);
+  if (!batch.empty()) append(batch);
   return written;
 }
 

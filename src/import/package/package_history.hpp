@@ -48,16 +48,17 @@ struct HistoryWritten {
   std::vector<std::string> warnings;
 };
 
-// Appends the cards' reviews to the collection's review log (where memora-study keeps it) as
+// Appends the cards' reviews to this machine's own review log of the collection, the one a
+// memora-study session here appends to (memora-study.NAME.log, else the state directory's), as
 // memora-study writes a review: each line with the state, due day and due time the scheduler
 // gives after the card's earlier reviews in that log and the ones before it here, scheduled with
 // the collection's settings (memora-study.settings) and parameters (memora-study.params, else the
-// defaults), and their digest. A review that a log of the collection already holds (the same card
-// and time) is never added again. A suspended card gets a suspend line after its reviews, unless
-// a log of the collection holds a suspension or unsuspension of it already (an earlier import's,
-// or the learner's since). Lines are written in batches, each one write and one sync. Throws
-// study::LogLocked when a study session holds the log, Failure when it or a settings or parameter
-// file cannot be read or written.
+// defaults), and their digest. A review that any log of the collection already holds
+// (study::collection_log_paths: the same card and time) is never added again. A suspended card gets
+// a suspend line after its reviews, unless a log of the collection holds a suspension or
+// unsuspension of it already (an earlier import's, or the learner's since). Lines are written in
+// batches, each one write and one sync. Throws study::LogLocked when a study session holds the log,
+// Failure when it or a settings or parameter file cannot be read or written.
 HistoryWritten write_history(const std::string& collection_directory,
                              const std::vector<CardToRecord>& cards);
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "review/parameter_bounds.hpp"
+#include "review/fsrs_model.hpp"
 
 namespace memora::study {
 
@@ -27,9 +27,6 @@ struct Dual {
   }
 };
 
-inline double value_of(double x) {
-  return x;
-}
 inline double value_of(const Dual& x) {
   return x.value;
 }

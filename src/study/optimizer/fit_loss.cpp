@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "study/optimizer/fitted_model.hpp"
+#include "review/fsrs_model.hpp"
 
 namespace memora::study {
 

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "review/parameter_bounds.hpp"
 #include "study/optimizer/dual.hpp"
 #include "study/optimizer/review_histories.hpp"
 

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "review/fsrs.hpp"
+#include "review/fsrs_model.hpp"
 #include "review/parameter_bounds.hpp"
 
 namespace memora::study {
@@ -41,10 +42,14 @@ class Generator {
   std::uint64_t state_;
 };
 
-void clamp_into_bounds(ParameterList& w) {
+void clamp_into_bounds(ParameterList& w, std::size_t relearning_steps) {
   for (std::size_t i = 0; i < kParameterCount; ++i) {
     w[i] = std::clamp(w[i], kParameterBounds[i].low, kParameterBounds[i].high);
   }
+  // From w11, w13 and w14 within their bounds.
+  double ceiling = same_day_ceiling(w, relearning_steps);
+  w[17] = std::min(w[17], ceiling);
+  w[18] = std::min(w[18], ceiling);
 }
 
 // The second reviews of cards, by first grade and elapsed days: how many, how many recalled.
@@ -53,14 +58,14 @@ struct Outcomes {
   double recalled = 0;
 };
 
-// The cross-entropy of the forgetting curve of stability e^log_s against the outcomes, plus the
-// prior's pull toward the default.
+// The cross-entropy of the forgetting curve of stability e^log_s (with the decay of `terms`)
+// against the outcomes, plus the prior's pull toward the default.
 double first_stability_loss(const std::map<long, Outcomes>& outcomes, double log_s,
-                            double default_log_s, double factor, double decay) {
+                            double default_log_s, const ModelTerms<double>& terms) {
   double s = std::exp(log_s);
   double loss = kFirstStabilityPrior * 0.025 * (log_s - default_log_s) * (log_s - default_log_s);
   for (const auto& [days, o] : outcomes) {
-    double r = std::clamp(std::pow(1.0 + factor * double(days) / s, -decay), 1e-4, 1 - 1e-4);
+    double r = std::clamp(model_retrievability(terms, double(days), s), 1e-4, 1 - 1e-4);
     loss -= o.recalled * std::log(r) + (o.count - o.recalled) * std::log(1.0 - r);
   }
   return loss;
@@ -69,13 +74,11 @@ double first_stability_loss(const std::map<long, Outcomes>& outcomes, double log
 // The log of the best stability: a grid over the whole range, then golden sections around its
 // best point.
 double best_log_stability(const std::map<long, Outcomes>& outcomes, double default_log_s,
-                          double factor, double decay) {
+                          const ModelTerms<double>& terms) {
   const double low = std::log(kParameterBounds[0].low), high = std::log(kParameterBounds[0].high);
   constexpr int kGrid = 240;
   double step = (high - low) / kGrid;
-  auto loss = [&](double x) {
-    return first_stability_loss(outcomes, x, default_log_s, factor, decay);
-  };
+  auto loss = [&](double x) { return first_stability_loss(outcomes, x, default_log_s, terms); };
   int best = 0;
   double best_loss = loss(low);
   for (int i = 1; i <= kGrid; ++i) {
@@ -140,15 +143,13 @@ std::array<double, 4> fit_first_stabilities(const ReviewHistories& histories,
     o.recalled += second.grade > 1;
   }
   ParameterList defaults = default_parameter_list();
-  double decay = defaults[20];
-  double factor = std::pow(0.9, -1.0 / decay) - 1.0;
+  ModelTerms<double> terms = model_terms(defaults);
   std::array<double, 4> log_s{}, weights{};
   for (std::size_t g = 0; g < 4; ++g) {
     double default_log_s = std::log(defaults[g]);
     double count = 0;
     for (const auto& entry : outcomes[g]) count += entry.second.count;
-    log_s[g] =
-        count == 0 ? default_log_s : best_log_stability(outcomes[g], default_log_s, factor, decay);
+    log_s[g] = count == 0 ? default_log_s : best_log_stability(outcomes[g], default_log_s, terms);
     weights[g] = count + kFirstStabilityPrior;
   }
   make_non_decreasing(log_s, weights);
@@ -161,7 +162,8 @@ std::array<double, 4> fit_first_stabilities(const ReviewHistories& histories,
 }
 
 FittedParameters fit_parameters(const ReviewHistories& histories,
-                                const std::vector<std::uint32_t>& cards) {
+                                const std::vector<std::uint32_t>& cards,
+                                std::size_t relearning_steps) {
   FittedParameters fit;
   fit.w = default_parameter_list();
   fit.items = histories.item_count(cards);
@@ -216,7 +218,7 @@ FittedParameters fit_parameters(const ReviewHistories& histories,
         double m_hat = m[p] / (1.0 - beta1_power), v_hat = v[p] / (1.0 - beta2_power);
         fit.w[p] -= rate * m_hat / (std::sqrt(v_hat) + 1e-8);
       }
-      clamp_into_bounds(fit.w);
+      clamp_into_bounds(fit.w, relearning_steps);
     }
   }
   return fit;

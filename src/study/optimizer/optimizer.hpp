@@ -34,9 +34,11 @@ struct FittedParameters {
 // parameter by Adam (learning rate 0.04 annealed on a cosine, 5 epochs of mini-batches of about
 // 512 items, the cards shuffled by a generator of fixed seed) on the recency-weighted
 // cross-entropy plus an L2 penalty toward the starting point, each parameter clamped into its
-// bounds after every step. One thread, a fixed order of sums: the same reviews give the same
+// bounds after every step, w17 and w18 below the ceiling of the learner's same-day relearning
+// steps (same_day_ceiling). One thread, a fixed order of sums: the same reviews give the same
 // parameters, bit for bit.
 FittedParameters fit_parameters(const ReviewHistories& histories,
-                                const std::vector<std::uint32_t>& cards);
+                                const std::vector<std::uint32_t>& cards,
+                                std::size_t relearning_steps);
 
 }  // namespace memora::study

@@ -72,6 +72,65 @@ ReviewHistories read_review_histories(const std::string& log_path, const StudyCa
   return histories;
 }
 
+ReviewHistories read_review_histories(const std::vector<std::string>& log_paths,
+                                      const StudyCalendar& calendar,
+                                      std::vector<std::string>& warnings) {
+  if (log_paths.size() == 1) return read_review_histories(log_paths.front(), calendar, warnings);
+  std::vector<ReviewHistories> logs;
+  std::vector<CardId> ids;
+  for (const std::string& path : log_paths) {
+    logs.push_back(read_review_histories(path, calendar, warnings));
+    for (const ReviewHistories::CardReviews& card : logs.back().cards) ids.push_back(card.id);
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  struct Met {
+    ReviewHistories::Review review;
+    std::size_t log;
+    std::vector<std::size_t> stands_for;  // the other logs whose like review this one is
+  };
+  ReviewHistories merged;
+  std::vector<std::size_t> next(logs.size(), 0);  // each log's cards are sorted by id too
+  std::vector<Met> card_reviews;
+  for (CardId id : ids) {
+    card_reviews.clear();
+    for (std::size_t log = 0; log < logs.size(); ++log) {
+      const ReviewHistories& from = logs[log];
+      if (next[log] == from.cards.size() || from.cards[next[log]].id != id) continue;
+      const ReviewHistories::CardReviews& card = from.cards[next[log]++];
+      for (std::uint32_t at = card.first; at < card.first + card.count; ++at) {
+        card_reviews.push_back({from.reviews[at], log, {}});
+      }
+    }
+    std::stable_sort(card_reviews.begin(), card_reviews.end(),
+                     [](const Met& a, const Met& b) { return a.review.time < b.review.time; });
+    auto first = static_cast<std::uint32_t>(merged.reviews.size());
+    std::size_t time_begins = 0;  // in card_reviews: the first kept review of the current time
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < card_reviews.size(); ++i) {
+      Met& review = card_reviews[i];
+      if (!kept.empty() && card_reviews[kept.back()].review.time != review.review.time) {
+        time_begins = kept.size();
+      }
+      bool copy = false;
+      for (std::size_t k = time_begins; k < kept.size() && !copy; ++k) {
+        Met& earlier = card_reviews[kept[k]];
+        if (earlier.review.grade != review.review.grade || earlier.log == review.log ||
+            std::count(earlier.stands_for.begin(), earlier.stands_for.end(), review.log) > 0) {
+          continue;
+        }
+        earlier.stands_for.push_back(review.log);
+        copy = true;
+      }
+      if (copy) continue;
+      kept.push_back(i);
+      merged.reviews.push_back(review.review);
+    }
+    merged.cards.push_back({id, first, static_cast<std::uint32_t>(merged.reviews.size() - first)});
+  }
+  return merged;
+}
+
 std::vector<std::uint32_t> all_cards(const ReviewHistories& histories) {
   std::vector<std::uint32_t> cards(histories.cards.size());
   for (std::size_t i = 0; i < cards.size(); ++i) cards[i] = static_cast<std::uint32_t>(i);

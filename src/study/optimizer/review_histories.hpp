@@ -39,6 +39,14 @@ struct ReviewHistories {
 ReviewHistories read_review_histories(const std::string& log_path, const StudyCalendar& calendar,
                                       std::vector<std::string>& warnings);
 
+// The same of the logs of several devices: each log's undo lines applied to its own reviews, and
+// each card's reviews of all the logs merged by time (each log's in time order, the earlier log
+// first on equal times), a review that two logs hold alike (same time and grade) counting once.
+// One log is read as above.
+ReviewHistories read_review_histories(const std::vector<std::string>& log_paths,
+                                      const StudyCalendar& calendar,
+                                      std::vector<std::string>& warnings);
+
 // The cards of the histories in order, all of them.
 std::vector<std::uint32_t> all_cards(const ReviewHistories& histories);
 

@@ -233,7 +233,8 @@ int parse_line_count(std::string_view line) {
   return unsigned_field(line.substr(1));
 }
 
-bool read_list_file_lines(const MappedLines& lines, QuestionTable& table) {
+// Flattened: the check of each line's fields is made in the loop over the lines, not called.
+[[gnu::flatten]] bool read_list_file_lines(const MappedLines& lines, QuestionTable& table) {
   MappedLines rest = lines;
   ListFileTally tally;
   std::vector<const char*> block_starts;

@@ -183,8 +183,11 @@ std::optional<QuestionLineFields> read_question_line_fields(std::string_view lin
     while (at < head && bytes[at] == ' ') ++at;
     const std::size_t digits = at;
     int read = 0;
-    for (; at < head && at - digits < 4 && bytes[at] >= '0' && bytes[at] <= '9'; ++at) {
-      read = read * 10 + (bytes[at] - '0');
+    for (; at < head && at - digits < 4; ++at) {
+      // One comparison tells a digit: its distance from '0', unsigned, is below 10.
+      const unsigned digit = static_cast<unsigned char>(bytes[at]) - unsigned{'0'};
+      if (digit >= 10) break;
+      read = read * 10 + static_cast<int>(digit);
     }
     if (at == head || bytes[at] != ',') {
       const void* comma = std::memchr(bytes + at, ',', head - at);

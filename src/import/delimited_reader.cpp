@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "encoding/utf8.hpp"
 #include "import/findings.hpp"
 
 namespace memora::import {
@@ -139,11 +140,9 @@ bool is_utf8_as_read(std::string_view bytes) {
     if (data[i] < 0x80) {
       ++i;
     } else if (data[i] < 0xF0) {
-      // A three-byte character led by E1 to EC, EE or EF (all of kana and kanji) is never an
-      // overlong form or a surrogate: its continuation bytes are all there is to check.
+      // A run of kana and kanji is checked without decoding it.
       const auto plain_three_bytes = [&] {
-        return data[i] >= 0xE1 && data[i] < 0xF0 && data[i] != 0xED && size - i >= 3 &&
-               (data[i + 1] & 0xC0) == 0x80 && (data[i + 2] & 0xC0) == 0x80;
+        return starts_with_plain_three_byte_character(data + i, static_cast<std::size_t>(size - i));
       };
       if (plain_three_bytes()) {
         do i += 3;

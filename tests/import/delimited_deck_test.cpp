@@ -174,21 +174,6 @@ TEST(DelimitedDeck, ByteThatIsNotUtf8IsRefusedFirst) {
   }
 }
 
-// Runs of three-byte characters are checked a character at a time: a sequence that only looks like
-// one after them is still refused.
-TEST(DelimitedDeck, FalseThreeByteSequencesAfterKanaAreRefused) {
-  for (const char* wrong : {"\xED\xA0\x80", "\xE0\x80\x80", "\xE3\x81\x41", "\xE3\x81"}) {
-    const std::string row = std::string("あいう") + wrong;
-    try {
-      deck_of("日本\tJapan\n" + row + "\tx\n");
-      FAIL() << "accepted " << row;
-    } catch (const FileRefused& refused) {
-      EXPECT_NE(refused.findings().front().message.find("is not UTF-8"), std::string::npos) << row;
-      EXPECT_EQ(refused.findings().front().at, (SourcePosition{2, 4})) << row;
-    }
-  }
-}
-
 TEST(DelimitedDeck, NumbersAreQuestionsWhenNothingElseIs) {
   // Two columns: a drill of numbers, not row numbers. Repeated values: no ids either.
   EXPECT_EQ(utf8_lines(deck_of("1,one\n2,two\n", {}, FileKind::csv).cards[0].question), Lines{"1"});

@@ -72,26 +72,30 @@ void BM_ParseListFileQuestionLines(benchmark::State& state) {
 BENCHMARK(BM_ParseListFileQuestionLines)->Unit(benchmark::kMicrosecond);
 
 // The lines after the header of a list file as large as the 350,000-line conversion's: 50,000
-// question lines of 95 bytes, a line-count line after every 58.
-MappedLines large_list_file_lines() {
-  static const std::shared_ptr<const std::string> bytes = [] {
+// question lines, a line-count line after every 58. The question lines are of 95 bytes, or, as a
+// conversion's summaries make them, of 25 to 95 bytes varying from line to line.
+MappedLines large_list_file_lines(bool varied = false) {
+  const auto make = [](bool lengths_vary) {
     auto text = std::make_shared<std::string>();
-    const std::string summary(90, 'x');
     int work_file = 1;
     for (int q = 1; q <= 50'000; ++q) {
+      const std::string summary(lengths_vary ? 20 + q * 37 % 71 : 90, 'x');
       *text += list_file_question_line(work_file, 2 + q % 58 * 7, 5 + q % 58 * 7, "0001",
                                        " " + summary) +
                "\r\n";
       if (q % 58 == 0 || q == 50'000) *text += list_file_line_count_line(work_file++, 410) + "\r\n";
     }
     return text;
-  }();
+  };
+  static const std::shared_ptr<const std::string> fixed = make(false);
+  static const std::shared_ptr<const std::string> varying = make(true);
+  const std::shared_ptr<const std::string>& bytes = varied ? varying : fixed;
   return MappedLines(std::shared_ptr<const char>(bytes, bytes->data()), *bytes);
 }
 
 // The reading of a reuse on that list file: every line checked, the records deferred.
 void BM_ReadLargeListFileLines(benchmark::State& state) {
-  const MappedLines lines = large_list_file_lines();
+  const MappedLines lines = large_list_file_lines(state.range(0) != 0);
   QuestionTable table;
   for (auto _ : state) {
     table.empty();
@@ -102,12 +106,13 @@ void BM_ReadLargeListFileLines(benchmark::State& state) {
                              static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ReadLargeListFileLines)->Unit(benchmark::kMicrosecond);
+// /0 lines of one length, /1 of lengths that vary.
+BENCHMARK(BM_ReadLargeListFileLines)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The same list file's lines found and nothing more: the part of the reading that is the line
 // ends' (CR LF), against BM_ReadLargeListFileLines.
 void BM_FindLargeListFileLines(benchmark::State& state) {
-  const MappedLines lines = large_list_file_lines();
+  const MappedLines lines = large_list_file_lines(state.range(0) != 0);
   for (auto _ : state) {
     MappedLines rest = lines;
     std::size_t bytes = 0;
@@ -115,7 +120,8 @@ void BM_FindLargeListFileLines(benchmark::State& state) {
     benchmark::DoNotOptimize(bytes);
   }
 }
-BENCHMARK(BM_FindLargeListFileLines)->Unit(benchmark::kMicrosecond);
+// /0 lines of one length, /1 of lengths that vary as a conversion's do.
+BENCHMARK(BM_FindLargeListFileLines)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

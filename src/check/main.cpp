@@ -100,9 +100,18 @@ int main(int argc, char** argv) {
   memora::check::Diagnostics diagnostics;
   memora::check::CheckedCollection checked = memora::check::check_collection(diagnostics);
   memora::TerminalCharset charset = memora::user_terminal_charset();
+  // Standard error is unbuffered: the findings go out in blocks of about 64 KiB, not in two
+  // writes each.
+  std::string shown;
   for (const memora::check::Diagnostic& diagnostic : diagnostics.shown()) {
-    std::cerr << memora::check::shown_diagnostic(diagnostic, directory, charset) << "\n";
+    shown += memora::check::shown_diagnostic(diagnostic, directory, charset);
+    shown += '\n';
+    if (shown.size() >= 64 * 1024) {
+      std::cerr.write(shown.data(), static_cast<std::streamsize>(shown.size()));
+      shown.clear();
+    }
   }
+  std::cerr.write(shown.data(), static_cast<std::streamsize>(shown.size()));
   if (verbose) std::cout << summary(directory, checked, diagnostics) << "\n";
   return diagnostics.has_errors() ? 1 : 0;
 }

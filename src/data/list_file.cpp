@@ -321,8 +321,11 @@ std::optional<QuestionLineFields> read_question_line_fields(std::string_view lin
     answer_start_blanks = at - from;
     const std::size_t digits = at;
     int read = 0;
-    for (; at < head && at - digits < 4 && bytes[at] >= '0' && bytes[at] <= '9'; ++at) {
-      read = read * 10 + (bytes[at] - '0');
+    for (; at < head && at - digits < 4; ++at) {
+      // One comparison tells a digit: its distance from '0', unsigned, is below 10.
+      const unsigned digit = static_cast<unsigned char>(bytes[at]) - unsigned{'0'};
+      if (digit >= 10) break;
+      read = read * 10 + static_cast<int>(digit);
     }
     if (at == head || bytes[at] != ',') {
       const void* comma = std::memchr(bytes + at, ',', head - at);
@@ -380,7 +383,8 @@ int parse_line_count(std::string_view line) {
   return unsigned_field(line.substr(1));
 }
 
-bool read_list_file_lines(const MappedLines& lines, QuestionTable& table) {
+// Flattened: the check of each line's fields is made in the loop over the lines, not called.
+[[gnu::flatten]] bool read_list_file_lines(const MappedLines& lines, QuestionTable& table) {
   MappedLines rest = lines;
   ListFileTally tally;
   std::vector<const char*> block_starts;

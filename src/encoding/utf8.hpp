@@ -25,6 +25,14 @@ inline bool is_utf8_continuation(unsigned char byte) {
   return (byte & 0xC0) == 0x80;
 }
 
+// Whether bytes (size of them) start with a three-byte character led by 0xE1 to 0xEC, 0xEE or
+// 0xEF, all of kana and kanji: such a lead rules out overlong forms and surrogates, so the two
+// continuation bytes are all there is to check. A check of many such characters needs no decoding.
+inline bool starts_with_plain_three_byte_character(const unsigned char* bytes, std::size_t size) {
+  return size >= 3 && bytes[0] >= 0xE1 && bytes[0] < 0xF0 && bytes[0] != 0xED &&
+         is_utf8_continuation(bytes[1]) && is_utf8_continuation(bytes[2]);
+}
+
 struct Utf8Character {
   std::size_t length = 0;  // its bytes, 1 to 4
   char32_t code_point = 0;

@@ -204,22 +204,44 @@ std::size_t TextEncoder::encode_run(std::string_view text, EncodedLine& encoded)
     code = character->code_point;
     return character->length;
   };
-  // Each character is decoded once: as the one after, to see whether it combines, then as the
-  // one encoded.
+  // Each character is decoded and looked up once: as the one after, to see whether it combines
+  // (may_combine looks up a character from U+0300 on), then as the one encoded.
   std::size_t i = 0;
   char32_t code = 0;
   std::size_t length = size > 0 ? character_at(0, code) : 0;
+  std::uint16_t form_ahead = kNotLookedUp;  // holdable(code), when code was looked up ahead
   while (length > 0) {
+    // Printable ASCII followed by ASCII is written a byte at a time: each is its own CP932 form,
+    // and no character below U+0300 combines.
+    while (code >= 0x20 && code < 0x7F && i + 1 < size &&
+           static_cast<unsigned char>(text[i + 1]) < 0x80) {
+      *bytes++ = static_cast<char>(code);
+      *codes++ = code;
+      ++i;
+      code = static_cast<unsigned char>(text[i]);
+      form_ahead = kNotLookedUp;
+    }
     std::uint16_t form = 0;
     if (code >= 0x20 && code < 0x7F) {
       form = static_cast<std::uint16_t>(code);  // printable ASCII is itself in CP932
-    } else if (code < 0xA0 || (form = holdable(code)) == kNotHoldable) {
+    } else if (code < 0xA0) {
       break;
+    } else {
+      form = form_ahead != kNotLookedUp ? form_ahead : holdable(code);
+      if (form == kNotHoldable) break;
     }
     std::size_t next_at = i + length;
     char32_t next = 0;
-    std::size_t next_length = next_at < size ? character_at(next_at, next) : 0;
-    if (next_at < size && (next_length == 0 || may_combine(next))) break;
+    std::size_t next_length = 0;
+    form_ahead = kNotLookedUp;
+    if (next_at < size) {
+      next_length = character_at(next_at, next);
+      if (next_length == 0) break;
+      if (next >= 0x300) {
+        form_ahead = holdable(next);
+        if (form_ahead == kNotHoldable && combines(next)) break;
+      }
+    }
     if (form > 0xFF) *bytes++ = static_cast<char>(form >> 8);
     *bytes++ = static_cast<char>(form & 0xFF);
     *codes++ = code;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "encoding/utf8.hpp"
 #include "import/findings.hpp"
 
 namespace memora::import {
@@ -139,6 +140,15 @@ bool is_utf8_as_read(std::string_view bytes) {
     if (data[i] < 0x80) {
       ++i;
     } else if (data[i] < 0xF0) {
+      // A run of kana and kanji is checked without decoding it.
+      const auto plain_three_bytes = [&] {
+        return starts_with_plain_three_byte_character(data + i, static_cast<std::size_t>(size - i));
+      };
+      if (plain_three_bytes()) {
+        do i += 3;
+        while (i < size && plain_three_bytes());
+        continue;
+      }
       std::optional<Utf8Character> character = decode_utf8_character(
           std::string_view(bytes.data() + i, static_cast<std::size_t>(size - i)));
       if (!character) return false;

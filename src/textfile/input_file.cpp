@@ -173,8 +173,8 @@ InputFile::Piece InputFile::read_piece(std::string& piece, std::size_t most_byte
   }
 }
 
-std::optional<std::string_view> MappedLines::next_line() {
-  for (std::size_t size = 0; size < rest_.size();) {
+std::optional<std::string_view> MappedLines::next_line_by_scan(std::size_t size) {
+  while (size < rest_.size()) {
     size += first_control_byte(rest_.data() + size, rest_.size() - size);
     if (size == rest_.size()) break;
     const char end = rest_[size];

@@ -23,14 +23,36 @@ class MappedLines {
   MappedLines(std::shared_ptr<const char> storage, std::string_view bytes)
       : storage_(std::move(storage)), rest_(bytes) {}
   // The next line without its line end, or nothing at the end of the bytes or at a NUL byte;
-  // an unfinished line in front of either is never delivered.
-  std::optional<std::string_view> next_line();
+  // an unfinished line in front of either is never delivered. Inline: a reuse asks for every
+  // line of the list file in its own loop.
+  std::optional<std::string_view> next_line() {
+    std::size_t size = 0;
+    if (rest_.size() > 128) {
+      // A line shorter than 128 bytes, as every line a conversion writes is, ends at the first
+      // set bit of two words of control bits, found without a loop whose end would be
+      // mispredicted at a different step for every line length.
+      const std::uint64_t low = control_byte_bits(rest_.data());
+      const std::uint64_t high = control_byte_bits(rest_.data() + 64);
+      size = low != 0 ? static_cast<std::size_t>(std::countr_zero(low))
+                      : 64 + static_cast<std::size_t>(std::countr_zero(high));
+      if (size < 128 && (rest_[size] == '\r' || rest_[size] == '\n')) {
+        const std::string_view line = rest_.substr(0, size);
+        rest_.remove_prefix(size + (rest_[size] == '\r' && rest_[size + 1] == '\n' ? 2 : 1));
+        return line;
+      }
+    }
+    return next_line_by_scan(size);
+  }
   // The bytes not yet delivered: a MappedLines of storage() and a part of them that starts at a
   // line's start delivers the same lines from there.
   std::string_view bytes() const { return rest_; }
   const std::shared_ptr<const char>& storage() const { return storage_; }
 
  private:
+  // The rest of next_line, where the line is not found in its first 128 bytes: the first size
+  // bytes hold no byte below 0x20.
+  std::optional<std::string_view> next_line_by_scan(std::size_t size);
+
   std::shared_ptr<const char> storage_;
   std::string_view rest_;
 };

@@ -44,6 +44,29 @@ TEST(Utf8Decoder, TakesWellFormedCharactersOnly) {
   }
 }
 
+// The check without decoding takes exactly the three-byte characters of those leads: every
+// sequence of three bytes from 0xE0 on, and each cut short.
+TEST(Utf8Decoder, PlainThreeByteCharactersAreWhatTheDecoderTakes) {
+  for (unsigned lead = 0xE0; lead <= 0xFF; ++lead) {
+    for (unsigned second = 0; second <= 0xFF; ++second) {
+      for (unsigned third = 0; third <= 0xFF; ++third) {
+        const unsigned char bytes[] = {static_cast<unsigned char>(lead),
+                                       static_cast<unsigned char>(second),
+                                       static_cast<unsigned char>(third)};
+        const std::optional<Utf8Character> decoded =
+            decode_utf8_character(std::string_view(reinterpret_cast<const char*>(bytes), 3));
+        const bool plain_lead = lead >= 0xE1 && lead <= 0xEF && lead != 0xED;
+        ASSERT_EQ(starts_with_plain_three_byte_character(bytes, 3),
+                  plain_lead && decoded && decoded->length == 3)
+            << lead << " " << second << " " << third;
+      }
+      const unsigned char cut[] = {static_cast<unsigned char>(lead),
+                                   static_cast<unsigned char>(second)};
+      ASSERT_FALSE(starts_with_plain_three_byte_character(cut, 2)) << lead << " " << second;
+    }
+  }
+}
+
 // A line given in pieces, cut anywhere, reads as the whole line does.
 TEST(Utf8Line, ReadsALineGivenInPieces) {
   struct Case {

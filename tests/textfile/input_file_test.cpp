@@ -55,6 +55,9 @@ TEST(InputFile, SplitsLinesAtCrLfCrAndLf) {
            Case{"", {}},
            Case{"\r\n\r\n", {"", ""}},
            Case{block_of_128, {std::string(126, 'x')}},
+           // The same ends with more than 128 bytes still to come.
+           Case{std::string("a\r\nb\0c", 6) + block_of_128 + block_of_128, {"a"}},
+           Case{"a\r\n" + std::string(300, 'x'), {"a"}},
            // Control bytes and double-byte characters (0x5C second byte) are line content.
            Case{"tab\there, escape \x1b[2J and form feed \x0c stay\r\n",
                 {"tab\there, escape \x1b[2J and form feed \x0c stay"}},

@@ -393,9 +393,12 @@ std::string data_file_head(const std::string& record) {
 // collection run one after the other.
 class DirectoryLock {
  public:
+  // A directory gone before it could be opened (another import that made it removed it again)
+  // is locked by no one: locks() is false, and the caller makes it anew.
   explicit DirectoryLock(const fs::path& directory)
       : descriptor_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (descriptor_ < 0) {
+      if (errno == ENOENT) return;
       throw std::runtime_error("cannot open " + directory.string() + ": " + std::strerror(errno));
     }
     while (::flock(descriptor_, LOCK_EX) != 0) {
@@ -405,7 +408,9 @@ class DirectoryLock {
       throw std::runtime_error("cannot lock " + directory.string() + ": " + std::strerror(error));
     }
   }
-  ~DirectoryLock() { ::close(descriptor_); }  // closing releases the lock
+  ~DirectoryLock() {
+    if (descriptor_ >= 0) ::close(descriptor_);  // closing releases the lock
+  }
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
 
@@ -414,8 +419,9 @@ class DirectoryLock {
   bool locks(const fs::path& directory) const {
     struct stat locked {};
     struct stat named {};
-    return ::fstat(descriptor_, &locked) == 0 && ::stat(directory.c_str(), &named) == 0 &&
-           locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
+    return descriptor_ >= 0 && ::fstat(descriptor_, &locked) == 0 &&
+           ::stat(directory.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
+           locked.st_ino == named.st_ino;
   }
 
  private:

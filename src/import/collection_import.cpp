@@ -15,6 +15,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "cards/source_record.hpp"
 #include "data/catalogue.hpp"
 #include "data/chosen_data_file.hpp"
 #include "data/line_widths.hpp"
@@ -30,7 +31,6 @@
 #include "import/package/package_reader.hpp"
 #include "import/reversed_deck.hpp"
 #include "import/review_history.hpp"
-#include "import/source_record.hpp"
 #include "textfile/file_name.hpp"
 #include "textfile/percent_escape.hpp"
 
@@ -84,7 +84,7 @@ constexpr std::size_t kPieceBytes = 76;
 // by them, each direction its own. No line reaches the 120 bytes at which a work file would
 // break it, whatever the path's length.
 std::string source_record(const std::string& path_text, int part, bool reversed) {
-  std::string record = kImportedBy;
+  std::string record = cards::kImportedBy;
   if (reversed) record += ", reversed";
   if (part > 1) record += ", part " + std::to_string(part);
   record += part == 1 && !reversed ? " from:" : ", from:";
@@ -143,7 +143,8 @@ std::string source_record_of(const fs::path& file) {
     std::string line = head.substr(line_start, end - line_start);
     line_start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (n > 0 && (line.rfind(kPieceIndent, 0) != 0 || record.rfind(kImportedBy, 0) != 0)) break;
+    if (n > 0 && (line.rfind(kPieceIndent, 0) != 0 || record.rfind(cards::kImportedBy, 0) != 0))
+      break;
     if (n > 0) record += "\r\n";
     record += line;
     if (cut) break;
@@ -154,7 +155,7 @@ std::string source_record_of(const fs::path& file) {
 
 // The source a record names, when memora-import wrote the file.
 std::optional<std::string> source_named(const std::string& record) {
-  if (record.rfind(kImportedBy, 0) != 0) return std::nullopt;
+  if (record.rfind(cards::kImportedBy, 0) != 0) return std::nullopt;
   std::size_t from = record.find("from:");
   if (from == std::string::npos) return std::nullopt;
   std::string path;

@@ -1,25 +1,15 @@
 #include "import/markdown_reader.hpp"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 
+#include "cards/markdown_lines.hpp"
 #include "import/card_markup.hpp"
 #include "import/findings.hpp"
 
 namespace memora::import {
 
 namespace {
-
-bool is_ascii_punctuation(char32_t c) {
-  return (c >= U'!' && c <= U'/') || (c >= U':' && c <= U'@') || (c >= U'[' && c <= U'`') ||
-         (c >= U'{' && c <= U'~');
-}
-
-bool is_word_character(char32_t c) {
-  return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') ||
-         c >= 0x80;
-}
 
 std::size_t leading_spaces(const SourceText& line) {
   std::size_t n = 0;
@@ -32,22 +22,13 @@ struct Heading {
   SourceText text;
 };
 
-// "#" to "######" after at most three blanks, then a blank or the end of the line; a closing run
-// of "#" after a blank is no part of the text.
+// A heading line's level and text (cards::markdown_heading).
 std::optional<Heading> heading_of(const SourceText& line) {
-  std::size_t i = leading_spaces(line);
-  if (i > 3) return std::nullopt;
-  std::size_t hashes = 0;
-  while (i + hashes < line.size() && line[i + hashes].code == U'#') ++hashes;
-  if (hashes == 0 || hashes > 6) return std::nullopt;
-  std::size_t start = i + hashes;
-  if (start < line.size() && !is_blank(line[start].code)) return std::nullopt;
-  SourceText text =
-      trimmed(SourceText(line.begin() + static_cast<std::ptrdiff_t>(start), line.end()));
-  std::size_t end = text.size();
-  while (end > 0 && text[end - 1].code == U'#') --end;
-  if (end == 0 || is_blank(text[end - 1].code)) text.resize(end);
-  return Heading{static_cast<int>(hashes), trimmed(text)};
+  std::optional<cards::MarkdownHeading> heading = cards::markdown_heading(code_points(line));
+  if (!heading) return std::nullopt;
+  return Heading{heading->level,
+                 SourceText(line.begin() + static_cast<std::ptrdiff_t>(heading->begin),
+                            line.begin() + static_cast<std::ptrdiff_t>(heading->end))};
 }
 
 // The fence a line opens or closes: its character and length, or nothing.
@@ -101,184 +82,32 @@ std::vector<MarkdownLine> classify(const std::vector<SourceText>& lines, std::si
   return result;
 }
 
-// Delimiter runs of emphasis, strong emphasis and strike-through that pair up on one line.
-void mark_emphasis(const SourceText& line, std::vector<bool>& dropped) {
-  auto run_length = [&](std::size_t i) {
-    std::size_t n = 0;
-    while (i + n < line.size() && line[i + n].code == line[i].code && !dropped[i + n]) ++n;
-    return n;
-  };
-  auto can_open = [&](std::size_t i, std::size_t n) {
-    if (i + n >= line.size() || is_blank(line[i + n].code)) return false;
-    return line[i].code != U'_' || i == 0 || !is_word_character(line[i - 1].code);
-  };
-  auto can_close = [&](std::size_t i, std::size_t n) {
-    if (i == 0 || is_blank(line[i - 1].code)) return false;
-    return line[i].code != U'_' || i + n >= line.size() || !is_word_character(line[i + n].code);
-  };
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    char32_t mark = line[i].code;
-    if ((mark != U'*' && mark != U'_' && mark != U'~') || dropped[i]) continue;
-    std::size_t n = run_length(i);
-    if ((mark == U'~' && n != 2) || n > 3 || !can_open(i, n)) {
-      i += n - 1;
-      continue;
-    }
-    for (std::size_t j = i + n; j < line.size(); ++j) {
-      if (line[j].code != mark || dropped[j]) continue;
-      std::size_t m = run_length(j);
-      if (m == n && can_close(j, m)) {
-        std::fill(dropped.begin() + static_cast<std::ptrdiff_t>(i),
-                  dropped.begin() + static_cast<std::ptrdiff_t>(i + n), true);
-        std::fill(dropped.begin() + static_cast<std::ptrdiff_t>(j),
-                  dropped.begin() + static_cast<std::ptrdiff_t>(j + m), true);
-        break;
-      }
-      j += m - 1;
-    }
-    i += n - 1;
-  }
-}
-
-// The index of the "]" that closes the "[" at i, and of the ")" of the "(" right after it.
-std::optional<std::pair<std::size_t, std::size_t>> link_at(const SourceText& line, std::size_t i) {
-  std::size_t close = i + 1;
-  int depth = 1;
-  for (; close < line.size(); ++close) {
-    if (line[close].code == U'[') ++depth;
-    if (line[close].code == U']' && --depth == 0) break;
-  }
-  if (close + 1 >= line.size() || line[close + 1].code != U'(') return std::nullopt;
-  for (std::size_t end = close + 2; end < line.size(); ++end) {
-    if (line[end].code == U')') return std::make_pair(close, end);
-  }
-  return std::nullopt;
+// The characters shown, each with the place of the character of line it comes from.
+SourceText placed(const cards::ShownText& shown, const SourceText& line) {
+  SourceText text;
+  text.reserve(shown.size());
+  for (const cards::ShownChar& c : shown) text.push_back({c.code, line[c.from].at});
+  return text;
 }
 
 }  // namespace
 
 SourceText markdown_inline(const SourceText& line) {
-  std::vector<bool> dropped(line.size(), false);
-  std::vector<bool> literal(line.size(), false);
-  std::map<std::size_t, SourceText> inserted;  // text that stands before a character
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    char32_t c = line[i].code;
-    if (literal[i] || dropped[i]) continue;
-    if (c == U'\\') {
-      if (i + 1 == line.size()) {
-        dropped[i] = true;  // a hard line break
-      } else if (is_ascii_punctuation(line[i + 1].code)) {
-        dropped[i] = true;
-        literal[i + 1] = true;
-      }
-    } else if (c == U'`') {
-      std::size_t n = 0;
-      while (i + n < line.size() && line[i + n].code == U'`') ++n;
-      for (std::size_t j = i + n; j < line.size(); ++j) {
-        std::size_t m = 0;
-        while (j + m < line.size() && line[j + m].code == U'`') ++m;
-        if (m == n) {
-          std::fill(dropped.begin() + static_cast<std::ptrdiff_t>(i),
-                    dropped.begin() + static_cast<std::ptrdiff_t>(i + n), true);
-          std::fill(literal.begin() + static_cast<std::ptrdiff_t>(i + n),
-                    literal.begin() + static_cast<std::ptrdiff_t>(j), true);
-          std::fill(dropped.begin() + static_cast<std::ptrdiff_t>(j),
-                    dropped.begin() + static_cast<std::ptrdiff_t>(j + m), true);
-          break;
-        }
-        if (m > 0) j += m - 1;
-      }
-      i += n - 1;
-    } else if (c == U'[' || (c == U'!' && i + 1 < line.size() && line[i + 1].code == U'[')) {
-      std::size_t open = c == U'!' ? i + 1 : i;
-      if (auto link = link_at(line, open)) {
-        for (std::size_t k = i; k <= open; ++k) dropped[k] = true;
-        for (std::size_t k = link->first; k <= link->second; ++k) dropped[k] = true;
-        if (c == U'!' && link->first == open + 1) {
-          // A picture without words: its file's name stands in its place, so that a question
-          // that is only a picture is not empty.
-          std::size_t name = link->second;
-          while (name > link->first + 2 && line[name - 1].code != U'/') --name;
-          SourceText shown;
-          for (char32_t mark : std::u32string_view(U"[画像 ")) shown.push_back({mark, line[i].at});
-          shown.insert(shown.end(), line.begin() + static_cast<std::ptrdiff_t>(name),
-                       line.begin() + static_cast<std::ptrdiff_t>(link->second));
-          shown.push_back({U']', line[link->second].at});
-          inserted.emplace(i, std::move(shown));
-        }
-      }
-    }
-  }
-  SourceText without_code;
-  std::vector<bool> kept_literal;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (auto text = inserted.find(i); text != inserted.end()) {
-      without_code.insert(without_code.end(), text->second.begin(), text->second.end());
-      kept_literal.insert(kept_literal.end(), text->second.size(), true);
-    }
-    if (dropped[i]) continue;
-    without_code.push_back(line[i]);
-    kept_literal.push_back(literal[i]);
-  }
-  std::vector<bool> emphasis(without_code.size(), false);
-  // Literal characters (code, escapes) never delimit emphasis: hide them behind a blank-free
-  // stand-in so that they neither open nor close a run.
-  SourceText scan = without_code;
-  for (std::size_t i = 0; i < scan.size(); ++i) {
-    if (kept_literal[i]) scan[i].code = U'x';
-  }
-  mark_emphasis(scan, emphasis);
-  SourceText result;
-  for (std::size_t i = 0; i < without_code.size(); ++i) {
-    if (!emphasis[i]) result.push_back(without_code[i]);
-  }
-  return result;
+  return placed(cards::markdown_inline(code_points(line)), line);
 }
 
 namespace {
 
-// The text of a "Q:" or "A:" line after its label; nothing when line is none. Labels: Q,
-// Question, A, Answer, any case, then ":" or "：", with strong marks around the label allowed.
+// Whether a "Q:" or "A:" line is a question, and its text after the label; nothing when line is
+// none (cards::question_answer_line).
 std::optional<std::pair<bool, SourceText>> question_answer_of(const SourceText& line) {
-  SourceText shown = trimmed(markdown_inline(line));
-  std::size_t colon = 0;
-  while (colon < shown.size() && colon < 9 && shown[colon].code != U':' &&
-         shown[colon].code != U'：')
-    ++colon;
-  if (colon == shown.size() || colon >= 9) return std::nullopt;
-  std::u32string label;
-  for (std::size_t i = 0; i < colon; ++i) label += ascii_lower(shown[i].code);
-  bool question = label == U"q" || label == U"question";
-  if (!question && label != U"a" && label != U"answer") return std::nullopt;
-  return std::make_pair(
-      question,
-      trimmed(SourceText(shown.begin() + static_cast<std::ptrdiff_t>(colon) + 1, shown.end())));
+  std::optional<cards::QuestionAnswerLine> found = cards::question_answer_line(code_points(line));
+  if (!found) return std::nullopt;
+  return std::make_pair(found->question, placed(found->text, line));
 }
 
-// Where "::" parts a question from its answer on one line: outside code spans and cloze
-// deletions, not part of ":::", with text on both sides.
 std::optional<std::size_t> inline_separator(const SourceText& line) {
-  bool code = false;
-  int braces = 0;
-  std::optional<std::size_t> found;
-  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-    char32_t c = line[i].code;
-    if (c == U'`') code = !code;
-    if (code) continue;
-    if (c == U'{' && line[i + 1].code == U'{') ++braces;
-    if (c == U'}' && line[i + 1].code == U'}' && braces > 0) --braces;
-    if (braces > 0 || c != U':' || line[i + 1].code != U':') continue;
-    bool triple =
-        (i > 0 && line[i - 1].code == U':') || (i + 2 < line.size() && line[i + 2].code == U':');
-    if (triple) return std::nullopt;
-    found = i;
-    break;
-  }
-  if (!found) return std::nullopt;
-  SourceText left(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(*found));
-  SourceText right(line.begin() + static_cast<std::ptrdiff_t>(*found) + 2, line.end());
-  if (is_blank_text(left) || is_blank_text(right)) return std::nullopt;
-  return found;
+  return cards::inline_separator(code_points(line));
 }
 
 bool is_rule(const SourceText& line) {
@@ -734,8 +563,7 @@ bool is_markdown_heading(const SourceText& line) {
 }
 
 bool reads_as_card(const SourceText& line) {
-  return is_markdown_heading(line) || is_question_answer_line(line) ||
-         inline_separator(line).has_value();
+  return cards::reads_as_card(code_points(line));
 }
 
 bool is_question_answer_line(const SourceText& line) {

@@ -184,14 +184,6 @@ SourceText join_lines(const std::vector<SourceText>& lines) {
   return text;
 }
 
-bool is_blank(char32_t code) {
-  return code == U' ' || code == U'\t' || code == U'\u3000';
-}
-
-char32_t ascii_lower(char32_t code) {
-  return code >= U'A' && code <= U'Z' ? code - U'A' + U'a' : code;
-}
-
 namespace {
 
 bool is_blank_or_line_end(const SourceChar& c) {

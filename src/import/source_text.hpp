@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cards/characters.hpp"
 #include "encoding/utf8.hpp"
 
 namespace memora::import {
@@ -124,8 +125,8 @@ std::vector<SourceText> split_lines(const SourceText& text);
 // The lines joined with '\n' between them.
 SourceText join_lines(const std::vector<SourceText>& lines);
 
-bool is_blank(char32_t code);         // a blank, a tab or an ideographic space
-char32_t ascii_lower(char32_t code);  // A to Z as a to z, every other character as it is
+using cards::ascii_lower;
+using cards::is_blank;
 SourceText trimmed(const SourceText& text);
 // Whether the text holds nothing but blanks and line ends: what trimmed makes empty.
 bool is_blank_text(const SourceText& text);

@@ -239,9 +239,14 @@ int run(CommandLine command) {
   // the collection's directory is entered.
   // This device's own log, which a session appends to, and every log of the collection.
   Logs logs;
-  std::string own = command.log_path
-                        ? *command.log_path
-                        : default_log_path(command.directory, device_name(command.device));
+  // Only a run that appends may make the state directory; a report leaves no trace.
+  StateUse state =
+      command.mode == CommandLine::Mode::study || command.mode == CommandLine::Mode::unsuspend
+          ? StateUse::made_when_needed
+          : StateUse::read_only;
+  std::string own = command.log_path ? *command.log_path
+                                     : default_log_path(command.directory,
+                                                        device_name(command.device, state), state);
   own = std::filesystem::absolute(own).string();
   for (const std::string& path : collection_log_paths(command.directory)) {
     logs.paths.push_back(std::filesystem::absolute(path).string());

@@ -150,7 +150,12 @@ bool still_as_read(const LogWriter& log, const History& history) {
 
 int unsuspend(const CommandLine& command, const Collection& collection, History history,
               const Scheduler& scheduler, const Logs& logs, long today) {
-  std::optional<CardId> id = parse_card_id(command.unsuspend_card);
+  // The id as typed or pasted: upper-case hex digits are taken as well (the log writes lower).
+  std::string typed = command.unsuspend_card;
+  for (char& c : typed) {
+    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+  }
+  std::optional<CardId> id = parse_card_id(typed);
   CardIndex index(collection.cards);
   long card = id ? index.find(*id) : -1;
   if (card < 0) {

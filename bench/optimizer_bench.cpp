@@ -14,10 +14,10 @@
 #include <sstream>
 #include <string>
 
+#include "review/parameter_file.hpp"
 #include "study/optimizer/fit_loss.hpp"
 #include "study/optimizer/optimizer.hpp"
 #include "study/optimizer/review_histories.hpp"
-#include "study/parameter_file.hpp"
 #include "study/simulated_learner.hpp"
 
 namespace {

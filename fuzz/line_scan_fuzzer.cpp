@@ -22,7 +22,7 @@ using check::ScannedLine;
 void require_same_facts(const ScannedLine& a, const ScannedLine& b, bool both_looked_for_utf8,
                         const std::string& what) {
   require(a.utf8 == b.utf8 || !both_looked_for_utf8, what + ": UTF-8");
-  require(a.bytes == b.bytes && a.printed_bytes == b.printed_bytes &&
+  require(a.bytes == b.bytes && a.work_file_breaks == b.work_file_breaks &&
               a.control_bytes == b.control_bytes && a.first_control == b.first_control &&
               a.first_control_byte == b.first_control_byte &&
               a.first_non_cp932 == b.first_non_cp932 && a.non_cp932_byte == b.non_cp932_byte &&
@@ -51,16 +51,10 @@ ScannedLine scanned_in_pieces(std::string_view line, std::size_t piece_size) {
 
 // The facts that plainly follow from the line's bytes.
 void require_counted(const ScannedLine& scanned, std::string_view line) {
-  std::uint64_t printed = 0;
   std::uint64_t controls = 0;
-  for (char c : line) {
-    auto byte = static_cast<unsigned char>(c);
-    printed += byte >= 0x20;
-    controls += is_control_byte(byte);
-  }
+  for (char c : line) controls += is_control_byte(static_cast<unsigned char>(c));
   std::string text(line);
-  require(scanned.bytes == line.size() && scanned.printed_bytes == printed &&
-              scanned.control_bytes == controls,
+  require(scanned.bytes == line.size() && scanned.control_bytes == controls,
           "byte counts of " + text);
   require(scanned.ascii == std::all_of(line.begin(), line.end(),
                                        [](char c) { return static_cast<unsigned char>(c) < 0x80; }),

@@ -140,6 +140,32 @@ std::vector<SourceText> rendered_lines(const SourceText& text, int number, bool 
   return split_lines(out);
 }
 
+// The line without the markers of formulas ("[latex]...[/latex]", "[$]...[/$]",
+// "[$$]...[/$$]"): the viewer cannot typeset them, and their source is what a learner can read.
+SourceText without_formula_markers(const SourceText& line) {
+  static constexpr std::u32string_view kMarkers[] = {U"[latex]", U"[/latex]", U"[$$]",
+                                                     U"[/$$]",   U"[$]",      U"[/$]"};
+  SourceText out;
+  for (std::size_t i = 0; i < line.size();) {
+    bool marker = false;
+    if (line[i].code == U'[') {
+      for (std::u32string_view name : kMarkers) {
+        if (line.size() - i < name.size()) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < name.size() && same; ++k) {
+          same = ascii_lower(line[i + k].code) == name[k];
+        }
+        if (!same) continue;
+        i += name.size();
+        marker = true;
+        break;
+      }
+    }
+    if (!marker) out.push_back(line[i++]);
+  }
+  return out;
+}
+
 // The lines with their markup undone. A question that only sound filled (a listening card)
 // would be empty: the names of its sounds stand in it instead, as pictures' names do.
 std::vector<SourceText> marked_up(std::vector<SourceText> lines, FuriganaStyle style,
@@ -154,7 +180,8 @@ std::vector<SourceText> marked_up(std::vector<SourceText> lines, FuriganaStyle s
   std::vector<SourceText> result = split_lines(without_html_comments(join_lines(lines)));
   SourceText sounds;
   for (SourceText& line : result) {
-    line = bracket_furigana(without_sound(line, question ? &sounds : nullptr), style);
+    line = bracket_furigana(
+        without_sound(without_formula_markers(line), question ? &sounds : nullptr), style);
     while (!line.empty() && is_blank(line.back().code)) line.pop_back();
   }
   trim_blank_lines(result);
@@ -247,10 +274,26 @@ Card cloze_card(const Card& card, int number) {
   return made;
 }
 
+std::set<int> cloze_numbers(const SourceText& text) {
+  std::set<int> numbers;
+  cloze_numbers(text, numbers);
+  return numbers;
+}
+
+SourceText cloze_side(const SourceText& text, int number, bool question) {
+  SourceText out;
+  render_cloze(text, number, question, out);
+  return out;
+}
+
+void apply_line_markup(Card& card, FuriganaStyle style) {
+  card.question = marked_up(std::move(card.question), style, true);
+  card.answer = marked_up(std::move(card.answer), style, false);
+}
+
 void apply_card_markup(Deck& deck, FuriganaStyle style) {
   for (Card& card : deck.cards) {
-    card.question = marked_up(std::move(card.question), style, true);
-    card.answer = marked_up(std::move(card.answer), style, false);
+    apply_line_markup(card, style);
     const SourceChar* brace = first_brace(card.question);
     if (!brace) continue;
     std::set<int> numbers;

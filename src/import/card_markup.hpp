@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -35,10 +36,21 @@ SourceText bracket_furigana(const SourceText& line, FuriganaStyle style);
 // cards of.
 bool holds_cloze(const std::vector<SourceText>& question);
 
+// The numbers of the cloze deletions ("{{c1::text}}", "{{c2::text::hint}}") a text holds.
+std::set<int> cloze_numbers(const SourceText& text);
+// The text as cloze card `number` shows it: that number's deletions as "[...]" (or "[hint]") on
+// the question side, marked "【text】" on the answer side; every other deletion as its text.
+SourceText cloze_side(const SourceText& text, int number, bool question);
+
+// The markup of one card undone as apply_card_markup does, but for cloze deletions: for cards
+// whose deletions were rendered already.
+void apply_line_markup(Card& card, FuriganaStyle style);
+
 // Turns the flash-card markup of every card of a deck into what a learner expects to see:
 // "[sound:...]" references are removed (MEMORA plays no sound; a question that only sound
 // filled shows "[音声 NAME]" instead, so that it is not empty), HTML comments go, furigana is
-// written as style says, and a question holding cloze deletions ("{{c1::text}}",
+// written as style says, the markers of formulas ("[latex]", "[/latex]", "[$]", "[/$]", "[$$]",
+// "[/$$]") go and their source stays, and a question holding cloze deletions ("{{c1::text}}",
 // "{{c1::text::hint}}") becomes one card per cloze number: its question shows that number's
 // deletions as "[...]" (or "[hint]") and the others as plain text, its answer the whole text
 // with the deletions marked "【text】", followed by the card's own answer lines. Such a card keeps

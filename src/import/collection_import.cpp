@@ -27,6 +27,7 @@
 #include "import/index_file.hpp"
 #include "import/markdown_reader.hpp"
 #include "import/marker_reader.hpp"
+#include "import/package/package_reader.hpp"
 #include "import/reversed_deck.hpp"
 #include "import/review_history.hpp"
 #include "import/source_record.hpp"
@@ -212,6 +213,15 @@ std::string read_source(const std::string& path) {
   }
 }
 
+// Refuses a source that is no regular file before anything reads it: a FIFO is never waited for.
+void refuse_unless_regular(const std::string& path) {
+  try {
+    ::close(open_regular_file(path));
+  } catch (const std::runtime_error& error) {
+    throw FileRefused({0, 0}, std::string("cannot be read: ") + error.what());
+  }
+}
+
 // The bytes of a file of the collection; one that cannot be read ends the import.
 std::string read_collection_file(const fs::path& path) {
   try {
@@ -272,7 +282,9 @@ std::string entry_title(const SourceFile& source, const Deck& deck, bool strict)
 // Everything an input file gives in one direction, made before anything is written.
 struct PreparedFile {
   bool reversed = false;
-  std::string path_text;  // source_path_text
+  std::string path_text;  // source_path_text, and for a package's deck "::" and its name
+  std::string stem;       // of the DATA files' names, when not the source's
+  std::string shown_as;   // in the summary, when not the source's name
   std::vector<DataFilePart> parts;
   std::string title;
   int approximated = 0;
@@ -381,9 +393,12 @@ std::string data_file_head(const std::string& record) {
 // collection run one after the other.
 class DirectoryLock {
  public:
+  // A directory gone before it could be opened (another import that made it removed it again)
+  // is locked by no one: locks() is false, and the caller makes it anew.
   explicit DirectoryLock(const fs::path& directory)
       : descriptor_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (descriptor_ < 0) {
+      if (errno == ENOENT) return;
       throw std::runtime_error("cannot open " + directory.string() + ": " + std::strerror(errno));
     }
     while (::flock(descriptor_, LOCK_EX) != 0) {
@@ -393,7 +408,9 @@ class DirectoryLock {
       throw std::runtime_error("cannot lock " + directory.string() + ": " + std::strerror(error));
     }
   }
-  ~DirectoryLock() { ::close(descriptor_); }  // closing releases the lock
+  ~DirectoryLock() {
+    if (descriptor_ >= 0) ::close(descriptor_);  // closing releases the lock
+  }
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
 
@@ -402,8 +419,9 @@ class DirectoryLock {
   bool locks(const fs::path& directory) const {
     struct stat locked {};
     struct stat named {};
-    return ::fstat(descriptor_, &locked) == 0 && ::stat(directory.c_str(), &named) == 0 &&
-           locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
+    return descriptor_ >= 0 && ::fstat(descriptor_, &locked) == 0 &&
+           ::stat(directory.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
+           locked.st_ino == named.st_ino;
   }
 
  private:
@@ -524,7 +542,9 @@ class Collection {
         std::string line =
             source_record(prepared.path_text, static_cast<int>(n), prepared.reversed);
         std::string name =
-            data_file_for(part_stem(source, n, prepared.reversed), line, claim.notes);
+            data_file_for(part_stem(prepared.stem.empty() ? safe_stem(source) : prepared.stem, n,
+                                    prepared.reversed),
+                          line, claim.notes);
         if (!written_.insert(ascii_case_key(name)).second) {
           throw FileRefused({0, 0}, "a file of the same name was imported into " + name +
                                         " by this command already; rename one of them");
@@ -557,7 +577,7 @@ class Collection {
       const DataFilePart& part = prepared.parts[n - 1];
       const std::string& name = names[n - 1];
       FileOutcome outcome;
-      outcome.file = source;
+      outcome.file = prepared.shown_as.empty() ? source : prepared.shown_as;
       outcome.reversed = prepared.reversed;
       outcome.part = static_cast<int>(n);
       outcome.parts = static_cast<int>(count);
@@ -697,8 +717,8 @@ class Collection {
 
   // The stem of part n of a source's DATA files: "words", then "words-2", ...; "words-rev",
   // "words-rev-2", ... for the cards asked the other way.
-  static std::string part_stem(const std::string& source, std::size_t n, bool reversed) {
-    std::string stem = safe_stem(source) + (reversed ? "-rev" : "");
+  static std::string part_stem(const std::string& source_stem, std::size_t n, bool reversed) {
+    std::string stem = source_stem + (reversed ? "-rev" : "");
     return n == 1 ? stem : stem + "-" + std::to_string(n);
   }
 
@@ -795,6 +815,64 @@ class Collection {
   std::vector<Put> puts_;
 };
 
+// A package: one source per deck, each with the package's path and the deck's name in its
+// source record, all of them made before any is written; then the review history, under the ids
+// memora-study gives the questions written.
+std::vector<FileOutcome> import_package(Collection& collection, const SourceFile& source,
+                                        const ImportOptions& options) {
+  Package package = read_package(source.path, options.furigana);
+  std::string path_text = source_path_text(source.path);
+  std::vector<PreparedFile> prepared;
+  for (PackageDeck& deck : package.decks) {
+    PreparedFile file;
+    file.path_text = path_text + "::" + percent_escaped(deck.name, "#");
+    file.stem = safe_stem(deck.name + ".deck");
+    file.shown_as = source.path + " [" + deck.name + "]";
+    TextEncoder encoder(!options.strict);
+    std::size_t header_lines = line_count(source_record(file.path_text, 2, false)) + 1;
+    SourceFile titled = source;
+    if (source.title && package.decks.size() > 1) titled.title = *source.title + " " + deck.name;
+    file.title = entry_title(titled, deck.deck, options.strict);
+    std::size_t questions = deck.deck.plain_cards.size() + deck.deck.cards.size();
+    std::optional<EarlierParts> earlier =
+        collection.earlier_parts(file.path_text, false, questions);
+    file.parts = data_file_parts(deck.deck, encoder, header_lines, earlier ? &*earlier : nullptr,
+                                 &deck.places);
+    file.approximated = encoder.approximated();
+    file.replaced = encoder.replaced();
+    file.warnings = replacement_warnings(encoder);
+    file.notes = marked_card_notes(deck, file.parts.size(), options.history);
+    prepared.push_back(std::move(file));
+  }
+  prepared.front().notes.insert(prepared.front().notes.begin(), package.notes.begin(),
+                                package.notes.end());
+  if (options.reverse) {
+    prepared.front().notes.push_back(
+        "a package's cards ask as its note types say: --reverse and --both are for files of cards");
+  }
+  // Every deck is named and weighed before any is written: a deck refused writes none.
+  std::vector<Collection::Claim> claims;
+  try {
+    for (const PreparedFile& file : prepared) claims.push_back(collection.claim(source.path, file));
+  } catch (const FileRefused&) {
+    for (const Collection::Claim& claim : claims) collection.release(claim);
+    throw;
+  }
+  std::vector<FileOutcome> outcomes;
+  std::vector<std::vector<std::string>> deck_files;
+  for (std::size_t n = 0; n < prepared.size(); ++n) {
+    deck_files.emplace_back();
+    for (FileOutcome& outcome : collection.add(source.path, prepared[n], claims[n])) {
+      deck_files.back().push_back(outcome.data_file);
+      outcomes.push_back(std::move(outcome));
+    }
+  }
+  std::vector<std::string> notes =
+      record_history(package, deck_files, options.directory, options.history);
+  outcomes.front().notes.insert(outcomes.front().notes.end(), notes.begin(), notes.end());
+  return outcomes;
+}
+
 }  // namespace
 
 std::vector<FileOutcome> import_files(const std::vector<SourceFile>& files,
@@ -810,6 +888,13 @@ std::vector<FileOutcome> import_files(const std::vector<SourceFile>& files,
   for (const SourceFile& source : files) {
     std::vector<PreparedFile> directions;
     try {
+      refuse_unless_regular(source.path);
+      if (is_package_file(source.path)) {
+        for (FileOutcome& outcome : import_package(collection, source, options)) {
+          outcomes.push_back(std::move(outcome));
+        }
+        continue;
+      }
       auto earlier_parts = [&](const std::string& path_text, bool reversed, std::size_t questions) {
         return collection.earlier_parts(path_text, reversed, questions);
       };

@@ -20,6 +20,7 @@ struct ImportOptions {
   bool replace = false;
   bool forward = true;   // the cards as the file asks them
   bool reverse = false;  // the cards asked the other way, a deck of their own (NAME-rev.dat)
+  bool history = true;   // write a package's review history to the collection's review log
   std::optional<FileKind> kind;  // instead of detect_file_kind
   FuriganaStyle furigana = FuriganaStyle::reading;
   DelimitedChoices delimited;

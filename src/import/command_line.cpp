@@ -116,6 +116,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     } else if (name == "--replace") {
       no_value();
       command.options.replace = true;
+    } else if (name == "--no-history") {
+      no_value();
+      command.options.history = false;
     } else if (name == "--approximate" || name == "--strict") {
       no_value();
       command.options.strict = name == "--strict";

@@ -97,7 +97,8 @@ std::string question_marker(int n) {
 }
 
 std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,
-                                          std::size_t header_lines, EarlierParts* earlier) {
+                                          std::size_t header_lines, EarlierParts* earlier,
+                                          std::vector<QuestionPlace>* places) {
   if (deck.cards.empty() && deck.plain_cards.empty()) {
     throw FileRefused({0, 0}, "the file holds no question");
   }
@@ -132,6 +133,7 @@ std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,
     part.lines.count += count;
     work_files[p].add(count + 1);
     last_part = p;
+    if (places) places->push_back({static_cast<std::uint32_t>(p), part.questions});
   };
   // With an earlier import, the cards wait in made, one after the other, until every question of
   // the deck is known to be an earlier one or a new one.

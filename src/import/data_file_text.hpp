@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -44,6 +45,12 @@ class EarlierParts {
 // The questions of a DATA file memora-import wrote, added to earlier as those of part.
 void add_earlier_questions(std::string_view data_file, int part, EarlierParts& earlier);
 
+// Where a question of a deck went: its DATA file part (from 0) and its number in it (from 1).
+struct QuestionPlace {
+  std::uint32_t part = 0;
+  int number = 0;
+};
+
 // The DATA files of a deck, as many as MEMORA's work files need: each holds at most 9999
 // questions (numbers have four digits) and makes at most 999 work files. A part's lines are, in
 // the first part, the preamble, then for each card its marker line (numbered from Q#0001# in
@@ -55,9 +62,10 @@ void add_earlier_questions(std::string_view data_file, int part, EarlierParts& e
 // that its plain cards view must live until then. With earlier, every card is made before any is
 // placed: a question of the earlier import goes into the part it stood in, and a new one into the
 // part of the question before it when that part has room besides the deck's earlier questions
-// still to be placed there, else into the next part with room, else into a new last part.
+// still to be placed there, else into the next part with room, else into a new last part. With
+// places, the place of each question, in the deck's order of questions, is added to it.
 std::vector<DataFilePart> data_file_parts(Deck& deck, TextEncoder& encoder,
-                                          std::size_t header_lines,
-                                          EarlierParts* earlier = nullptr);
+                                          std::size_t header_lines, EarlierParts* earlier = nullptr,
+                                          std::vector<QuestionPlace>* places = nullptr);
 
 }  // namespace memora::import

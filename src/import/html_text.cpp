@@ -140,13 +140,30 @@ class TextBuilder {
   void block_boundary(SourcePosition at) {
     if (!at_line_start_) line_break(at);
   }
+  // The text with each line's blanks at its end gone and without empty lines at its start and
+  // end, made in place in one pass; a line break stands where join_lines would put it, at the end
+  // of the line before.
   SourceText finish() {
-    std::vector<SourceText> lines = split_lines(text_);
-    for (SourceText& line : lines) {
-      while (!line.empty() && is_blank(line.back().code)) line.pop_back();
+    std::size_t kept = 0;
+    std::size_t line_start = 0;
+    auto end_line = [&] {
+      while (kept > line_start && is_blank(text_[kept - 1].code)) --kept;
+    };
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+      if (text_[i].code != U'\n') {
+        text_[kept++] = text_[i];
+        continue;
+      }
+      end_line();
+      if (kept == 0) continue;  // an empty line at the start
+      SourcePosition at = kept > line_start ? text_[kept - 1].at : SourcePosition{};
+      text_[kept++] = {U'\n', at};
+      line_start = kept;
     }
-    trim_blank_lines(lines);
-    return join_lines(lines);
+    end_line();
+    while (kept > 0 && text_[kept - 1].code == U'\n') --kept;
+    text_.resize(kept);
+    return std::move(text_);
   }
 
  private:
@@ -208,6 +225,43 @@ SourceText attribute_value(const SourceText& text, const Tag& tag, std::string_v
   return {};
 }
 
+// Whether a tag's style hides its element: "display:none" (any case, blanks allowed around the
+// colon) among its declarations.
+bool hides_element(const SourceText& text, const Tag& tag) {
+  std::string style;
+  for (const SourceChar& c : attribute_value(text, tag, "style")) {
+    if (!is_html_space(c.code))
+      style += static_cast<char>(c.code < 0x80 ? ascii_lower(c.code) : U'?');
+  }
+  for (std::size_t at = style.find("display:none"); at != std::string::npos;
+       at = style.find("display:none", at + 1)) {
+    std::size_t end = at + 12;
+    bool starts = at == 0 || style[at - 1] == ';';
+    bool ends = end == style.size() || style[end] == ';' || style[end] == '!';
+    if (starts && ends) return true;
+  }
+  return false;
+}
+
+// The index after the end tag that closes the element whose start tag ends before i: elements
+// of the same name inside it are counted, so that a hidden <div> holding <div>s goes whole.
+std::size_t after_element(const SourceText& text, std::size_t i, const std::string& name) {
+  int depth = 1;
+  for (; i < text.size(); ++i) {
+    if (text[i].code != U'<') continue;
+    std::optional<Tag> tag = tag_at(text, i);
+    if (!tag || tag->name != name) continue;
+    depth += tag->closing ? -1 : 1;
+    if (depth == 0) return tag->end;
+    i = tag->end - 1;
+  }
+  return text.size();
+}
+
+// Elements that have no end tag: hiding one hides the tag alone.
+constexpr std::array<std::string_view, 6> kVoidElements = {"br",    "hr",   "img",
+                                                           "input", "meta", "wbr"};
+
 // The last part of a picture's address: "media/x.jpg" is "x.jpg".
 SourceText picture_name(const SourceText& src) {
   std::size_t begin = src.size();
@@ -231,6 +285,10 @@ SourceText html_to_text(const SourceText& html, FuriganaStyle style,
     if (c.code == U'<') {
       if (std::optional<Tag> tag = tag_at(html, i)) {
         i = tag->end;
+        if (!tag->closing && hides_element(html, *tag)) {
+          if (!one_of(kVoidElements, tag->name)) i = after_element(html, i, tag->name);
+          continue;
+        }
         if (tag->name == "br") {
           builder.line_break(c.at);
         } else if (tag->name == "img" && !tag->closing) {

@@ -80,31 +80,26 @@ bool StudiedCards::contains(study::CardId card) {
 
 void StudiedCards::read() {
   reviews_.emplace();
-  std::vector<std::string> logs;
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(collection_, error)) {
-    std::string name = entry.path().filename().string();
-    bool device_log = name.starts_with("memora-study.") && name.ends_with(".log");
-    if (device_log && entry.is_regular_file(error)) logs.push_back(entry.path().string());
-  }
-  std::sort(logs.begin(), logs.end());
-  std::string state = study::state_log_path(collection_.string());
-  if (fs::is_regular_file(state, error)) logs.push_back(state);
-  std::unordered_set<std::string> read;  // a log met twice (a link) counts once
-  std::vector<std::string> warnings;     // a malformed line is the study program's to report
-  for (const std::string& log : logs) {
-    if (!read.insert(fs::weakly_canonical(log, error).string()).second) continue;
+  std::vector<std::string> warnings;  // a malformed line is the study program's to report
+  for (const std::string& log : study::collection_log_paths(collection_.string())) {
+    // Each card's lines in this log that no undo took back, 'r' a review and 'a' an action
+    // (suspend, bury, unsuspend): an undo takes back the latest of either.
+    std::unordered_map<study::CardId, std::string> lines;
     study::read_log(
         log,
         [&](long, const study::LogEntry& entry) {
-          long& reviews = (*reviews_)[entry.card];
-          if (entry.kind == study::LogEntry::Kind::review) {
-            ++reviews;
-          } else if (reviews > 0) {
-            --reviews;
+          std::string& kinds = lines[entry.card];
+          if (entry.kind == study::LogEntry::Kind::undo) {
+            if (!kinds.empty()) kinds.pop_back();
+          } else {
+            kinds += entry.kind == study::LogEntry::Kind::review ? 'r' : 'a';
           }
         },
         warnings);
+    for (const auto& [card, kinds] : lines) {
+      long reviews = std::count(kinds.begin(), kinds.end(), 'r');
+      if (reviews > 0) (*reviews_)[card] += reviews;
+    }
   }
 }
 

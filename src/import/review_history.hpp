@@ -27,7 +27,8 @@ class StudiedCards {
   void read();
 
   std::filesystem::path collection_;
-  std::optional<std::unordered_map<study::CardId, long>> reviews_;  // left after the undos
+  // The reviews left after the undos, of the cards that have one.
+  std::optional<std::unordered_map<study::CardId, long>> reviews_;
 };
 
 // What writing new text over a DATA file costs its studied cards.

@@ -119,21 +119,6 @@ std::string device_log_file_name(const std::string& device) {
   return "memora-study." + device + ".log";
 }
 
-std::vector<std::string> collection_log_paths(const std::string& collection_directory) {
-  std::vector<std::string> paths;
-  if (DIR* directory = ::opendir(collection_directory.c_str())) {
-    while (const dirent* entry = ::readdir(directory)) {
-      std::string_view name = entry->d_name;
-      if (name.size() >= 16 && name.starts_with("memora-study") && name.ends_with(".log")) {
-        paths.push_back(collection_directory + "/" + std::string(name));
-      }
-    }
-    ::closedir(directory);
-  }
-  std::sort(paths.begin(), paths.end());
-  return paths;
-}
-
 std::string state_log_name(const std::string& absolute_collection_path) {
   std::string name;
   std::size_t start = absolute_collection_path.find_first_not_of('/');
@@ -179,6 +164,26 @@ std::string default_log_path(const std::string& collection_directory, const std:
   }
   if (state == StateUse::made_when_needed) make_directories(state_directory());
   return state_log_path(collection_directory);
+}
+
+std::vector<std::string> collection_log_paths(const std::string& collection_directory) {
+  std::vector<std::string> paths;
+  if (DIR* directory = ::opendir(collection_directory.c_str())) {
+    while (const dirent* entry = ::readdir(directory)) {
+      std::string_view name = entry->d_name;
+      if (name.size() >= 16 && name.starts_with("memora-study") && name.ends_with(".log")) {
+        paths.push_back(collection_directory + "/" + std::string(name));
+      }
+    }
+    ::closedir(directory);
+  }
+  std::sort(paths.begin(), paths.end());
+  // The log kept in the state directory while the collection could not be written: its history
+  // is the collection's too, whether the collection can be written now or not.
+  std::string state = state_log_path(collection_directory);
+  struct stat status {};
+  if (::lstat(state.c_str(), &status) == 0) paths.push_back(state);
+  return paths;
 }
 
 }  // namespace memora::study

@@ -24,10 +24,6 @@ std::string device_name(const std::optional<std::string>& given,
 // "memora-study.NAME.log", the log a device appends to.
 std::string device_log_file_name(const std::string& device);
 
-// Every log of the collection, "memora-study*.log" (the single log of before, the devices' logs,
-// a sync tool's copies of them), sorted by name.
-std::vector<std::string> collection_log_paths(const std::string& collection_directory);
-
 // Where a device's review log lives, the one its sessions append to: memora-study.DEVICE.log in
 // the collection when it is there (whether it can be written or not) or the collection can be
 // written; otherwise under
@@ -40,6 +36,12 @@ std::string default_log_path(const std::string& collection_directory, const std:
 
 // The collection's log in the state directory, whether it exists or not; nothing is created.
 std::string state_log_path(const std::string& collection_directory);
+
+// Every review log the collection has, the one list that memora-study and memora-import read:
+// each "memora-study*.log" of the collection (the single log of before, the devices' logs, a sync
+// tool's copies of them) sorted by name, then the collection's log in the state directory when it
+// is there. Anything of such a name is listed, links and FIFOs too, for its reader to refuse.
+std::vector<std::string> collection_log_paths(const std::string& collection_directory);
 
 // The file name for a collection's absolute path in the state directory.
 std::string state_log_name(const std::string& absolute_collection_path);

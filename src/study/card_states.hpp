@@ -6,9 +6,9 @@
 
 #include "review/fsrs.hpp"
 #include "review/review_log.hpp"
+#include "review/scheduler.hpp"
 #include "review/study_day.hpp"
 #include "study/collection.hpp"
-#include "study/scheduler.hpp"
 
 namespace memora::study {
 

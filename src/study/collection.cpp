@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <set>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -12,6 +11,7 @@
 #include "data/data_line.hpp"
 #include "data/index_lines.hpp"
 #include "encoding/cp932.hpp"
+#include "review/data_file_questions.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/file_name.hpp"
 #include "textfile/input_file.hpp"
@@ -51,45 +51,13 @@ bool chosen(const std::string& data_file_name, const std::vector<std::string>& n
   return false;
 }
 
-// The cards of one DATA file, by the conversion's marker rules: a question marker line starts a
-// question, an answer marker line ends its text; lines before the first question belong to none.
+// The cards of one DATA file.
 void read_deck_cards(const Deck& deck, std::uint32_t deck_index, std::vector<Card>& cards) {
-  InputFile file;
-  file.open(deck.data_file_name);
-  std::unordered_map<std::uint64_t, int> occurrences;  // text hash -> questions with that text
-  std::vector<std::string> question;
-  bool in_question_text = false;
-  std::uint32_t number = 0;
-  std::uint64_t marker_position = 0;
-
-  auto finish_question = [&] {
-    if (number == 0) return;
-    int occurrence = ++occurrences[question_text_hash(question)];
-    cards.push_back({card_id(deck.data_file_name, question, occurrence), deck_index, number,
-                     marker_position, static_cast<std::uint32_t>(occurrence)});
-    question.clear();
-  };
-
-  for (;;) {
-    std::uint64_t position = file.position();
-    std::optional<std::string> line = file.read_line();
-    if (!line) break;
-    switch (classify_data_line(*line)) {
-      case DataLineKind::question_marker:
-        finish_question();
-        ++number;
-        marker_position = position;
-        in_question_text = true;
-        break;
-      case DataLineKind::answer_marker:
-        in_question_text = false;
-        break;
-      case DataLineKind::text:
-        if (in_question_text) question.push_back(std::move(*line));
-        break;
-    }
-  }
-  finish_question();
+  for_each_data_file_question(deck.data_file_name, deck.data_file_name,
+                              [&](const DataFileQuestion& question) {
+                                cards.push_back({question.id, deck_index, question.number,
+                                                 question.marker_position, question.occurrence});
+                              });
 }
 
 }  // namespace

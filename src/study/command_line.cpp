@@ -1,6 +1,6 @@
 #include "study/command_line.hpp"
 
-#include "study/settings.hpp"
+#include "review/settings.hpp"
 
 namespace memora::study {
 

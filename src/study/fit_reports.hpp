@@ -3,9 +3,9 @@
 #include <ostream>
 #include <string>
 
+#include "review/parameter_file.hpp"
 #include "review/study_day.hpp"
 #include "study/optimizer/review_histories.hpp"
-#include "study/parameter_file.hpp"
 
 namespace memora::study {
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "review/fsrs.hpp"
+#include "review/scheduler.hpp"
 #include "review/study_day.hpp"
 #include "study/card_states.hpp"
 #include "study/collection.hpp"
-#include "study/scheduler.hpp"
 
 namespace memora::study {
 

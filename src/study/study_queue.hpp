@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "review/scheduler.hpp"
 #include "study/card_states.hpp"
-#include "study/scheduler.hpp"
 
 namespace memora::study {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "review/review_log.hpp"
+#include "review/scheduler.hpp"
 #include "review/study_day.hpp"
 #include "study/card_states.hpp"
 #include "study/collection.hpp"
-#include "study/scheduler.hpp"
 #include "study/study_queue.hpp"
 
 namespace memora::study {

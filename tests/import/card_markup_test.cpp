@@ -99,6 +99,13 @@ TEST(CardMarkup, SoundGoesCommentsGoAndFuriganaIsRead) {
   EXPECT_EQ(utf8_lines(deck.cards[0].answer), Lines{"cat"});
 }
 
+TEST(CardMarkup, FormulasKeepTheirSourceWithoutTheirMarkers) {
+  Deck deck =
+      one_card("[latex]\\frac{a}{b}[/latex] and [$]x^2[/$]", "[$$]\\sum[/$$] [LaTeX]y[/LATEX]");
+  EXPECT_EQ(utf8_lines(deck.cards[0].question), Lines{"\\frac{a}{b} and x^2"});
+  EXPECT_EQ(utf8_lines(deck.cards[0].answer), Lines{"\\sum y"});
+}
+
 TEST(CardMarkup, AQuestionOfSoundAloneShowsTheSoundsName) {
   Deck deck = one_card("[sound:neko.mp3]", "猫 [sound:neko2.mp3]");
   EXPECT_EQ(utf8_lines(deck.cards[0].question), Lines{"[音声 neko.mp3]"});

@@ -39,7 +39,13 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"<img src=\"media/cat.jpg\">[sound:neko.mp3]", "[画像 cat.jpg][sound:neko.mp3]"},
         HtmlCase{"<IMG alt=x SRC='a b.png'/>", "[画像 a b.png]"},
         HtmlCase{"<ruby>漢字<rp>(</rp><rt>かんじ</rt><rp>)</rp></ruby>です", "漢字(かんじ)です"},
-        HtmlCase{"<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>", "a b\nc"}));
+        HtmlCase{"<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>", "a b\nc"},
+        // Elements hidden by their style go with what they hold, nested ones of their name too;
+        // a hidden block breaks no line, as it makes no box.
+        HtmlCase{"a<div style=\"display:none\">x<div>y</div>z</div>b", "ab"},
+        HtmlCase{"<span style='color: red; DISPLAY : none !important'>x</span>shown", "shown"},
+        HtmlCase{"<img style=\"display:none\" src=\"x.png\">after", "after"},
+        HtmlCase{"<span style=\"display:none-ish\">kept</span>", "kept"}));
 
 TEST(HtmlToText, RubyWithoutItsReadingAndThePlaceOfEachPicture) {
   std::vector<SourcePosition> pictures;

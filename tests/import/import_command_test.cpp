@@ -180,18 +180,21 @@ TEST_F(ImportCommand, FifosAreNeverWaitedFor) {
       {"a FIFO as index.dat", "index.dat", 1, "index.dat: it is not a regular file"},
       {"a FIFO as input file", "late.csv", 1,
        "late.csv: error: cannot be read: it is not a regular file"},
+      {"a FIFO named as a package", "late.apkg", 1,
+       "late.apkg: error: cannot be read: it is not a regular file"},
   };
   for (const Case& c : cases) {
     Folder collection;
     std::string fifo = c.fifo;
     if (fifo == "f.dat")
       collection.write("index.dat", "t\r\nScreen height: 24\r\n#0001 f.dat  f\r\n");
-    const Folder& home = fifo == "late.csv" ? sources_ : collection;
+    bool input = fifo.starts_with("late.");
+    const Folder& home = input ? sources_ : collection;
     ASSERT_EQ(::mkfifo((home / fifo).c_str(), 0600), 0) << c.what;
     std::string into = collection.path().string() + "/";
-    Outcome outcome = run(sources_.path(), "timeout 20 " + shell_quoted(MEMORA_IMPORT_BINARY) +
-                                               " --into " + shell_quoted(into) + " words.csv" +
-                                               (fifo == "late.csv" ? " late.csv" : ""));
+    Outcome outcome =
+        run(sources_.path(), "timeout 20 " + shell_quoted(MEMORA_IMPORT_BINARY) + " --into " +
+                                 shell_quoted(into) + " words.csv" + (input ? " " + fifo : ""));
     EXPECT_EQ(outcome.status, c.status) << c.what << "\n" << outcome.err;
     std::string shown = c.status == 0 ? outcome.out : outcome.err;
     std::string expected = c.expected;
@@ -201,7 +204,7 @@ TEST_F(ImportCommand, FifosAreNeverWaitedFor) {
     EXPECT_NE(shown.find(expected), std::string::npos) << c.what << "\n" << shown;
     struct stat status {};
     EXPECT_TRUE(::stat((home / fifo).c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) << c.what;
-    if (fifo == "late.csv") std::filesystem::remove(sources_ / fifo);
+    if (input) std::filesystem::remove(sources_ / fifo);
   }
 }
 

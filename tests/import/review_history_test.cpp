@@ -44,10 +44,11 @@ class ImportHistory : public ::testing::Test {
     return import_files({{(sources_ / "words.csv").string(), {}}}, options)[0];
   }
 
-  // Appends a review (or an undo) of the card of words.dat that asks question.
-  void study(const std::string& log, const std::string& question, bool undo = false) {
+  // Appends a review (or an action) of the card of words.dat that asks question.
+  void study(const std::string& log, const std::string& question,
+             study::LogEntry::Kind kind = study::LogEntry::Kind::review) {
     study::LogEntry entry;
-    entry.kind = undo ? study::LogEntry::Kind::undo : study::LogEntry::Kind::review;
+    entry.kind = kind;
     entry.time = 1772323200000;
     entry.card = study::card_id("words.dat", {utf8_to_cp932(question)}, 1);
     entry.data_file_name = "words.dat";
@@ -166,9 +167,10 @@ TEST_F(ImportHistory, BothDirectionsAreWrittenOrNeither) {
 TEST_F(ImportHistory, FewerChangedStudiedCardsAreWrittenAndNamed) {
   for (const char* question : {"犬", "猫", "鳥"})
     study(log_in_collection("memora-study.log"), question);
-  // An undone review leaves the card unstudied.
+  // A suspension keeps the review it follows; an undone review leaves the card unstudied.
+  study(log_in_collection("memora-study.log"), "鳥", study::LogEntry::Kind::suspend);
   study(log_in_collection("memora-study.log"), "魚");
-  study(log_in_collection("memora-study.log"), "魚", true);
+  study(log_in_collection("memora-study.log"), "魚", study::LogEntry::Kind::undo);
   sources_.write("words.csv", "Word,Meaning\n犬,dog\n猫,cat\nことり,bird\nさかな,fish\n");
 
   FileOutcome outcome = import_words();

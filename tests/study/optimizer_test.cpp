@@ -13,11 +13,11 @@
 
 #include "review/fsrs.hpp"
 #include "review/fsrs_model.hpp"
+#include "review/parameter_bounds.hpp"
 #include "review/review_log.hpp"
+#include "review/scheduler.hpp"
 #include "study/card_states.hpp"
 #include "study/collection.hpp"
-#include "study/optimizer/parameter_bounds.hpp"
-#include "study/scheduler.hpp"
 #include "study/simulated_learner.hpp"
 #include "study_fixture.hpp"
 

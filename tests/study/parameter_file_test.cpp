@@ -1,6 +1,6 @@
 // The parameter file: what is refused and how it says so, which parameters a run takes, and the
 // write beside and rename.
-#include "study/parameter_file.hpp"
+#include "review/parameter_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -456,6 +456,15 @@ TEST(ReviewLog, EachMachineHasALogOfItsOwnName) {
       collection_log_paths(dir),
       (std::vector<std::string>{dir + "/memora-study.log", dir + "/memora-study.pc (copy).log",
                                 dir + "/memora-study.pc.log"}));
+  // The collection's log in the state directory, kept while the collection could not be
+  // written, is its history too.
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  std::string kept = state_log_path(dir);
+  CollectionFolder::write_file(kept, "");
+  std::vector<std::string> logs = collection_log_paths(dir);
+  unsetenv("XDG_STATE_HOME");
+  ASSERT_EQ(logs.size(), 4u);
+  EXPECT_EQ(logs.back(), kept);
 }
 
 }  // namespace

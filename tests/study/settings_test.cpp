@@ -1,4 +1,4 @@
-#include "study/settings.hpp"
+#include "review/settings.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -7,9 +7,9 @@
 #include <random>
 
 #include "review/fsrs.hpp"
+#include "review/parameter_bounds.hpp"
 #include "review/review_log.hpp"
 #include "study/optimizer/optimizer.hpp"
-#include "study/optimizer/parameter_bounds.hpp"
 
 namespace memora::study::testing {
 

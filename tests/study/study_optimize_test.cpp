@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "review/parameter_bounds.hpp"
+#include "review/parameter_file.hpp"
 #include "study/fit_reports.hpp"
 #include "study/optimizer/optimizer.hpp"
-#include "study/optimizer/parameter_bounds.hpp"
-#include "study/parameter_file.hpp"
 #include "study/simulated_learner.hpp"
 #include "study_fixture.hpp"
 #include "study_process.hpp"

@@ -5,12 +5,11 @@
 #include <span>
 #include <vector>
 
+#include "review/parameter_bounds.hpp"
 #include "study/optimizer/dual.hpp"
 #include "study/optimizer/review_histories.hpp"
 
 namespace memora::study {
-
-using ParameterList = std::array<double, kParameterCount>;
 
 // The weight of each item in the fit, by review: 0.25 + 0.75 (i / n)^3 for the i-th of the n
 // items of the chosen cards in time order, so that recent reviews count most (a learner's memory

@@ -8,7 +8,7 @@
 
 #include "review/fsrs.hpp"
 #include "review/fsrs_model.hpp"
-#include "study/optimizer/parameter_bounds.hpp"
+#include "review/parameter_bounds.hpp"
 
 namespace memora::study {
 

@@ -1,4 +1,4 @@
-#include "study/settings.hpp"
+#include "review/settings.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <type_traits>
 
-#include "study/regular_file.hpp"
+#include "review/regular_file.hpp"
 #include "textfile/failure.hpp"
 
 namespace memora::study {

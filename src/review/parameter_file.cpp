@@ -1,4 +1,4 @@
-#include "study/parameter_file.hpp"
+#include "review/parameter_file.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "study/optimizer/optimizer.hpp"
-#include "study/optimizer/parameter_bounds.hpp"
-#include "study/regular_file.hpp"
+#include "review/fsrs.hpp"
+#include "review/parameter_bounds.hpp"
+#include "review/regular_file.hpp"
 #include "textfile/failure.hpp"
 
 namespace memora::study {
@@ -105,15 +105,21 @@ ParameterList read_parameter_file(const std::string& path) {
 ParametersInUse parameters_in_use(const std::optional<std::string>& parameter_file,
                                   bool default_parameters) {
   ParametersInUse in_use;
-  in_use.w = default_parameter_list();
+  in_use.w = FsrsParameters{}.w;
   in_use.source = "defaults";
   if (default_parameters) return in_use;
-  std::string path = parameter_file ? *parameter_file : kParameterFileName;
-  if (!parameter_file && ::access(path.c_str(), F_OK) != 0) return in_use;
-  in_use.w = read_parameter_file(path);
-  in_use.source = path;
+  if (!parameter_file) return collection_parameters(".");
+  in_use.w = read_parameter_file(*parameter_file);
+  in_use.source = *parameter_file;
   in_use.defaults = false;
   return in_use;
+}
+
+ParametersInUse collection_parameters(const std::string& collection_directory) {
+  std::string path = collection_directory == "." ? std::string(kParameterFileName)
+                                                 : collection_directory + "/" + kParameterFileName;
+  if (::access(path.c_str(), F_OK) != 0) return parameters_in_use(std::nullopt, true);
+  return parameters_in_use(path, false);
 }
 
 std::string parameter_file_text(const ParameterList& w, const std::string& comment) {

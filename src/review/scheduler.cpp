@@ -1,4 +1,4 @@
-#include "study/scheduler.hpp"
+#include "review/scheduler.hpp"
 
 #include <algorithm>
 #include <climits>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "review/fsrs.hpp"
-#include "study/scheduler.hpp"
+#include "review/scheduler.hpp"
 
 namespace memora::study {
 

@@ -9,6 +9,9 @@
 
 namespace memora::study {
 
+// FSRS-6's parameters, w0 to w20, as the fit and a parameter file give them.
+using ParameterList = std::array<double, kParameterCount>;
+
 // The range each FSRS-6 parameter is kept in, by the fit and by a parameter file: first
 // stabilities 0.001 to 100 days, the rest where the formulas stay sensible (a positive decay, a
 // Hard penalty at most 1, an Easy bonus at least 1, ...). w17 and w18's ceiling of 2 is the one

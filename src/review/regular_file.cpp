@@ -1,4 +1,4 @@
-#include "study/regular_file.hpp"
+#include "review/regular_file.hpp"
 
 #include <sys/stat.h>
 

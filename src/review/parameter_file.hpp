@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "study/optimizer/fit_loss.hpp"
+#include "review/parameter_bounds.hpp"
 
 namespace memora::study {
 
@@ -24,6 +24,10 @@ struct ParametersInUse {
 // with it.
 ParametersInUse parameters_in_use(const std::optional<std::string>& parameter_file,
                                   bool default_parameters);
+
+// The parameters every run schedules a collection with by default: memora-study.params in the
+// collection directory when there is one, else the defaults; Failure as parameters_in_use.
+ParametersInUse collection_parameters(const std::string& collection_directory);
 
 // The 21 numbers of a parameter file. Lines beginning with "#" and empty lines are skipped;
 // exactly one other line, of 21 finite numbers each within its bounds. Failure otherwise, with

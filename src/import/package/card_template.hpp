@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace memora::import {
+
+// Sections nest at most this deep: real templates nest two or three.
+inline constexpr std::size_t kMostSectionDepth = 100;
+// A side of a card renders to at most this many bytes (far more than one question can show).
+inline constexpr std::size_t kMostRenderedBytes = 32u << 20;
+
+// What a card's template is rendered with: the note's fields (UTF-8 HTML) under the note type's
+// field names, and the special names.
+struct TemplateValues {
+  const std::vector<std::string>* field_names = nullptr;
+  const std::vector<std::string>* fields = nullptr;
+  std::string tags;       // the note's tags, blank-separated
+  std::string deck;       // the deck's full name, "Japanese::Core 2k"
+  std::string card;       // the template's name
+  std::string note_type;  // the note type's name
+  int cloze_number = 0;   // the card's cloze number; 0 for a card of a standard note type
+  std::optional<std::string> front_side;  // the rendered question, on the answer side
+};
+
+// A side rendered, and what the template asked for that the note lacks.
+struct RenderedSide {
+  std::string html;
+  std::vector<std::string> problems;  // a field the note type does not have, a section not closed
+  bool cloze_shown = false;           // a {{cloze:...}} filter met a deletion of the card's number
+};
+
+// A template that cannot be rendered at all: sections nested too deep, a side too large, a field
+// for the cloze filter that is not UTF-8.
+class TemplateRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Renders a question or answer format: "{{Field}}" is the field's value; "{{#Field}}...
+// {{/Field}}" shows what it holds when the field is not empty, "{{^Field}}...{{/Field}}" when it
+// is (a field is empty when it holds only white space, <br> and <div> tags); special names
+// FrontSide, Tags, Deck, Subdeck, Card, Type; filters before the name, applied right to left:
+// text (HTML removed), furigana, kana, kanji (on "漢字[かんじ]": ruby, the reading, the kanji),
+// cloze (the card's deletions hidden on the question side), hint (the field as it is), type (a
+// type-in box: nothing on the question side, the field, or with cloze the card's deletions, on the
+// answer side) and tts (speech: nothing); a filter of another name passes the text on. A name
+// the note type lacks renders nothing and is named in problems. The template is read once, from
+// left to right, with a stack of its open sections. Throws TemplateRefused.
+RenderedSide render_side(std::string_view format, const TemplateValues& values, bool question);
+
+// Whether a field counts as empty for a section.
+bool field_is_empty(std::string_view html);
+
+// The answer proper: what follows "<hr id=answer>" (any quoting, any case) in the rendered answer,
+// or the whole answer when it has no such rule.
+std::string_view answer_proper(std::string_view answer_html);
+
+}  // namespace memora::import

@@ -1,0 +1,334 @@
+#include "import/package/package_reader.hpp"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+#include "import/data_file_text.hpp"
+#include "import/findings.hpp"
+#include "import/html_text.hpp"
+#include "import/package/card_template.hpp"
+#include "import/package/package_archive.hpp"
+#include "import/package/package_collection.hpp"
+#include "review/data_file_questions.hpp"
+#include "textfile/numbers.hpp"
+
+namespace memora::import {
+
+namespace {
+
+bool ends_with_ignoring_case(const std::string& text, std::string_view end) {
+  if (text.size() < end.size()) return false;
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    char c = text[text.size() - end.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != end[i]) return false;
+  }
+  return true;
+}
+
+constexpr int kSuspended = -1;
+
+// Whether html_to_text would give the text as it is: no tag, no reference, and no white space
+// but single blanks between words. Most fields of most decks are such words.
+bool is_plain_text(std::string_view html) {
+  if (html.empty() || html.front() == ' ' || html.back() == ' ') return false;
+  char before = 0;
+  for (char c : html) {
+    if (c == '<' || c == '&' || c == '\t' || c == '\n' || c == '\r' || c == '\f') return false;
+    if (c == ' ' && before == ' ') return false;
+    before = c;
+  }
+  return true;
+}
+
+// The lines of text a rendered side shows.
+std::vector<SourceText> side_lines(std::string_view html, FuriganaStyle style, long note) {
+  SourceText text;
+  try {
+    text = unpositioned(html);
+  } catch (const FileRefused& refused) {
+    throw FileRefused({0, 0}, "note " + std::to_string(note) + ": " + refused.what());
+  }
+  if (is_plain_text(html)) return {std::move(text)};
+  return split_lines(html_to_text(text, style));
+}
+
+// Counts of what was left out, for the summary.
+struct LeftOut {
+  std::size_t cloze_without_deletion = 0;
+  std::size_t empty_question = 0;
+  std::size_t without_note = 0;
+};
+
+}  // namespace
+
+bool is_package_file(const std::string& path) {
+  return ends_with_ignoring_case(path, ".apkg") || ends_with_ignoring_case(path, ".colpkg") ||
+         begins_like_zip(path);
+}
+
+Package read_package(const std::string& path, FuriganaStyle style) {
+  PackageCollection collection;
+  {
+    ExtractedCollection extracted = extract_collection(path);
+    collection = read_package_collection(extracted.path(), extracted.member());
+  }
+  return package_of(collection, style);
+}
+
+Package package_of(const PackageCollection& collection, FuriganaStyle style) {
+  std::unordered_map<std::int64_t, const PackageNote*> notes;
+  for (const PackageNote& note : collection.notes) notes.emplace(note.id, &note);
+  auto deck_name = [&](const PackageCard& card) {
+    std::int64_t id = card.original_deck != 0 ? card.original_deck : card.deck;
+    auto found = collection.decks.find(id);
+    return found != collection.decks.end() ? found->second : "deck " + std::to_string(id);
+  };
+  // The order they would be shown new in: by deck, then note, then template. Decks are sorted
+  // by name once and cards by their deck's place.
+  std::map<std::string, std::size_t> deck_places;
+  std::vector<std::string> deck_names;
+  std::vector<std::size_t> card_decks;
+  card_decks.reserve(collection.cards.size());
+  for (const PackageCard& card : collection.cards) {
+    auto [at, added] = deck_places.emplace(deck_name(card), deck_names.size());
+    if (added) deck_names.push_back(at->first);
+    card_decks.push_back(at->second);
+  }
+  std::vector<std::size_t> rank(deck_names.size());
+  std::size_t next = 0;
+  for (const auto& [name, place] : deck_places) rank[place] = next++;
+  struct Placed {
+    std::size_t deck;  // its rank by name
+    const PackageCard* card;
+  };
+  std::vector<Placed> placed;
+  placed.reserve(collection.cards.size());
+  for (std::size_t i = 0; i < collection.cards.size(); ++i) {
+    placed.push_back({rank[card_decks[i]], &collection.cards[i]});
+  }
+  std::vector<std::string> names_by_rank(deck_names.size());
+  for (std::size_t place = 0; place < deck_names.size(); ++place) {
+    names_by_rank[rank[place]] = deck_names[place];
+  }
+  std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+    if (a.deck != b.deck) return a.deck < b.deck;
+    if (a.card->note != b.card->note) return a.card->note < b.card->note;
+    return a.card->ord < b.card->ord;
+  });
+
+  Package package;
+  LeftOut left_out;
+  std::vector<std::string> problems;
+  std::unordered_map<std::int64_t, std::vector<PackageReview>> rows;
+  for (const PackageReview& review : collection.reviews) rows[review.card].push_back(review);
+  std::size_t rows_left_out = 0;
+
+  for (const Placed& item : placed) {
+    const PackageCard& card = *item.card;
+    auto note_at = notes.find(card.note);
+    auto type_at = note_at == notes.end() ? collection.note_types.end()
+                                          : collection.note_types.find(note_at->second->note_type);
+    if (type_at == collection.note_types.end()) {
+      ++left_out.without_note;
+      continue;
+    }
+    const PackageNote& note = *note_at->second;
+    const NoteType& type = type_at->second;
+    const CardTemplate* chosen = nullptr;
+    for (const CardTemplate& made : type.templates) {
+      if (type.cloze || made.ord == card.ord) {
+        chosen = &made;
+        break;
+      }
+    }
+    if (!chosen) {
+      ++left_out.without_note;
+      continue;
+    }
+    TemplateValues values;
+    values.field_names = &type.field_names;
+    values.fields = &note.fields;
+    values.tags = note.tags;
+    const std::string& deck_of_card = names_by_rank[item.deck];
+    values.deck = deck_of_card;
+    values.card = chosen->name;
+    values.note_type = type.name;
+    values.cloze_number = type.cloze ? card.ord + 1 : 0;
+    RenderedSide question;
+    RenderedSide answer;
+    try {
+      question = render_side(chosen->question_format, values, true);
+      values.front_side = question.html;
+      answer = render_side(chosen->answer_format, values, false);
+    } catch (const TemplateRefused& refused) {
+      throw FileRefused({0, 0}, "note " + std::to_string(note.id) + ", note type \"" + type.name +
+                                    "\", template \"" + chosen->name + "\": " + refused.what());
+    }
+    for (const RenderedSide* side : {&question, &answer}) {
+      for (const std::string& problem : side->problems) {
+        std::string text =
+            "note type \"" + type.name + "\", template \"" + chosen->name + "\": " + problem;
+        if (std::find(problems.begin(), problems.end(), text) == problems.end()) {
+          problems.push_back(text);
+        }
+      }
+    }
+    if (type.cloze && !question.cloze_shown) {
+      ++left_out.cloze_without_deletion;
+      continue;
+    }
+    Card made{side_lines(question.html, style, note.id),
+              side_lines(answer_proper(answer.html), style, note.id)};
+    apply_line_markup(made, style);
+    if (made.question.empty()) {
+      ++left_out.empty_question;
+      continue;
+    }
+    if (package.decks.empty() || package.decks.back().name != deck_of_card) {
+      package.decks.push_back({deck_of_card, {}, {}, {}});
+    }
+    PackageDeck& deck = package.decks.back();
+    deck.deck.cards.push_back(std::move(made));
+    deck.marks.push_back({card.id, card.queue == kSuspended, card.queue < kSuspended});
+    auto card_rows = rows.find(card.id);
+    CardHistory history = card_history(
+        card_rows == rows.end() ? std::vector<PackageReview>{} : card_rows->second, card.type);
+    rows_left_out += history.left_out;
+    deck.marks.back().incomplete_history = history.incomplete;
+    if (!history.reviews.empty() || history.incomplete) {
+      package.history.emplace(card.id, std::move(history));
+    }
+  }
+  if (package.decks.empty()) {
+    throw FileRefused({0, 0}, "the package holds no card to import (" +
+                                  counted(static_cast<int>(collection.cards.size()), "card row") +
+                                  ", none of them a question)");
+  }
+  for (PackageDeck& deck : package.decks) deck.deck.title = unpositioned(deck.name);
+  if (left_out.cloze_without_deletion > 0) {
+    package.notes.push_back(
+        "left out " + counted(static_cast<int>(left_out.cloze_without_deletion), "cloze card") +
+        " whose number has no deletion");
+  }
+  if (left_out.empty_question > 0) {
+    package.notes.push_back("left out " +
+                            counted(static_cast<int>(left_out.empty_question), "card") +
+                            " with an empty question");
+  }
+  if (left_out.without_note > 0) {
+    package.notes.push_back("left out " + counted(static_cast<int>(left_out.without_note), "card") +
+                            " without its note, note type or template");
+  }
+  for (const std::string& problem : problems) package.notes.push_back(problem + ", rendered empty");
+  if (rows_left_out > 0) {
+    package.notes.push_back("left out " + counted(static_cast<int>(rows_left_out), "review row") +
+                            " that FSRS does not count (manual changes, cram reviews, reviews "
+                            "before a reset)");
+  }
+  return package;
+}
+
+std::vector<std::string> marked_card_notes(const PackageDeck& deck, std::size_t parts,
+                                           bool history) {
+  constexpr std::size_t kNamed = 10;
+  struct Kind {
+    bool PackageCardMark::*marked;
+    const char* what;
+    const char* after;
+    std::vector<std::string> named = {};
+    std::size_t count = 0;
+  };
+  std::vector<Kind> kinds = {
+      {&PackageCardMark::suspended, "suspended card",
+       history ? "imported suspended" : "imported to study as any other (--no-history)"},
+      {&PackageCardMark::buried, "buried card", "imported to study as any other"},
+      {&PackageCardMark::incomplete_history, "card",
+       "with an incomplete history (its first reviews were deleted): imported with the reviews "
+       "it has"}};
+  for (std::size_t index = 0; index < deck.marks.size() && index < deck.places.size(); ++index) {
+    const QuestionPlace& place = deck.places[index];
+    for (Kind& kind : kinds) {
+      if (!(deck.marks[index].*kind.marked)) continue;
+      std::string marker = question_marker(place.number);
+      marker.pop_back();
+      if (parts > 1) marker += " of part " + std::to_string(place.part + 1);
+      if (kind.named.size() < kNamed) kind.named.push_back(marker);
+      ++kind.count;
+    }
+  }
+  std::vector<std::string> notes;
+  for (const Kind& kind : kinds) {
+    if (kind.count == 0) continue;
+    std::string text = counted(static_cast<long>(kind.count), kind.what) + " (";
+    for (std::size_t i = 0; i < kind.named.size(); ++i) text += (i > 0 ? ", " : "") + kind.named[i];
+    notes.push_back(text + (kind.count > kind.named.size() ? ", ...) " : ") ") + kind.after);
+  }
+  return notes;
+}
+
+std::vector<std::string> record_history(const Package& package,
+                                        const std::vector<std::vector<std::string>>& deck_files,
+                                        const std::filesystem::path& directory, bool write) {
+  std::size_t with_history = 0;
+  std::size_t reviews = 0;
+  for (const auto& [card, history] : package.history) {
+    with_history += history.reviews.empty() ? 0 : 1;
+    reviews += history.reviews.size();
+  }
+  if (!write) {
+    if (reviews == 0) return {};
+    return {"the history of " + counted(static_cast<long>(reviews), "review") +
+            " left out (--no-history)"};
+  }
+  std::vector<CardToRecord> recorded;
+  for (std::size_t d = 0; d < deck_files.size() && d < package.decks.size(); ++d) {
+    const PackageDeck& deck = package.decks[d];
+    bool any = std::any_of(deck.marks.begin(), deck.marks.end(), [&](const PackageCardMark& mark) {
+      return mark.suspended || package.history.count(mark.card) > 0;
+    });
+    if (!any) continue;
+    // The ids of the questions written, by their place.
+    std::vector<std::vector<study::CardId>> ids(deck_files[d].size());
+    for (std::size_t part = 0; part < deck_files[d].size(); ++part) {
+      const std::string& name = deck_files[d][part];
+      study::for_each_data_file_question(
+          (directory / name).string(), name,
+          [&](const study::DataFileQuestion& question) { ids[part].push_back(question.id); });
+    }
+    for (std::size_t index = 0; index < deck.marks.size() && index < deck.places.size(); ++index) {
+      const PackageCardMark& mark = deck.marks[index];
+      const QuestionPlace& place = deck.places[index];
+      auto found = package.history.find(mark.card);
+      const CardHistory* history = found != package.history.end() ? &found->second : nullptr;
+      if (!history && !mark.suspended) continue;
+      if (place.part >= ids.size() || place.number < 1 ||
+          static_cast<std::size_t>(place.number) > ids[place.part].size()) {
+        continue;  // a DATA file changed since it was written: its cards are not known
+      }
+      recorded.push_back({ids[place.part][static_cast<std::size_t>(place.number) - 1],
+                          deck_files[d][place.part], history, mark.suspended});
+    }
+  }
+  std::vector<std::string> notes;
+  try {
+    HistoryWritten written = write_history(directory.string(), recorded);
+    if (reviews > 0) {
+      std::string text = "history: " + counted(static_cast<long>(written.added), "review") +
+                         " of " + counted(static_cast<long>(with_history), "card") +
+                         " written to the review log";
+      if (written.present > 0) {
+        text += ", " + counted(static_cast<long>(written.present), "review") + " there already";
+      }
+      notes.push_back(text);
+    }
+    notes.insert(notes.end(), written.warnings.begin(), written.warnings.end());
+  } catch (const std::exception& error) {
+    notes.push_back(std::string("the history was not written: ") + error.what() +
+                    "; import the package again to add it (no review is added twice)");
+  }
+  return notes;
+}
+
+}  // namespace memora::import

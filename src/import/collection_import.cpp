@@ -525,30 +525,53 @@ class Collection {
     return earlier;
   }
 
-  // Writes the DATA files of source and puts their entries: one outcome for each.
-  std::vector<FileOutcome> add(const std::string& source, const PreparedFile& prepared) {
-    std::size_t count = prepared.parts.size();
+  // The DATA files a deck is to be written into, taken for this command, and its notes.
+  struct Claim {
     std::vector<std::string> names;
-    std::vector<std::string> notes = prepared.notes;
-    for (std::size_t n = 1; n <= count; ++n) {
-      std::string line = source_record(prepared.path_text, static_cast<int>(n), prepared.reversed);
-      std::string name =
-          data_file_for(part_stem(prepared.stem.empty() ? safe_stem(source) : prepared.stem, n,
-                                  prepared.reversed),
-                        line, notes);
-      if (!written_.insert(ascii_case_key(name)).second) {
-        throw FileRefused({0, 0}, "a file of the same name was imported into " + name +
-                                      " by this command already; rename one of them");
-      }
-      names.push_back(name);
-    }
-    note_parts_left_over(prepared.path_text, count, prepared.reversed, notes);
+    std::vector<std::string> notes;
+  };
+
+  // Names the DATA files of source's deck and takes them for this command, writing nothing.
+  // Throws FileRefused, taking none, when this command took a name already or when the deck's
+  // studied cards would lose their history.
+  Claim claim(const std::string& source, const PreparedFile& prepared) {
+    std::size_t count = prepared.parts.size();
+    Claim claim;
+    claim.notes = prepared.notes;
     try {
-      weigh_lost_history(prepared, names, notes);
+      for (std::size_t n = 1; n <= count; ++n) {
+        std::string line =
+            source_record(prepared.path_text, static_cast<int>(n), prepared.reversed);
+        std::string name =
+            data_file_for(part_stem(prepared.stem.empty() ? safe_stem(source) : prepared.stem, n,
+                                    prepared.reversed),
+                          line, claim.notes);
+        if (!written_.insert(ascii_case_key(name)).second) {
+          throw FileRefused({0, 0}, "a file of the same name was imported into " + name +
+                                        " by this command already; rename one of them");
+        }
+        claim.names.push_back(name);
+      }
+      note_parts_left_over(prepared.path_text, count, prepared.reversed, claim.notes);
+      weigh_lost_history(prepared, claim.names, claim.notes);
     } catch (const FileRefused&) {
-      for (const std::string& name : names) written_.erase(ascii_case_key(name));  // not written
+      release(claim);
       throw;
     }
+    return claim;
+  }
+
+  // A claim given up: its deck is not written after all.
+  void release(const Claim& claim) {
+    for (const std::string& name : claim.names) written_.erase(ascii_case_key(name));
+  }
+
+  // Writes the DATA files of source claimed and puts their entries: one outcome for each.
+  std::vector<FileOutcome> add(const std::string& source, const PreparedFile& prepared,
+                               const Claim& claim) {
+    std::size_t count = prepared.parts.size();
+    const std::vector<std::string>& names = claim.names;
+    const std::vector<std::string>& notes = claim.notes;
     make_temp();
     std::vector<FileOutcome> outcomes;
     for (std::size_t n = 1; n <= count; ++n) {
@@ -683,9 +706,11 @@ class Collection {
                       " studied cards of " + names.front() +
                       " would get new ids (their question text changed) and lose their "
                       "history, so nothing is written for this file; " +
-                      (prepared.reversed ? ""
-                                         : "--reverse writes the cards asked the other way as a "
-                                           "deck of their own, ") +
+                      (!prepared.reversed ? "--reverse writes the cards asked the other way as "
+                                            "a deck of their own, "
+                       : options_.forward ? "without --both the cards as the file asks them are "
+                                            "written alone, "
+                                          : "") +
                       "--replace writes over the deck all the same");
     }
     notes.push_back(lost_history_note(lost));
@@ -826,11 +851,19 @@ std::vector<FileOutcome> import_package(Collection& collection, const SourceFile
     prepared.front().notes.push_back(
         "a package's cards ask as its note types say: --reverse and --both are for files of cards");
   }
+  // Every deck is named and weighed before any is written: a deck refused writes none.
+  std::vector<Collection::Claim> claims;
+  try {
+    for (const PreparedFile& file : prepared) claims.push_back(collection.claim(source.path, file));
+  } catch (const FileRefused&) {
+    for (const Collection::Claim& claim : claims) collection.release(claim);
+    throw;
+  }
   std::vector<FileOutcome> outcomes;
   std::vector<std::vector<std::string>> deck_files;
-  for (PreparedFile& file : prepared) {
+  for (std::size_t n = 0; n < prepared.size(); ++n) {
     deck_files.emplace_back();
-    for (FileOutcome& outcome : collection.add(source.path, file)) {
+    for (FileOutcome& outcome : collection.add(source.path, prepared[n], claims[n])) {
       deck_files.back().push_back(outcome.data_file);
       outcomes.push_back(std::move(outcome));
     }
@@ -871,14 +904,21 @@ std::vector<FileOutcome> import_files(const std::vector<SourceFile>& files,
       refused_file(source, refused);
       continue;
     }
-    // Each direction is a deck of its own, written or refused on its own.
-    for (const PreparedFile& prepared : directions) {
-      try {
-        for (FileOutcome& outcome : collection.add(source.path, prepared)) {
-          outcomes.push_back(std::move(outcome));
-        }
-      } catch (const FileRefused& refused) {
-        refused_file(source, refused);
+    // The directions of a source (--both) are one import: both are checked before either is
+    // written, and neither is written when one is refused.
+    std::vector<Collection::Claim> claims;
+    try {
+      for (const PreparedFile& prepared : directions) {
+        claims.push_back(collection.claim(source.path, prepared));
+      }
+    } catch (const FileRefused& refused) {
+      for (const Collection::Claim& claim : claims) collection.release(claim);
+      refused_file(source, refused);
+      continue;
+    }
+    for (std::size_t i = 0; i < directions.size(); ++i) {
+      for (FileOutcome& outcome : collection.add(source.path, directions[i], claims[i])) {
+        outcomes.push_back(std::move(outcome));
       }
     }
   }

@@ -73,9 +73,10 @@ std::string safe_name(std::string_view name) {
 }
 
 // This machine's random id: read from the state directory, or made there once (O_EXCL, so that
-// two first runs at once agree); nothing when the state directory cannot keep one.
-std::optional<std::string> machine_id() {
-  make_directories(state_directory());
+// two first runs at once agree); nothing when the state directory cannot keep one, or when it is
+// only read and holds none.
+std::optional<std::string> machine_id(StateUse state) {
+  if (state == StateUse::made_when_needed) make_directories(state_directory());
   std::string path = state_directory() + "/device-id";
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (std::FILE* file = std::fopen(path.c_str(), "r")) {
@@ -85,6 +86,7 @@ std::optional<std::string> machine_id() {
       if (read) return std::string(id);
       return std::nullopt;
     }
+    if (state == StateUse::read_only) return std::nullopt;
     int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (descriptor < 0) {
       if (errno == EEXIST) continue;
@@ -104,12 +106,12 @@ std::optional<std::string> machine_id() {
 
 }  // namespace
 
-std::string device_name(const std::optional<std::string>& given) {
+std::string device_name(const std::optional<std::string>& given, StateUse state) {
   if (given) return safe_name(*given);
   char host[256] = {};
   if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') std::strcpy(host, "host");
   std::string name = safe_name(host);
-  if (std::optional<std::string> id = machine_id()) name += "-" + *id;
+  if (std::optional<std::string> id = machine_id(state)) name += "-" + *id;
   return name;
 }
 
@@ -150,7 +152,8 @@ std::string state_log_path(const std::string& collection_directory) {
   return state_directory() + "/" + state_log_name(absolute(collection_directory));
 }
 
-std::string default_log_path(const std::string& collection_directory, const std::string& device) {
+std::string default_log_path(const std::string& collection_directory, const std::string& device,
+                             StateUse state) {
   std::string in_collection = collection_directory + "/" + device_log_file_name(device);
   // A log in the collection is its log, whether it can be written or not (or is a link, which is
   // then refused): its history is never passed over for another file's.
@@ -159,7 +162,7 @@ std::string default_log_path(const std::string& collection_directory, const std:
       ::access(collection_directory.c_str(), W_OK) == 0) {
     return in_collection;
   }
-  make_directories(state_directory());
+  if (state == StateUse::made_when_needed) make_directories(state_directory());
   return state_log_path(collection_directory);
 }
 

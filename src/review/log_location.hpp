@@ -9,11 +9,17 @@ namespace memora::study {
 // The log of a collection studied on one machine; read as one device's log beside the others.
 inline constexpr const char* kLogFileName = "memora-study.log";
 
+// Whether a run may make the state directory and keep a new id there (a session, which appends)
+// or only reads what is there already (a report, which leaves no trace).
+enum class StateUse { made_when_needed, read_only };
+
 // The name of this machine's log: the name given (--device), else the host name, "-" and a short
 // random id made once and kept in the state directory (as "device-id"), since many machines keep
 // their system's default host name. Made safe for a file name: ASCII letters, digits, "-" and "_"
-// stay, any other byte becomes "-"; at most 64 bytes.
-std::string device_name(const std::optional<std::string>& given);
+// stay, any other byte becomes "-"; at most 64 bytes. With StateUse::read_only an id not made yet
+// is not made, and the name is the host name alone.
+std::string device_name(const std::optional<std::string>& given,
+                        StateUse state = StateUse::made_when_needed);
 
 // "memora-study.NAME.log", the log a device appends to.
 std::string device_log_file_name(const std::string& device);
@@ -24,8 +30,9 @@ std::string device_log_file_name(const std::string& device);
 // $XDG_STATE_HOME/memora/ (by default ~/.local/state/memora/), in a file named after the
 // collection's absolute path with "%" written "%25" and "/" written "%2F". A name that would be
 // longer than a file name may be keeps its first 200 bytes and adds "-", the 16 hex digits of the
-// path's FNV-1a hash and ".log". The state directory is created when needed.
-std::string default_log_path(const std::string& collection_directory, const std::string& device);
+// path's FNV-1a hash and ".log". The state directory is created when needed, unless read_only.
+std::string default_log_path(const std::string& collection_directory, const std::string& device,
+                             StateUse state = StateUse::made_when_needed);
 
 // The collection's log in the state directory, whether it exists or not; nothing is created.
 std::string state_log_path(const std::string& collection_directory);

@@ -51,6 +51,16 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+// A "#" at the start of a line or after a blank begins a comment; no value holds one (a "#"
+// right after other text stays, and is refused with the value).
+std::string_view without_comment(std::string_view line) {
+  for (std::size_t at = line.find('#'); at != std::string_view::npos; at = line.find('#', at + 1)) {
+    std::string_view before = trimmed(line.substr(0, at));
+    if (before.empty() || line[at - 1] == ' ' || line[at - 1] == '\t') return line.substr(0, at);
+  }
+  return line;
+}
+
 }  // namespace
 
 Steps parse_steps(std::string_view text) {
@@ -137,8 +147,8 @@ void read_settings_file(const std::string& path, StudySettings& settings,
   long number = 0;
   while (std::getline(in, line)) {
     ++number;
-    std::string_view text = trimmed(line);
-    if (text.empty() || text.front() == '#') continue;
+    std::string_view text = trimmed(without_comment(line));
+    if (text.empty()) continue;
     std::string where = path + ":" + std::to_string(number) + ": ";
     std::size_t equals = text.find('=');
     if (equals == std::string_view::npos) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "study/optimizer/optimizer.hpp"
+#include "textfile/numbers.hpp"
 
 namespace memora::study {
 
@@ -35,8 +36,9 @@ void optimize(std::ostream& out, const ReviewHistories& histories,
               const std::string& parameter_path) {
   std::vector<std::uint32_t> every = all_cards(histories);
   long items = histories.item_count(every);
-  out << "reviews\t" << histories.reviews.size() << " of " << histories.cards.size() << " cards, "
-      << items << " of them a day or more after the card's review before\n";
+  out << "reviews\t" << histories.reviews.size() << " of "
+      << counted(long(histories.cards.size()), "card") << ", " << items
+      << " of them a day or more after the card's review before\n";
   if (items < kFewestItemsToFit) {
     out << "too few reviews to fit: " << kFewestItemsToFit
         << " a day or more after the card's review before are needed; the parameters stay as"
@@ -49,8 +51,8 @@ void optimize(std::ostream& out, const ReviewHistories& histories,
   FittedParameters trial = fit_parameters(histories, kept, same_day_relearning_steps);
   FitJudgement default_judgement = judge_fit(histories, held_out, defaults);
   FitJudgement fitted_judgement = judge_fit(histories, held_out, trial.w);
-  out << "held out\t" << held_out.size() << " cards (one in five), " << default_judgement.items
-      << " reviews judged\n";
+  out << "held out\t" << counted(long(held_out.size()), "card") << " (one in five), "
+      << counted(default_judgement.items, "review") << " judged\n";
   out << "\tlog loss\tRMSE(bins)\n";
   out << "defaults\t" << figures(default_judgement) << "\n";
   out << "fitted\t" << figures(fitted_judgement) << "\n";
@@ -67,8 +69,8 @@ void optimize(std::ostream& out, const ReviewHistories& histories,
   }
   out << "parameters\t" << numbers(fit.w) << "\n";
   std::string comment = "memora-study parameters fitted " + utc_time_text(now) + " to " +
-                        std::to_string(histories.reviews.size()) + " reviews of " +
-                        std::to_string(histories.cards.size()) + " cards";
+                        counted(long(histories.reviews.size()), "review") + " of " +
+                        counted(long(histories.cards.size()), "card");
   if (default_judgement.items > 0) {
     comment += "; held out: log loss " + fixed(fitted_judgement.log_loss, 4) + " (defaults " +
                fixed(default_judgement.log_loss, 4) + "), RMSE(bins) " +
@@ -85,7 +87,7 @@ void write_fit_judgement(std::ostream& out, const ReviewHistories& histories,
   FitJudgement used = judge_fit(histories, every, in_use.w);
   FitJudgement defaults = judge_fit(histories, every, default_parameter_list());
   out << "fit of the parameters in use (" << in_use.source << "), log loss and RMSE(bins)\t"
-      << figures(used) << "\tover " << used.items << " reviews\n";
+      << figures(used) << "\tover " << counted(used.items, "review") << "\n";
   out << "fit of the defaults, log loss and RMSE(bins)\t" << figures(defaults) << "\n";
 }
 

@@ -150,7 +150,12 @@ bool still_as_read(const LogWriter& log, const History& history) {
 
 int unsuspend(const CommandLine& command, const Collection& collection, History history,
               const Scheduler& scheduler, const Logs& logs, long today) {
-  std::optional<CardId> id = parse_card_id(command.unsuspend_card);
+  // The id as typed or pasted: upper-case hex digits are taken as well (the log writes lower).
+  std::string typed = command.unsuspend_card;
+  for (char& c : typed) {
+    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+  }
+  std::optional<CardId> id = parse_card_id(typed);
   CardIndex index(collection.cards);
   long card = id ? index.find(*id) : -1;
   if (card < 0) {
@@ -239,9 +244,14 @@ int run(CommandLine command) {
   // the collection's directory is entered.
   // This device's own log, which a session appends to, and every log of the collection.
   Logs logs;
-  std::string own = command.log_path
-                        ? *command.log_path
-                        : default_log_path(command.directory, device_name(command.device));
+  // Only a run that appends may make the state directory; a report leaves no trace.
+  StateUse state =
+      command.mode == CommandLine::Mode::study || command.mode == CommandLine::Mode::unsuspend
+          ? StateUse::made_when_needed
+          : StateUse::read_only;
+  std::string own = command.log_path ? *command.log_path
+                                     : default_log_path(command.directory,
+                                                        device_name(command.device, state), state);
   own = std::filesystem::absolute(own).string();
   for (const std::string& path : collection_log_paths(command.directory)) {
     logs.paths.push_back(std::filesystem::absolute(path).string());

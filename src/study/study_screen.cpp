@@ -172,9 +172,10 @@ int draw_study_screen(ByteSink& console, const StudyView& view, int rows, int co
   put_row(console, lower_rule, below, columns);
   std::string keys = screen_text(keys_line(view, texts));
   put_row(console, keys_row, keys, columns);
+  // The DATA file name and a gap, when a card is shown (the finished screen names none).
   std::string status =
-      view.deck +
-      screen_text(std::string("   ") + texts.due + " " + std::to_string(view.counts.due) + "  " +
+      (view.deck.empty() ? std::string() : view.deck + "   ") +
+      screen_text(std::string(texts.due) + " " + std::to_string(view.counts.due) + "  " +
                   texts.fresh + " " + std::to_string(view.counts.fresh) + "  " + texts.learning +
                   " " + std::to_string(view.counts.learning));
   put_row(console, status_row, status, columns);

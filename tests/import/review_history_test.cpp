@@ -119,6 +119,51 @@ TEST_F(ImportHistory, AReversedDeckRefusedIsNotSentToReverse) {
             "writes over the deck all the same");
 }
 
+// --both with the reversed deck refused: the forward deck, which alone would be written, is not
+// written either, and the index stays; --replace writes both.
+TEST_F(ImportHistory, BothDirectionsAreWrittenOrNeither) {
+  ImportOptions options;
+  options.directory = collection_.path();
+  options.reverse = true;
+  auto import_both = [&] {
+    return import_files({{(sources_ / "words.csv").string(), {}}}, options);
+  };
+  ASSERT_EQ(import_both().size(), 2u);
+  study::LogEntry entry;
+  entry.time = 1772323200000;
+  entry.data_file_name = "words-rev.dat";
+  entry.grade = 3;
+  std::ofstream log(log_in_collection("memora-study.log"), std::ios::app);
+  log << study::log_header();
+  for (const char* question : {"dog", "cat"}) {
+    entry.card = study::card_id("words-rev.dat", {question}, 1);
+    log << study::log_line(entry);
+  }
+  log.close();
+  Lines before = {collection_.read("words.dat"), collection_.read("words-rev.dat"),
+                  collection_.read("index.dat")};
+  sources_.write("words.csv", "Word,Meaning\n犬,a dog\n猫,a cat\n鳥,bird\n魚,fish\n");
+
+  std::vector<FileOutcome> refused = import_both();
+  ASSERT_EQ(refused.size(), 1u);
+  ASSERT_FALSE(refused[0].imported());
+  EXPECT_EQ(refused[0].findings[0].message,
+            "2 of the 2 studied cards of words-rev.dat would get new ids (their question text "
+            "changed) and lose their history, so nothing is written for this file; without "
+            "--both the cards as the file asks them are written alone, --replace writes over the "
+            "deck all the same");
+  EXPECT_EQ((Lines{collection_.read("words.dat"), collection_.read("words-rev.dat"),
+                   collection_.read("index.dat")}),
+            before);
+
+  options.replace = true;
+  std::vector<FileOutcome> replaced = import_both();
+  ASSERT_EQ(replaced.size(), 2u);
+  EXPECT_TRUE(replaced[0].imported() && replaced[1].imported());
+  EXPECT_NE(collection_.read("words.dat"), before[0]);
+  EXPECT_NE(collection_.read("words-rev.dat"), before[1]);
+}
+
 TEST_F(ImportHistory, FewerChangedStudiedCardsAreWrittenAndNamed) {
   for (const char* question : {"犬", "猫", "鳥"})
     study(log_in_collection("memora-study.log"), question);

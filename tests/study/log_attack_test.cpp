@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "review/log_location.hpp"
 #include "review/review_log.hpp"
@@ -122,6 +123,35 @@ TEST(LogAttack, AReadOnlyLogInTheCollectionIsStillRead) {
   EXPECT_EQ(both.out.find("\tnew\t"), std::string::npos) << both.out;
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("cannot open the review log"), std::string::npos) << refused.err;
+}
+
+// A report on a collection it cannot write makes no state directory (and no device id); only a
+// session, which must append somewhere, makes it.
+TEST(LogAttack, AReportOnAReadOnlyCollectionMakesNoStateDirectory) {
+  CollectionFolder folder;
+  folder.write_index({"deck.dat"});
+  folder.write("deck.dat", testing::data_file(two_questions()));
+  std::string dir = folder.path().string();
+  std::string state =
+      (folder.path().parent_path() / (folder.path().filename().string() + "-state")).string();
+  fs::create_directory(state);
+  chmod(state.c_str(), 0777);
+  chmod(dir.c_str(), geteuid() == 0 ? 0755 : 0555);
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  std::vector<testing::ProcessResult> reports;
+  for (const char* mode : {"--list", "--stats"}) {
+    reports.push_back(run_study(dir, {mode, "--now", kNow}, "", "C", true));
+  }
+  bool made_by_reports = fs::exists(state + "/memora");
+  testing::ProcessResult session = run_study(dir, {"--now", kNow}, " 3q", "C", true);
+  unsetenv("XDG_STATE_HOME");
+  bool made_by_session = fs::exists(state + "/memora/" + state_log_name(dir));
+  chmod(dir.c_str(), 0755);
+  fs::remove_all(state);
+  for (const testing::ProcessResult& report : reports) EXPECT_EQ(report.status, 0) << report.err;
+  EXPECT_FALSE(made_by_reports);
+  EXPECT_EQ(session.status, 0) << session.err;
+  EXPECT_TRUE(made_by_session);
 }
 
 TEST(LogAttack, AnExportOntoTheLogOrAFileOfTheCollectionIsRefusedAndOthersAreReplacedWhole) {

@@ -434,6 +434,15 @@ TEST(ReviewLog, EachMachineHasALogOfItsOwnName) {
   gethostname(host, sizeof host - 1);
   EXPECT_EQ(first.rfind(device_name(std::string(host)) + "-", 0), 0u) << first;
   EXPECT_EQ(first.size(), device_name(std::string(host)).size() + 7) << first;
+  // A report reads the id kept, and makes none where none is kept.
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  std::string read_only = device_name(std::nullopt, StateUse::read_only);
+  setenv("XDG_STATE_HOME", (state + "-none").c_str(), 1);
+  std::string without_id = device_name(std::nullopt, StateUse::read_only);
+  unsetenv("XDG_STATE_HOME");
+  EXPECT_EQ(read_only, other_machine);
+  EXPECT_EQ(without_id, device_name(std::string(host)));
+  EXPECT_FALSE(std::filesystem::exists(state + "-none"));
   EXPECT_EQ(device_name(std::string("a/b c.d\xe5")), "a-b-c-d-");
   EXPECT_EQ(device_name(std::string(100, 'x')).size(), 64u);
   EXPECT_EQ(device_log_file_name("pc-1a2b3c"), "memora-study.pc-1a2b3c.log");

@@ -140,6 +140,7 @@ TEST(Scheduler, HardGoodEasyInOrder) {
   EXPECT_TRUE(model_collides);  // the rule mattered somewhere
   // Capped at the maximum interval, the three may meet there.
   std::array<Scheduled, 4> capped = outcomes_on(scheduler_with({}, {}, 5), in_review(5, 30), 30);
+  EXPECT_EQ(capped[1].minutes, 5 * kDay);
   EXPECT_EQ(capped[2].minutes, 5 * kDay);
   EXPECT_EQ(capped[3].minutes, 5 * kDay);
 }

@@ -21,19 +21,19 @@ TEST(Settings, Steps) {
   }
 }
 
-// The file's settings, an unknown name skipped with a warning, and a value out of range refused
-// with its file and line.
+// The file's settings, a "#" after a blank beginning a comment, an unknown name skipped with a
+// warning, and a value out of range refused with its file and line.
 TEST(Settings, TheFileAndItsFaults) {
   testing::CollectionFolder folder;
   folder.write(kSettingsFileName,
                "# scheduling of this collection\r\n"
-               "learning-steps = 2m 20m\r\n"
+               "learning-steps = 2m 20m\t# two steps\r\n"
                "  retention=0.85\n"
                "\n"
                "maximum-interval = 365\n"
                "leech-lapses = 4\n"
-               "leech-action = suspend\n"
-               "new = 5\n"
+               "leech-action = suspend # not flag = x\n"
+               "new = 5 # five\n"
                "day-start = 0\n"
                "colour = blue\n"
                "relearning-steps = 0\n");
@@ -56,7 +56,8 @@ TEST(Settings, TheFileAndItsFaults) {
   EXPECT_EQ(parameters.maximum_interval, 365);
 
   for (const char* bad :
-       {"retention = 0.5\n", "day-start\n", "leech-action = delete\n", "maximum-interval = 0\n"}) {
+       {"retention = 0.5\n", "day-start\n", "leech-action = delete\n", "maximum-interval = 0\n",
+        "new = 5#five\n", "new = # none\n", "day-start # = 1\n"}) {
     folder.write(kSettingsFileName, std::string("# x\n") + bad);
     StudySettings unchanged;
     try {

@@ -9,6 +9,7 @@
 
 #include "review/parameter_bounds.hpp"
 #include "review/parameter_file.hpp"
+#include "study/fit_reports.hpp"
 #include "study/optimizer/optimizer.hpp"
 #include "study/simulated_learner.hpp"
 #include "study_fixture.hpp"
@@ -112,6 +113,37 @@ TEST(StudyOptimize, TheFitFollowsTheRelearningStepsInUse) {
       EXPECT_GT(w[17], same_day_ceiling(w, 2));  // the setting makes the bound
     }
   }
+}
+
+// One card, one review: the report counts them in the singular, as it does the card held out.
+TEST(StudyOptimize, TheReportCountsOneCardAndOneReviewInTheSingular) {
+  CollectionFolder folder;
+  CardId held_out = 1;
+  while (!is_held_out(held_out)) ++held_out;
+  auto one_card = [&](int reviews) {
+    ReviewHistories histories;
+    histories.cards.push_back({held_out, 0, static_cast<std::uint32_t>(reviews)});
+    for (int day = 0; day < reviews; ++day) {
+      histories.reviews.push_back({Milliseconds(day) * 86'400'000, day, 3});
+    }
+    return histories;
+  };
+  std::string path = (folder.path() / kParameterFileName).string();
+  std::ostringstream few;
+  optimize(few, one_card(2), 1, 0, path);
+  EXPECT_EQ(few.str().substr(0, few.str().find('\n')),
+            "reviews\t2 of 1 card, 1 of them a day or more after the card's review before");
+  std::ostringstream judged;
+  write_fit_judgement(judged, one_card(2), ParametersInUse{default_parameter_list(), "defaults"});
+  EXPECT_NE(judged.str().find("\tover 1 review\n"), std::string::npos) << judged.str();
+
+  std::ostringstream fitted;
+  optimize(fitted, one_card(kFewestItemsToFit + 1), 1, 0, path);
+  EXPECT_NE(fitted.str().find("held out\t1 card (one in five), 8 reviews judged\n"),
+            std::string::npos)
+      << fitted.str();
+  EXPECT_NE(folder.read(kParameterFileName).find(" to 9 reviews of 1 card;"), std::string::npos)
+      << folder.read(kParameterFileName);
 }
 
 TEST(StudyOptimize, TooFewReviewsKeepTheParametersAsTheyAre) {

@@ -3,6 +3,7 @@
 // suspending, the maximum interval, the fuzz, and what --list, --stats and quitting say.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -178,7 +179,11 @@ TEST(StudyPolicies, LeechesSuspensionAndUnsuspend) {
   ASSERT_NE(hardest, std::string::npos);
   EXPECT_LT(stats.out.find(rows[0][0], hardest), stats.out.find(rows[1][0], hardest));
 
-  testing::ProcessResult unsuspended = run_study(dir, {"--unsuspend", rows[0][0]});
+  // The id as --list gives it, or pasted in upper case.
+  std::string upper = rows[0][0];
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  ASSERT_NE(upper, rows[0][0]);
+  testing::ProcessResult unsuspended = run_study(dir, {"--unsuspend", upper});
   EXPECT_EQ(unsuspended.status, 0) << unsuspended.err;
   EXPECT_EQ(unsuspended.out, rows[0][0] + " is no longer suspended\n");
   EXPECT_EQ(listed(dir)[0][3], "review");

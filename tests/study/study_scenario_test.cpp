@@ -251,6 +251,8 @@ TEST(StudyScenario, WhenNothingIsDueTheSessionSaysWhenTheNextCardFallsDue) {
   testing::ProcessResult run = run_study(dir, {"--now", "2026-03-01T10:00+09:00"}, "q");
   EXPECT_NE(run.out.find("Nothing is due now."), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("The next card falls due on 2026-03-03"), std::string::npos) << run.out;
+  // No card shown, no DATA file named: the status line begins with the counts.
+  EXPECT_NE(run.out.find("\ndue 0  new 0  learning 0\n"), std::string::npos) << run.out;
 }
 
 // A folder without index.dat is named with the next step; an empty collection is said to be

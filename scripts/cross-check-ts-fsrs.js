@@ -52,10 +52,11 @@ for (let h = 0; h < histories; ++h) {
   for (let r = 0; r < reviewsEach; ++r) {
     const grade = 1 + pick([2, 1, 6, 1]);
     const iso = new Date(time).toISOString().replace('.000Z', 'Z');
-    run(dir, ['--now', iso, '--day-start', '0', '--no-fuzz', '--learning-steps', '1m 10m',
-              '--relearning-steps', '10m', '--retention', '0.9', '--maximum-interval', '36500'],
+    run(dir, ['--device', 'check', '--now', iso, '--day-start', '0', '--no-fuzz',
+              '--learning-steps', '1m 10m', '--relearning-steps', '10m', '--retention', '0.9',
+              '--maximum-interval', '36500'],
         ` ${grade}q`);
-    const lines = fs.readFileSync(path.join(dir, 'memora-study.log'), 'utf8')
+    const lines = fs.readFileSync(path.join(dir, 'memora-study.check.log'), 'utf8')
       .split('\n').filter((line) => line && line[0] !== '#');
     if (lines.length !== r + 1) {
       unexplained.push(`card ${h} review ${r}: the card was not shown at ${iso}`);

@@ -56,6 +56,19 @@ class ImportHistory : public ::testing::Test {
     std::filesystem::create_directories(std::filesystem::path(log).parent_path());
     std::ofstream(log, std::ios::app) << study::log_header() << study::log_line(entry);
   }
+  // Appends reviews of the reversed deck's cards that ask "dog" and "cat".
+  void study_reversed_dog_and_cat() {
+    study::LogEntry entry;
+    entry.time = 1772323200000;
+    entry.data_file_name = "words-rev.dat";
+    entry.grade = 3;
+    std::ofstream log(log_in_collection("memora-study.log"), std::ios::app);
+    log << study::log_header();
+    for (const char* question : {"dog", "cat"}) {
+      entry.card = study::card_id("words-rev.dat", {question}, 1);
+      log << study::log_line(entry);
+    }
+  }
   std::string log_in_collection(const std::string& name) const {
     return (collection_ / name).string();
   }
@@ -99,17 +112,7 @@ TEST_F(ImportHistory, AReversedDeckRefusedIsNotSentToReverse) {
     return import_files({{(sources_ / "words.csv").string(), {}}}, options)[0];
   };
   ASSERT_TRUE(import_reversed().imported());
-  study::LogEntry entry;
-  entry.time = 1772323200000;
-  entry.data_file_name = "words-rev.dat";
-  entry.grade = 3;
-  std::ofstream log(log_in_collection("memora-study.log"), std::ios::app);
-  log << study::log_header();
-  for (const char* question : {"dog", "cat"}) {
-    entry.card = study::card_id("words-rev.dat", {question}, 1);
-    log << study::log_line(entry);
-  }
-  log.close();
+  study_reversed_dog_and_cat();
   sources_.write("words.csv", "Word,Meaning\n犬,a dog\n猫,a cat\n鳥,bird\n魚,fish\n");
   FileOutcome refused = import_reversed();
   ASSERT_FALSE(refused.imported());
@@ -129,17 +132,7 @@ TEST_F(ImportHistory, BothDirectionsAreWrittenOrNeither) {
     return import_files({{(sources_ / "words.csv").string(), {}}}, options);
   };
   ASSERT_EQ(import_both().size(), 2u);
-  study::LogEntry entry;
-  entry.time = 1772323200000;
-  entry.data_file_name = "words-rev.dat";
-  entry.grade = 3;
-  std::ofstream log(log_in_collection("memora-study.log"), std::ios::app);
-  log << study::log_header();
-  for (const char* question : {"dog", "cat"}) {
-    entry.card = study::card_id("words-rev.dat", {question}, 1);
-    log << study::log_line(entry);
-  }
-  log.close();
+  study_reversed_dog_and_cat();
   Lines before = {collection_.read("words.dat"), collection_.read("words-rev.dat"),
                   collection_.read("index.dat")};
   sources_.write("words.csv", "Word,Meaning\n犬,a dog\n猫,a cat\n鳥,bird\n魚,fish\n");

@@ -51,4 +51,12 @@ std::string data_file(const std::vector<Question>& questions) {
   return text;
 }
 
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, separator)) parts.push_back(part);
+  return parts;
+}
+
 }  // namespace memora::study::testing

@@ -33,4 +33,7 @@ struct Question {
 };
 std::string data_file(const std::vector<Question>& questions);
 
+// The parts of text between separators (a report's lines, a line's fields).
+std::vector<std::string> split(const std::string& text, char separator);
+
 }  // namespace memora::study::testing

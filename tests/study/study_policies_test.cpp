@@ -17,14 +17,7 @@ namespace {
 using testing::CollectionFolder;
 using testing::Question;
 using testing::run_study;
-
-std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::string part;
-  std::istringstream in(text);
-  while (std::getline(in, part, separator)) parts.push_back(part);
-  return parts;
-}
+using testing::split;
 
 // The sessions' log's lines other than comments, as fields.
 std::vector<std::vector<std::string>> log_lines(const CollectionFolder& folder) {

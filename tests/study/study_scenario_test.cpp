@@ -20,14 +20,7 @@ namespace {
 using testing::CollectionFolder;
 using testing::Question;
 using testing::run_study;
-
-std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::string part;
-  std::istringstream in(text);
-  while (std::getline(in, part, separator)) parts.push_back(part);
-  return parts;
-}
+using testing::split;
 
 // FSRS-6 with the default parameters, written out once more from the model's formulas.
 struct Model {

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 
 #include "import/files/signal_cleanup.hpp"
@@ -40,14 +39,6 @@ int open_regular_file(const std::filesystem::path& path) {
     throw std::runtime_error(refusal);
   }
   return descriptor;
-}
-
-std::string first_line_of(const std::filesystem::path& file) {
-  std::ifstream input(file, std::ios::binary);
-  std::string line;
-  char c;
-  while (input.get(c) && c != '\r' && c != '\n') line += c;
-  return line;
 }
 
 namespace {

@@ -18,9 +18,6 @@ std::optional<std::string> entry_ignoring_case(const std::filesystem::path& dire
 // wait for a FIFO's writer). The caller closes it. Throws std::runtime_error with the reason.
 int open_regular_file(const std::filesystem::path& path);
 
-// The first line of a file, without its line end; empty when it cannot be read.
-std::string first_line_of(const std::filesystem::path& file);
-
 // Writes bytes to a new file beside path and renames it to path, so that a reader never sees a
 // half-written file and a failed write leaves the old one. Throws std::runtime_error.
 void replace_file(const std::filesystem::path& path, const std::string& bytes);

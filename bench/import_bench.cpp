@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "import/cp932_text.hpp"
-#include "import/delimited_deck.hpp"
-#include "import/line_wrap.hpp"
-#include "import/source_text.hpp"
+#include "import/datafile/cp932_text.hpp"
+#include "import/datafile/line_wrap.hpp"
+#include "import/readers/delimited_deck.hpp"
+#include "import/source/source_text.hpp"
 
 namespace memora::import {
 

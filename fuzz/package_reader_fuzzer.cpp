@@ -12,9 +12,9 @@
 #include <string>
 
 #include "fuzz_support.hpp"
-#include "import/findings.hpp"
 #include "import/package/package_collection.hpp"
 #include "import/package/package_reader.hpp"
+#include "import/source/findings.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

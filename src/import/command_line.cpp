@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "data/catalogue.hpp"
-#include "import/export_headers.hpp"
-#include "import/findings.hpp"
+#include "import/readers/export_headers.hpp"
+#include "import/source/findings.hpp"
 
 namespace memora::import {
 

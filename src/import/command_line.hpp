@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "import/collection_import.hpp"
+#include "import/collection/collection_import.hpp"
 
 namespace memora::import {
 

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "data/catalogue.hpp"
+#include "import/collection/index_file.hpp"
 #include "import/command_line.hpp"
-#include "import/cp932_text.hpp"
-#include "import/index_file.hpp"
-#include "import/signal_cleanup.hpp"
-#include "import/source_text.hpp"
+#include "import/datafile/cp932_text.hpp"
+#include "import/files/signal_cleanup.hpp"
+#include "import/source/source_text.hpp"
 #include "terminal/visible_text.hpp"
 #include "textfile/numbers.hpp"
 #include "version.hpp"

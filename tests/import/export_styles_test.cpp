@@ -5,7 +5,7 @@
 
 #include "check/collection_check.hpp"
 #include "encoding/cp932.hpp"
-#include "import/collection_import.hpp"
+#include "import/collection/collection_import.hpp"
 #include "import_fixture.hpp"
 #include "support/scenario.hpp"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "import/source_text.hpp"
+#include "import/source/source_text.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace memora::import::testing {

@@ -8,8 +8,8 @@
 #include "check/collection_check.hpp"
 #include "data/line_widths.hpp"
 #include "encoding/cp932.hpp"
-#include "import/collection_import.hpp"
-#include "import/data_file_text.hpp"
+#include "import/collection/collection_import.hpp"
+#include "import/datafile/data_file_text.hpp"
 #include "import_fixture.hpp"
 #include "support/scenario.hpp"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "import/collection_import.hpp"
+#include "import/collection/collection_import.hpp"
 #include "import_fixture.hpp"
 #include "terminal/tmux_window.hpp"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "import/card_markup.hpp"
-#include "import/findings.hpp"
-#include "import/source_text.hpp"
+#include "import/markup/card_markup.hpp"
+#include "import/source/findings.hpp"
+#include "import/source/source_text.hpp"
 
 namespace memora::import {
 

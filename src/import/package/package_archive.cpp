@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "import/findings.hpp"
-#include "import/signal_cleanup.hpp"
+#include "import/files/signal_cleanup.hpp"
+#include "import/source/findings.hpp"
 
 namespace memora::import {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <set>
 
-#include "import/findings.hpp"
 #include "import/package/protobuf_fields.hpp"
+#include "import/source/findings.hpp"
 
 namespace memora::import {
 

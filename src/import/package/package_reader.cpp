@@ -4,12 +4,12 @@
 #include <map>
 #include <unordered_map>
 
-#include "import/data_file_text.hpp"
-#include "import/findings.hpp"
-#include "import/html_text.hpp"
+#include "import/datafile/data_file_text.hpp"
+#include "import/markup/html_text.hpp"
 #include "import/package/card_template.hpp"
 #include "import/package/package_archive.hpp"
 #include "import/package/package_collection.hpp"
+#include "import/source/findings.hpp"
 #include "review/data_file_questions.hpp"
 #include "textfile/numbers.hpp"
 

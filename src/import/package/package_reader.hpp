@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "import/card_markup.hpp"
-#include "import/data_file_text.hpp"
-#include "import/deck.hpp"
+#include "import/datafile/data_file_text.hpp"
+#include "import/markup/card_markup.hpp"
 #include "import/package/package_collection.hpp"
 #include "import/package/package_history.hpp"
+#include "import/source/deck.hpp"
 
 namespace memora::import {
 

@@ -121,6 +121,8 @@ std::optional<Reference> reference_at(const SourceText& text, std::size_t i) {
 // Collects the text, keeping track of white space and line starts as a browser lays them out.
 class TextBuilder {
  public:
+  // The text is rarely longer than the HTML it comes from.
+  explicit TextBuilder(std::size_t expected) { text_.reserve(expected); }
   void character(char32_t code, SourcePosition at) {
     if (pending_space_ && !at_line_start_) text_.push_back({U' ', space_at_});
     pending_space_ = false;
@@ -273,7 +275,7 @@ SourceText picture_name(const SourceText& src) {
 
 SourceText html_to_text(const SourceText& html, FuriganaStyle style,
                         std::vector<SourcePosition>* pictures) {
-  TextBuilder builder;
+  TextBuilder builder(html.size());
   int preformatted = 0;
   std::size_t i = 0;
   while (i < html.size()) {

@@ -50,7 +50,11 @@ std::vector<SourceText> side_lines(std::string_view html, FuriganaStyle style, l
   } catch (const FileRefused& refused) {
     throw FileRefused({0, 0}, "note " + std::to_string(note) + ": " + refused.what());
   }
-  if (is_plain_text(html)) return {std::move(text)};
+  std::vector<SourceText> lines;
+  if (is_plain_text(html)) {
+    lines.push_back(std::move(text));
+    return lines;
+  }
   return split_lines(html_to_text(text, style));
 }
 

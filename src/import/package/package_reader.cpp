@@ -129,6 +129,11 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
   for (const PackageReview& review : collection.reviews) rows[review.card].push_back(review);
   std::size_t rows_left_out = 0;
 
+  // The cards of each deck, which its DATA files hold at most: room is made for them at once.
+  std::vector<std::size_t> deck_sizes(deck_names.size());
+  for (const Placed& item : placed) ++deck_sizes[item.deck];
+  // Set again for every card; its strings keep their room from card to card.
+  TemplateValues values;
   for (const Placed& item : placed) {
     const PackageCard& card = *item.card;
     auto note_at = notes.find(card.note);
@@ -151,7 +156,7 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
       ++left_out.without_note;
       continue;
     }
-    TemplateValues values;
+    values.front_side.reset();
     values.field_names = &type.field_names;
     values.fields = &note.fields;
     values.tags = note.tags;
@@ -164,8 +169,10 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
     RenderedSide answer;
     try {
       question = render_side(chosen->question_format, values, true);
-      values.front_side = question.html;
+      // The question is lent to the answer side as its FrontSide, not copied.
+      values.front_side = std::move(question.html);
       answer = render_side(chosen->answer_format, values, false);
+      question.html = std::move(*values.front_side);
     } catch (const TemplateRefused& refused) {
       throw FileRefused({0, 0}, "note " + std::to_string(note.id) + ", note type \"" + type.name +
                                     "\", template \"" + chosen->name + "\": " + refused.what());
@@ -192,6 +199,8 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
     }
     if (package.decks.empty() || package.decks.back().name != deck_of_card) {
       package.decks.push_back({deck_of_card, {}, {}, {}});
+      package.decks.back().deck.cards.reserve(deck_sizes[item.deck]);
+      package.decks.back().marks.reserve(deck_sizes[item.deck]);
     }
     PackageDeck& deck = package.decks.back();
     deck.deck.cards.push_back(std::move(made));

@@ -103,14 +103,18 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
   std::vector<std::size_t> rank(deck_names.size());
   std::size_t next = 0;
   for (const auto& [name, place] : deck_places) rank[place] = next++;
+  // The keys are held beside the card, so that sorting compares without reaching for it.
   struct Placed {
     std::size_t deck;  // its rank by name
+    std::int64_t note;
+    int ord;
     const PackageCard* card;
   };
   std::vector<Placed> placed;
   placed.reserve(collection.cards.size());
   for (std::size_t i = 0; i < collection.cards.size(); ++i) {
-    placed.push_back({rank[card_decks[i]], &collection.cards[i]});
+    const PackageCard& card = collection.cards[i];
+    placed.push_back({rank[card_decks[i]], card.note, card.ord, &card});
   }
   std::vector<std::string> names_by_rank(deck_names.size());
   for (std::size_t place = 0; place < deck_names.size(); ++place) {
@@ -118,8 +122,8 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
   }
   std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
     if (a.deck != b.deck) return a.deck < b.deck;
-    if (a.card->note != b.card->note) return a.card->note < b.card->note;
-    return a.card->ord < b.card->ord;
+    if (a.note != b.note) return a.note < b.note;
+    return a.ord < b.ord;
   });
 
   Package package;
@@ -134,6 +138,8 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
   for (const Placed& item : placed) ++deck_sizes[item.deck];
   // Set again for every card; its strings keep their room from card to card.
   TemplateValues values;
+  // Each template's question and answer formats, read once.
+  std::unordered_map<const CardTemplate*, std::pair<ParsedFormat, ParsedFormat>> formats;
   for (const Placed& item : placed) {
     const PackageCard& card = *item.card;
     auto note_at = notes.find(card.note);
@@ -168,10 +174,14 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
     RenderedSide question;
     RenderedSide answer;
     try {
-      question = render_side(chosen->question_format, values, true);
+      auto [at, added] = formats.try_emplace(chosen);
+      if (added) {
+        at->second = {parse_format(chosen->question_format), parse_format(chosen->answer_format)};
+      }
+      question = render_side(at->second.first, values, true);
       // The question is lent to the answer side as its FrontSide, not copied.
       values.front_side = std::move(question.html);
-      answer = render_side(chosen->answer_format, values, false);
+      answer = render_side(at->second.second, values, false);
       question.html = std::move(*values.front_side);
     } catch (const TemplateRefused& refused) {
       throw FileRefused({0, 0}, "note " + std::to_string(note.id) + ", note type \"" + type.name +

@@ -140,8 +140,26 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
   TemplateValues values;
   // Each template's question and answer formats, read once.
   std::unordered_map<const CardTemplate*, std::pair<ParsedFormat, ParsedFormat>> formats;
-  for (const Placed& item : placed) {
+  // The sides of the note at hand already made text, while more of its cards follow: a reversed
+  // card shows the fields its note's first card showed.
+  struct MadeSide {
+    std::string html;
+    std::vector<SourceText> lines;
+  };
+  std::vector<MadeSide> note_sides;
+  for (std::size_t index = 0; index < placed.size(); ++index) {
+    const Placed& item = placed[index];
     const PackageCard& card = *item.card;
+    if (index == 0 || placed[index - 1].note != item.note) note_sides.clear();
+    const bool more_of_note = index + 1 < placed.size() && placed[index + 1].note == item.note;
+    auto text_of = [&](std::string_view html) {
+      for (const MadeSide& side : note_sides) {
+        if (side.html == html) return side.lines;
+      }
+      std::vector<SourceText> lines = side_lines(html, style, card.note);
+      if (more_of_note) note_sides.push_back({std::string(html), lines});
+      return lines;
+    };
     auto note_at = notes.find(card.note);
     auto type_at = note_at == notes.end() ? collection.note_types.end()
                                           : collection.note_types.find(note_at->second->note_type);
@@ -200,8 +218,7 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
       ++left_out.cloze_without_deletion;
       continue;
     }
-    Card made{side_lines(question.html, style, note.id),
-              side_lines(answer_proper(answer.html), style, note.id)};
+    Card made{text_of(question.html), text_of(answer_proper(answer.html))};
     apply_line_markup(made, style);
     if (made.question.empty()) {
       ++left_out.empty_question;

@@ -167,8 +167,10 @@ std::size_t TextEncoder::encode_run(const SourceText& line, std::size_t i, Encod
   // A character looked up as the one after, to see whether it combines, is not looked up again
   // as the one encoded.
   std::uint16_t form_ahead = kNotLookedUp;
+  // Read through a pointer of its own: the bytes written could otherwise be the line's own.
+  const SourceChar* chars = line.data();
   for (; i < count; ++i) {
-    char32_t code = line[i].code;
+    char32_t code = chars[i].code;
     std::uint16_t form = 0;
     if (code >= 0x20 && code < 0x7F) {
       form = static_cast<std::uint16_t>(code);  // printable ASCII is itself in CP932
@@ -179,8 +181,8 @@ std::size_t TextEncoder::encode_run(const SourceText& line, std::size_t i, Encod
       if (form == kNotHoldable) break;
     }
     form_ahead = kNotLookedUp;
-    if (i + 1 < count && line[i + 1].code >= 0x300) {
-      char32_t next = line[i + 1].code;
+    if (i + 1 < count && chars[i + 1].code >= 0x300) {
+      char32_t next = chars[i + 1].code;
       form_ahead = holdable(next);
       if (form_ahead == kNotHoldable && combines(next)) break;
     }

@@ -164,15 +164,28 @@ std::size_t TextEncoder::encode_run(const SourceText& line, std::size_t i, Encod
   encoded.codes.resize(codes_before + (count - i));
   char* bytes = encoded.bytes.data() + bytes_before;
   char32_t* codes = encoded.codes.data() + codes_before;
+  // A character looked up as the one after, to see whether it combines, is not looked up again
+  // as the one encoded.
+  std::uint16_t form_ahead = kNotLookedUp;
+  // Read through a pointer of its own: the bytes written could otherwise be the line's own.
+  const SourceChar* chars = line.data();
   for (; i < count; ++i) {
-    char32_t code = line[i].code;
+    char32_t code = chars[i].code;
     std::uint16_t form = 0;
     if (code >= 0x20 && code < 0x7F) {
       form = static_cast<std::uint16_t>(code);  // printable ASCII is itself in CP932
-    } else if (code < 0xA0 || (form = holdable(code)) == kNotHoldable) {
+    } else if (code < 0xA0) {
       break;
+    } else {
+      form = form_ahead != kNotLookedUp ? form_ahead : holdable(code);
+      if (form == kNotHoldable) break;
     }
-    if (i + 1 < count && may_combine(line[i + 1].code)) break;
+    form_ahead = kNotLookedUp;
+    if (i + 1 < count && chars[i + 1].code >= 0x300) {
+      char32_t next = chars[i + 1].code;
+      form_ahead = holdable(next);
+      if (form_ahead == kNotHoldable && combines(next)) break;
+    }
     if (form > 0xFF) *bytes++ = static_cast<char>(form >> 8);
     *bytes++ = static_cast<char>(form & 0xFF);
     *codes++ = code;

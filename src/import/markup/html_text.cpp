@@ -118,13 +118,29 @@ std::optional<Reference> reference_at(const SourceText& text, std::size_t i) {
   return Reference{static_cast<char32_t>(code), j + 1};
 }
 
+// Whether a character ends a run of text that html_to_text keeps as it is: the start of a tag or
+// a reference, or white space, of which only the line end counts inside <pre>.
+bool ends_run(char32_t c, bool preformatted) {
+  return c == U'<' || c == U'&' || (preformatted ? c == U'\n' : is_html_space(c));
+}
+
 // Collects the text, keeping track of white space and line starts as a browser lays them out.
 class TextBuilder {
  public:
+  // The text is rarely longer than the HTML it comes from.
+  explicit TextBuilder(std::size_t expected) { text_.reserve(expected); }
   void character(char32_t code, SourcePosition at) {
     if (pending_space_ && !at_line_start_) text_.push_back({U' ', space_at_});
     pending_space_ = false;
     text_.push_back({code, at});
+    at_line_start_ = false;
+  }
+  // The characters from begin to end, none of them white space or markup, at once.
+  void characters(const SourceChar* begin, const SourceChar* end) {
+    if (begin == end) return;
+    if (pending_space_ && !at_line_start_) text_.push_back({U' ', space_at_});
+    pending_space_ = false;
+    text_.insert(text_.end(), begin, end);
     at_line_start_ = false;
   }
   void space(SourcePosition at) {
@@ -149,11 +165,19 @@ class TextBuilder {
     auto end_line = [&] {
       while (kept > line_start && is_blank(text_[kept - 1].code)) --kept;
     };
-    for (std::size_t i = 0; i < text_.size(); ++i) {
-      if (text_[i].code != U'\n') {
-        text_[kept++] = text_[i];
-        continue;
+    const auto line_end = [](const SourceChar& c) { return c.code == U'\n'; };
+    for (std::size_t i = 0;;) {
+      // The line's characters, moved to where the kept text ends when some were dropped before.
+      auto next =
+          std::find_if(text_.begin() + static_cast<std::ptrdiff_t>(i), text_.end(), line_end);
+      auto end = static_cast<std::size_t>(next - text_.begin());
+      if (kept != i) {
+        std::copy(text_.begin() + static_cast<std::ptrdiff_t>(i), next,
+                  text_.begin() + static_cast<std::ptrdiff_t>(kept));
       }
+      kept += end - i;
+      if (next == text_.end()) break;
+      i = end + 1;
       end_line();
       if (kept == 0) continue;  // an empty line at the start
       SourcePosition at = kept > line_start ? text_[kept - 1].at : SourcePosition{};
@@ -273,7 +297,7 @@ SourceText picture_name(const SourceText& src) {
 
 SourceText html_to_text(const SourceText& html, FuriganaStyle style,
                         std::vector<SourcePosition>* pictures) {
-  TextBuilder builder;
+  TextBuilder builder(html.size());
   int preformatted = 0;
   std::size_t i = 0;
   while (i < html.size()) {
@@ -327,6 +351,14 @@ SourceText html_to_text(const SourceText& html, FuriganaStyle style,
         i = reference->end;
         continue;
       }
+    }
+    // A run of characters that are neither markup nor white space is taken at once.
+    std::size_t run = i;
+    while (run < html.size() && !ends_run(html[run].code, preformatted > 0)) ++run;
+    if (run > i) {
+      builder.characters(html.data() + i, html.data() + run);
+      i = run;
+      continue;
     }
     if (preformatted > 0 && c.code == U'\n') {
       builder.line_break(c.at);

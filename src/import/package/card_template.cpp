@@ -120,22 +120,13 @@ class SideRenderer {
         tags_(trimmed_view(values.tags)),
         subdeck_(last_level(values.deck)) {}
 
-  RenderedSide render(std::string_view format) {
-    std::size_t i = 0;
-    while (i < format.size()) {
-      std::size_t open = format.find("{{", i);
-      if (open == std::string_view::npos) {
-        emit(format.substr(i));
-        break;
+  RenderedSide render(const ParsedFormat& format) {
+    for (const TemplatePiece& piece : format) {
+      if (piece.kind == 0) {
+        emit(piece.text);
+      } else {
+        tag(piece);
       }
-      std::size_t close = format.find("}}", open + 2);
-      if (close == std::string_view::npos) {
-        emit(format.substr(i));
-        break;
-      }
-      emit(format.substr(i, open - i));
-      tag(trimmed_view(format.substr(open + 2, close - open - 2)));
-      i = close + 2;
     }
     if (!open_sections_.empty()) {
       problem("{{#" + open_sections_.back().name + "}} is never closed");
@@ -164,14 +155,13 @@ class SideRenderer {
     }
   }
 
-  void tag(std::string_view content) {
-    if (content.empty()) return;
-    char kind = content.front();
+  void tag(const TemplatePiece& piece) {
+    char kind = piece.kind;
+    const std::string& name = piece.name;
     if (kind == '#' || kind == '^') {
       if (open_sections_.size() >= kMostSectionDepth) {
         throw TemplateRefused("sections nest deeper than " + std::to_string(kMostSectionDepth));
       }
-      std::string name(trimmed_view(content.substr(1)));
       const std::string* value = lookup(name);
       bool empty = !value || field_is_empty(*value);
       bool shown = kind == '#' ? !empty : empty;
@@ -180,7 +170,6 @@ class SideRenderer {
       return;
     }
     if (kind == '/') {
-      std::string name(trimmed_view(content.substr(1)));
       if (open_sections_.empty() || open_sections_.back().name != name) {
         problem("{{/" + name + "}} closes no open section");
         return;
@@ -189,23 +178,23 @@ class SideRenderer {
       open_sections_.pop_back();
       return;
     }
-    if (kind == '!' || kind == '=' || kind == '>') return;  // comments and the like
+    if (kind == '!') return;  // comments and the like
     if (hidden_ > 0) return;
-    split_filters(content, filters_, name_);
-    bool typed = std::find(filters_.begin(), filters_.end(), "type") != filters_.end();
-    bool cloze = std::find(filters_.begin(), filters_.end(), "cloze") != filters_.end();
-    const std::string* value = lookup(name_);
+    const std::vector<std::string>& filters = piece.filters;
+    bool typed = std::find(filters.begin(), filters.end(), "type") != filters.end();
+    bool cloze = std::find(filters.begin(), filters.end(), "cloze") != filters.end();
+    const std::string* value = lookup(name);
     if (!value) return;
     if (typed) {  // a type-in box: the answer side shows what was to be typed
       if (!question_) emit(cloze ? cloze_answers(*value, values_.cloze_number) : *value);
       return;
     }
-    if (filters_.empty()) {
+    if (filters.empty()) {
       emit(*value);
       return;
     }
     std::string text = *value;
-    for (auto filter = filters_.rbegin(); filter != filters_.rend(); ++filter) {
+    for (auto filter = filters.rbegin(); filter != filters.rend(); ++filter) {
       text = filtered(*filter, std::move(text));
     }
     emit(text);
@@ -255,14 +244,58 @@ class SideRenderer {
   RenderedSide side_;
   std::vector<Section> open_sections_;
   std::size_t hidden_ = 0;  // open sections that hide what they hold
-  std::vector<std::string> filters_;
-  std::string name_;
 };
+
+// The piece a tag's content stands for: a section's start or end with its name, a value with its
+// filters and name, or nothing to show (a comment, a partial, a change of delimiters).
+TemplatePiece tag_piece(std::string_view content) {
+  TemplatePiece piece;
+  char kind = content.front();
+  if (kind == '#' || kind == '^' || kind == '/') {
+    piece.kind = kind;
+    piece.name = std::string(trimmed_view(content.substr(1)));
+  } else if (kind == '!' || kind == '=' || kind == '>') {
+    piece.kind = '!';
+  } else {
+    piece.kind = 'v';
+    split_filters(content, piece.filters, piece.name);
+  }
+  return piece;
+}
 
 }  // namespace
 
-RenderedSide render_side(std::string_view format, const TemplateValues& values, bool question) {
+ParsedFormat parse_format(std::string_view format) {
+  ParsedFormat pieces;
+  auto text = [&](std::string_view piece) {
+    if (!piece.empty()) pieces.push_back({piece, 0, {}, {}});
+  };
+  std::size_t i = 0;
+  while (i < format.size()) {
+    std::size_t open = format.find("{{", i);
+    if (open == std::string_view::npos) {
+      text(format.substr(i));
+      break;
+    }
+    std::size_t close = format.find("}}", open + 2);
+    if (close == std::string_view::npos) {
+      text(format.substr(i));
+      break;
+    }
+    text(format.substr(i, open - i));
+    std::string_view content = trimmed_view(format.substr(open + 2, close - open - 2));
+    if (!content.empty()) pieces.push_back(tag_piece(content));
+    i = close + 2;
+  }
+  return pieces;
+}
+
+RenderedSide render_side(const ParsedFormat& format, const TemplateValues& values, bool question) {
   return SideRenderer(values, question).render(format);
+}
+
+RenderedSide render_side(std::string_view format, const TemplateValues& values, bool question) {
+  return render_side(parse_format(format), values, question);
 }
 
 bool field_is_empty(std::string_view html) {

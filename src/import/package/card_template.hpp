@@ -41,6 +41,17 @@ class TemplateRefused : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A format read into its pieces once, for rendering it for many cards: the text between its tags
+// (views of the format, which must outlive it) and each tag split into its kind, name and filters.
+struct TemplatePiece {
+  std::string_view text;  // text shown as it is, when kind is 0
+  char kind = 0;          // '#', '^', '/' for sections, '!' for what shows nothing, 'v' a value
+  std::string name;       // trimmed
+  std::vector<std::string> filters;  // lower case, left to right
+};
+using ParsedFormat = std::vector<TemplatePiece>;
+ParsedFormat parse_format(std::string_view format);
+
 // Renders a question or answer format: "{{Field}}" is the field's value; "{{#Field}}...
 // {{/Field}}" shows what it holds when the field is not empty, "{{^Field}}...{{/Field}}" when it
 // is (a field is empty when it holds only white space, <br> and <div> tags); special names
@@ -52,6 +63,8 @@ class TemplateRefused : public std::runtime_error {
 // the note type lacks renders nothing and is named in problems. The template is read once, from
 // left to right, with a stack of its open sections. Throws TemplateRefused.
 RenderedSide render_side(std::string_view format, const TemplateValues& values, bool question);
+// The same for a format read once.
+RenderedSide render_side(const ParsedFormat& format, const TemplateValues& values, bool question);
 
 // Whether a field counts as empty for a section.
 bool field_is_empty(std::string_view html);

@@ -50,7 +50,11 @@ std::vector<SourceText> side_lines(std::string_view html, FuriganaStyle style, l
   } catch (const FileRefused& refused) {
     throw FileRefused({0, 0}, "note " + std::to_string(note) + ": " + refused.what());
   }
-  if (is_plain_text(html)) return {std::move(text)};
+  std::vector<SourceText> lines;
+  if (is_plain_text(html)) {
+    lines.push_back(std::move(text));
+    return lines;
+  }
   return split_lines(html_to_text(text, style));
 }
 
@@ -99,14 +103,18 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
   std::vector<std::size_t> rank(deck_names.size());
   std::size_t next = 0;
   for (const auto& [name, place] : deck_places) rank[place] = next++;
+  // The keys are held beside the card, so that sorting compares without reaching for it.
   struct Placed {
     std::size_t deck;  // its rank by name
+    std::int64_t note;
+    int ord;
     const PackageCard* card;
   };
   std::vector<Placed> placed;
   placed.reserve(collection.cards.size());
   for (std::size_t i = 0; i < collection.cards.size(); ++i) {
-    placed.push_back({rank[card_decks[i]], &collection.cards[i]});
+    const PackageCard& card = collection.cards[i];
+    placed.push_back({rank[card_decks[i]], card.note, card.ord, &card});
   }
   std::vector<std::string> names_by_rank(deck_names.size());
   for (std::size_t place = 0; place < deck_names.size(); ++place) {
@@ -114,8 +122,8 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
   }
   std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
     if (a.deck != b.deck) return a.deck < b.deck;
-    if (a.card->note != b.card->note) return a.card->note < b.card->note;
-    return a.card->ord < b.card->ord;
+    if (a.note != b.note) return a.note < b.note;
+    return a.ord < b.ord;
   });
 
   Package package;
@@ -125,8 +133,33 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
   for (const PackageReview& review : collection.reviews) rows[review.card].push_back(review);
   std::size_t rows_left_out = 0;
 
-  for (const Placed& item : placed) {
+  // The cards of each deck, which its DATA files hold at most: room is made for them at once.
+  std::vector<std::size_t> deck_sizes(deck_names.size());
+  for (const Placed& item : placed) ++deck_sizes[item.deck];
+  // Set again for every card; its strings keep their room from card to card.
+  TemplateValues values;
+  // Each template's question and answer formats, read once.
+  std::unordered_map<const CardTemplate*, std::pair<ParsedFormat, ParsedFormat>> formats;
+  // The sides of the note at hand already made text, while more of its cards follow: a reversed
+  // card shows the fields its note's first card showed.
+  struct MadeSide {
+    std::string html;
+    std::vector<SourceText> lines;
+  };
+  std::vector<MadeSide> note_sides;
+  for (std::size_t index = 0; index < placed.size(); ++index) {
+    const Placed& item = placed[index];
     const PackageCard& card = *item.card;
+    if (index == 0 || placed[index - 1].note != item.note) note_sides.clear();
+    const bool more_of_note = index + 1 < placed.size() && placed[index + 1].note == item.note;
+    auto text_of = [&](std::string_view html) {
+      for (const MadeSide& side : note_sides) {
+        if (side.html == html) return side.lines;
+      }
+      std::vector<SourceText> lines = side_lines(html, style, card.note);
+      if (more_of_note) note_sides.push_back({std::string(html), lines});
+      return lines;
+    };
     auto note_at = notes.find(card.note);
     auto type_at = note_at == notes.end() ? collection.note_types.end()
                                           : collection.note_types.find(note_at->second->note_type);
@@ -147,7 +180,7 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
       ++left_out.without_note;
       continue;
     }
-    TemplateValues values;
+    values.front_side.reset();
     values.field_names = &type.field_names;
     values.fields = &note.fields;
     values.tags = note.tags;
@@ -159,9 +192,15 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
     RenderedSide question;
     RenderedSide answer;
     try {
-      question = render_side(chosen->question_format, values, true);
-      values.front_side = question.html;
-      answer = render_side(chosen->answer_format, values, false);
+      auto [at, added] = formats.try_emplace(chosen);
+      if (added) {
+        at->second = {parse_format(chosen->question_format), parse_format(chosen->answer_format)};
+      }
+      question = render_side(at->second.first, values, true);
+      // The question is lent to the answer side as its FrontSide, not copied.
+      values.front_side = std::move(question.html);
+      answer = render_side(at->second.second, values, false);
+      question.html = std::move(*values.front_side);
     } catch (const TemplateRefused& refused) {
       throw FileRefused({0, 0}, "note " + std::to_string(note.id) + ", note type \"" + type.name +
                                     "\", template \"" + chosen->name + "\": " + refused.what());
@@ -179,8 +218,7 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
       ++left_out.cloze_without_deletion;
       continue;
     }
-    Card made{side_lines(question.html, style, note.id),
-              side_lines(answer_proper(answer.html), style, note.id)};
+    Card made{text_of(question.html), text_of(answer_proper(answer.html))};
     apply_line_markup(made, style);
     if (made.question.empty()) {
       ++left_out.empty_question;
@@ -188,6 +226,8 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
     }
     if (package.decks.empty() || package.decks.back().name != deck_of_card) {
       package.decks.push_back({deck_of_card, {}, {}, {}});
+      package.decks.back().deck.cards.reserve(deck_sizes[item.deck]);
+      package.decks.back().marks.reserve(deck_sizes[item.deck]);
     }
     PackageDeck& deck = package.decks.back();
     deck.deck.cards.push_back(std::move(made));

@@ -133,8 +133,31 @@ SourceText decode_plain_line(std::string_view bytes, SourcePosition at) {
 }
 
 SourceText unpositioned(std::string_view utf8) {
-  SourceText text = decode_utf8(utf8);
-  for (SourceChar& c : text) c.at = {};
+  // One character for each byte that begins one: no more is held than the text needs.
+  auto count = static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  }));
+  SourceText text(count);
+  // Most texts are characters that short_character reads, and line feeds and tabs, which the
+  // reader gives as they are: those are written here without positions to count. A text with
+  // anything else is read the reader's way from its start.
+  SourceChar* out = text.data();
+  std::size_t offset = 0;
+  char32_t code = 0;
+  while (offset < utf8.size()) {
+    const auto byte = static_cast<unsigned char>(utf8[offset]);
+    if ((byte >= 0x20 && byte < 0x7F) || byte == '\n' || byte == '\t') {
+      (out++)->code = byte;
+      ++offset;
+    } else if (std::size_t length = Utf8Reader::short_character(utf8, offset, code)) {
+      (out++)->code = code;
+      offset += length;
+    } else {
+      text = decode_utf8(utf8);
+      for (SourceChar& c : text) c.at = {};
+      return text;
+    }
+  }
   return text;
 }
 

@@ -70,6 +70,22 @@ TEST(RenderSide, ANumberWithoutDeletionShowsNone) {
   EXPECT_FALSE(render_side("{{cloze:Text}}", values(3), true).cloze_shown);
 }
 
+// A format read once serves every card: each rendering starts with no section open, no problem
+// named and its own card's values.
+TEST(RenderSide, AFormatReadOnceRendersEachCardAfresh) {
+  const std::string format = "{{#Back}}{{Back}}{{/Back}}{{cloze:Text}}{{#Open}}";
+  const ParsedFormat parsed = parse_format(format);
+  const std::vector<std::string> other = {"猫", "", "", "", "{{c1::京都}}"};
+  TemplateValues second = values(1);
+  second.fields = &other;
+  RenderedSide first_card = render_side(parsed, values(1), true);
+  RenderedSide second_card = render_side(parsed, second, true);
+  EXPECT_EQ(first_card.html, "dog[...]と大阪");
+  EXPECT_EQ(second_card.html, "[...]");
+  EXPECT_EQ(second_card.problems, first_card.problems);
+  EXPECT_EQ(second_card.problems.size(), 2u);
+}
+
 TEST(RenderSide, WhatTheNoteLacksRendersNothingAndIsNamed) {
   RenderedSide side = render_side("{{Missing}}a{{#Front}}b{{/Back}}c{{#Other}}d", values(), true);
   EXPECT_EQ(side.html, "abc");

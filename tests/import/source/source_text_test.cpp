@@ -1,0 +1,35 @@
+#include "import/source/source_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include "import/source/findings.hpp"
+
+namespace memora::import {
+namespace {
+
+// unpositioned takes most characters straight from the bytes and leaves the rest to the reader:
+// either way it must give what the reader gives, without the positions.
+class Unpositioned : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Unpositioned, GivesTheReadersCharactersAtNoPosition) {
+  const std::string bytes = GetParam();
+  SourceText expected = decode_utf8(bytes);
+  for (SourceChar& c : expected) c.at = {};
+  EXPECT_EQ(unpositioned(bytes), expected) << bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Unpositioned,
+                         ::testing::Values("", "plain words", "日本語の文", "a\tb\nc",
+                                           "a\r\nb\rc\n", "\xEF\xBB\xBFx", "x\xEF\xBB\xBFy",
+                                           "！全角で始まる", "é and e\xCC\x81",
+                                           "\xF0\x9F\x98\x80 face", "bell\a", "\x7F",
+                                           "ends in a line end\r"));
+
+TEST(Unpositioned, RefusesBytesThatAreNotUtf8AsTheReaderDoes) {
+  for (const char* bytes : {"\x8B", "abc\xE3\x81", "日本\xFF語"}) {
+    EXPECT_THROW(unpositioned(bytes), FileRefused) << bytes;
+  }
+}
+
+}  // namespace
+}  // namespace memora::import

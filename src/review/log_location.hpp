@@ -31,6 +31,10 @@ std::vector<std::string> collection_log_paths(const std::string& collection_dire
 // path's FNV-1a hash and ".log". The state directory is created when needed.
 std::string default_log_path(const std::string& collection_directory, const std::string& device);
 
+// $XDG_STATE_HOME/memora, by default ~/.local/state/memora: this machine's own files of
+// memora-study, which no sync tool carries to another machine.
+std::string state_directory();
+
 // The collection's log in the state directory, whether it exists or not; nothing is created.
 std::string state_log_path(const std::string& collection_directory);
 

@@ -16,6 +16,7 @@
 #include "study/command_line.hpp"
 #include "study/export_file.hpp"
 #include "study/fit_reports.hpp"
+#include "study/history_cache.hpp"
 #include "study/optimizer/review_histories.hpp"
 #include "study/parameter_file.hpp"
 #include "study/reports.hpp"
@@ -271,6 +272,7 @@ int run(CommandLine command) {
   if (command.parameters_path) {
     command.parameters_path = std::filesystem::absolute(*command.parameters_path).string();
   }
+  std::string saved_states = history_cache_path(command.directory, command.data_files);
   if (chdir(command.directory.c_str()) != 0) {
     std::string why = std::strerror(errno);  // before the locale is asked, which may change it
     warn("cannot enter " + visible_locale_text(command.directory) + ": " + why);
@@ -316,8 +318,11 @@ int run(CommandLine command) {
   CardIndex index(collection.cards);
   bool reports =
       command.mode == CommandLine::Mode::stats || command.mode == CommandLine::Mode::export_revlog;
+  // The reports need every review, which the saved states do not keep.
   History history =
-      read_history(collection, index, scheduler, logs.paths, logs.own, today, reports);
+      reports ? read_history(collection, index, scheduler, logs.paths, logs.own, today, true)
+              : read_history_cached(collection, index, scheduler, settings, logs.paths, logs.own,
+                                    today, saved_states);
   for (const std::string& warning : history.warnings) warn(visible_locale_text(warning));
 
   switch (command.mode) {

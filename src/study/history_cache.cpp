@@ -1,0 +1,296 @@
+#include "study/history_cache.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <type_traits>
+
+#include "review/log_location.hpp"
+#include "study/content_digest.hpp"
+
+namespace memora::study {
+
+namespace {
+
+// The file's first bytes; a new layout of the file or of CardState gets a new one.
+constexpr std::string_view kMagic = "memora-study states 1\n";
+
+static_assert(std::is_trivially_copyable_v<CardState>);
+
+// A saved file is read whole; one larger than this is no such file.
+constexpr std::uint64_t kLargestFile = std::uint64_t{1} << 34;
+
+class Writer {
+ public:
+  void number(std::uint64_t value) { bytes_.append(reinterpret_cast<const char*>(&value), 8); }
+  void text(std::string_view value) {
+    number(value.size());
+    bytes_.append(value);
+  }
+  void raw(const void* data, std::size_t size) {
+    bytes_.append(static_cast<const char*>(data), size);
+  }
+  std::string& bytes() { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// Reads what Writer wrote; every read past the end makes it fail, and a failed reader reads
+// nothing more.
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+  std::uint64_t number() {
+    std::uint64_t value = 0;
+    if (take(8)) std::memcpy(&value, bytes_.data() + at_ - 8, 8);
+    return value;
+  }
+  std::string text() {
+    std::uint64_t size = number();
+    if (!take(size)) return {};
+    return std::string(bytes_.substr(at_ - size, size));
+  }
+  bool raw(void* data, std::uint64_t size) {
+    if (!take(size)) return false;
+    std::memcpy(data, bytes_.data() + at_ - size, size);
+    return true;
+  }
+  bool ok() const { return ok_; }
+  bool at_end() const { return ok_ && at_ == bytes_.size(); }
+
+ private:
+  bool take(std::uint64_t size) {
+    if (!ok_ || size > bytes_.size() - at_) return ok_ = false;
+    at_ += size;
+    return true;
+  }
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+  bool ok_ = true;
+};
+
+void add_steps(Writer& key, const Steps& steps) {
+  key.number(steps.size());
+  for (int step : steps) key.number(static_cast<std::uint64_t>(step));
+}
+
+void add_double(Writer& key, double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  key.number(bits);
+}
+
+// The time zone's name and rules: TZ as given, the zone named, and the bytes of the zone files
+// the C library reads for them.
+void add_time_zone(Writer& key) {
+  const char* tz = std::getenv("TZ");
+  const char* tzdir = std::getenv("TZDIR");
+  key.text(tz ? std::string("set ") + tz : "unset");
+  key.text(tzdir ? tzdir : "");
+  std::string name = local_time_zone_name();
+  key.text(name);
+  std::string zone_files[] = {"/etc/localtime",
+                              std::string(tzdir ? tzdir : "/usr/share/zoneinfo") + "/" + name};
+  for (const std::string& path : zone_files) {
+    std::optional<FileContent> zone = file_content(path);
+    key.number(zone ? zone->size : ~std::uint64_t{0});
+    key.number(zone ? zone->digest : 0);
+  }
+}
+
+void add_cards(Writer& key, const Collection& collection) {
+  ContentDigest cards;
+  for (const Deck& deck : collection.decks) cards.add_text(deck.data_file_name);
+  for (const Card& card : collection.cards) {
+    cards.add_number(card.id);
+    cards.add_number(card.deck);
+  }
+  key.number(collection.decks.size());
+  key.number(collection.cards.size());
+  key.number(cards.value());
+}
+
+std::string history_body(const History& history) {
+  Writer body;
+  body.number(history.states.size());
+  body.raw(history.states.data(), history.states.size() * sizeof(CardState));
+  body.number(history.cancelled_lines.size());
+  for (long line : history.cancelled_lines) body.number(static_cast<std::uint64_t>(line));
+  body.number(history.log_extent.exists);
+  body.number(history.log_extent.device);
+  body.number(history.log_extent.inode);
+  body.number(history.log_extent.whole_lines_size);
+  body.number(history.warnings.size());
+  for (const std::string& warning : history.warnings) body.text(warning);
+  body.number(static_cast<std::uint64_t>(history.other_cards_introduced_today));
+  body.number(history.merged);
+  body.text(history.single_log);
+  return std::move(body.bytes());
+}
+
+std::optional<History> parse_body(Reader& body, std::size_t cards) {
+  History history;
+  if (body.number() != cards) return std::nullopt;
+  history.states.resize(cards);
+  if (!body.raw(history.states.data(), cards * sizeof(CardState))) return std::nullopt;
+  std::uint64_t cancelled = body.number();
+  while (body.ok() && cancelled-- > 0) {
+    history.cancelled_lines.push_back(static_cast<long>(body.number()));
+  }
+  history.log_extent.exists = body.number() != 0;
+  history.log_extent.device = body.number();
+  history.log_extent.inode = body.number();
+  history.log_extent.whole_lines_size = body.number();
+  std::uint64_t warnings = body.number();
+  while (body.ok() && warnings-- > 0) history.warnings.push_back(body.text());
+  history.other_cards_introduced_today = static_cast<long>(body.number());
+  history.merged = body.number() != 0;
+  history.single_log = body.text();
+  if (!body.at_end()) return std::nullopt;
+  return history;
+}
+
+// The saved history when the file is one this program wrote, whole, for this key.
+std::optional<History> load(const std::string& path, const std::string& key, std::size_t cards) {
+  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (descriptor < 0) return std::nullopt;
+  struct stat status {};
+  std::string bytes;
+  // Only a file of this user's: another could have placed one that passes every check.
+  if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+      status.st_uid == ::geteuid() && static_cast<std::uint64_t>(status.st_size) < kLargestFile) {
+    bytes.resize(static_cast<std::size_t>(status.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      ssize_t part = ::read(descriptor, bytes.data() + got, bytes.size() - got);
+      if (part < 0 && errno == EINTR) continue;
+      if (part <= 0) break;
+      got += static_cast<std::size_t>(part);
+    }
+    bytes.resize(got);
+  }
+  ::close(descriptor);
+  // Layout: the magic, the key, the body, the digest of all before it.
+  if (bytes.size() < kMagic.size() + 8 || bytes.compare(0, kMagic.size(), kMagic) != 0) {
+    return std::nullopt;
+  }
+  std::string_view content(bytes.data(), bytes.size() - 8);
+  ContentDigest digest;
+  digest.add(content.data(), content.size());
+  std::uint64_t stored;
+  std::memcpy(&stored, bytes.data() + content.size(), 8);
+  if (stored != digest.value()) return std::nullopt;
+  Reader reader(content.substr(kMagic.size()));
+  if (reader.text() != key || !reader.ok()) return std::nullopt;
+  return parse_body(reader, cards);
+}
+
+// Written beside and renamed over the old file, so that a reader finds the old file or the new
+// one whole; nothing is said when the state directory cannot keep it.
+void save(const std::string& path, const std::string& key, const History& history) {
+  Writer file;
+  file.raw(kMagic.data(), kMagic.size());
+  file.text(key);
+  std::string& bytes = file.bytes();
+  bytes += history_body(history);
+  ContentDigest digest;
+  digest.add(bytes.data(), bytes.size());
+  file.number(digest.value());
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+  std::string beside = path + ".new-" + std::to_string(::getpid());
+  int descriptor =
+      ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (descriptor < 0) return;
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t part = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+    if (part < 0 && errno == EINTR) continue;
+    if (part <= 0) break;
+    written += static_cast<std::size_t>(part);
+  }
+  bool whole = written == bytes.size();
+  if (::close(descriptor) != 0) whole = false;
+  if (!whole || ::rename(beside.c_str(), path.c_str()) != 0) ::unlink(beside.c_str());
+}
+
+}  // namespace
+
+std::string history_cache_path(const std::string& collection_directory,
+                               const std::vector<std::string>& chosen_data_files) {
+  std::error_code unresolved;
+  std::filesystem::path absolute = std::filesystem::absolute(collection_directory, unresolved);
+  ContentDigest name;
+  name.add_text(absolute.lexically_normal().string());
+  for (const std::string& file : chosen_data_files) name.add_text(file);
+  return state_directory() + "/states-" + hex_digest(name.value());
+}
+
+std::optional<std::string> history_key(const Collection& collection, const Scheduler& scheduler,
+                                       const StudySettings& settings,
+                                       const std::vector<std::string>& log_paths, std::size_t own,
+                                       long today) {
+  Writer key;
+  key.number(static_cast<std::uint64_t>(today));
+  key.number(own);
+  key.number(log_paths.size());
+  for (const std::string& path : log_paths) {
+    std::optional<FileContent> log = file_content(path);
+    if (!log) return std::nullopt;
+    key.text(path);
+    key.number(log->exists);
+    key.number(log->device);
+    key.number(log->inode);
+    key.number(log->size);
+    key.number(log->digest);
+  }
+  const FsrsParameters& parameters = scheduler.fsrs().parameters();
+  key.number(parameters.w.size());
+  for (double weight : parameters.w) add_double(key, weight);
+  add_double(key, parameters.desired_retention);
+  key.number(static_cast<std::uint64_t>(parameters.maximum_interval));
+  key.number(scheduler.digest());
+  add_steps(key, scheduler.settings().learning_steps);
+  add_steps(key, scheduler.settings().relearning_steps);
+  key.number(scheduler.settings().fuzz);
+  key.number(static_cast<std::uint64_t>(scheduler.calendar().day_start_hour()));
+  add_steps(key, settings.scheduler.learning_steps);
+  add_steps(key, settings.scheduler.relearning_steps);
+  key.number(settings.scheduler.fuzz);
+  add_double(key, settings.retention);
+  key.number(static_cast<std::uint64_t>(settings.maximum_interval));
+  key.number(static_cast<std::uint64_t>(settings.leech_lapses));
+  key.number(settings.leech_suspend);
+  key.number(static_cast<std::uint64_t>(settings.new_cards));
+  key.number(static_cast<std::uint64_t>(settings.day_start_hour));
+  add_time_zone(key);
+  add_cards(key, collection);
+  return std::move(key.bytes());
+}
+
+History read_history_cached(const Collection& collection, const CardIndex& index,
+                            const Scheduler& scheduler, const StudySettings& settings,
+                            const std::vector<std::string>& log_paths, std::size_t own, long today,
+                            const std::string& cache_path) {
+  std::optional<std::string> key =
+      history_key(collection, scheduler, settings, log_paths, own, today);
+  if (key) {
+    if (std::optional<History> saved = load(cache_path, *key, collection.cards.size())) {
+      return std::move(*saved);
+    }
+  }
+  History history = read_history(collection, index, scheduler, log_paths, own, today);
+  // Saved only when no log changed while it was read: else the states are of neither version.
+  if (key && key == history_key(collection, scheduler, settings, log_paths, own, today)) {
+    save(cache_path, *key, history);
+  }
+  return history;
+}
+
+}  // namespace memora::study

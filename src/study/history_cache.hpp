@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "study/card_states.hpp"
+#include "study/settings.hpp"
+
+namespace memora::study {
+
+// The cards' states saved in the state directory (never in the collection, which is synced), so
+// that a start need not apply the whole history again. The file is keyed on everything the states
+// follow from: the study day, every log's path, identity, size and the digest of its bytes, the
+// parameters and their digest, every setting, the time zone and the collection's cards; a file
+// whose key differs, or that is damaged or no such file, is not used and is made anew.
+
+// Where the states of the collection in `collection_directory` (of the DATA files chosen, none
+// for all) are saved.
+std::string history_cache_path(const std::string& collection_directory,
+                               const std::vector<std::string>& chosen_data_files);
+
+// Everything the history of these logs depends on, as bytes compared whole. Nothing when a log
+// cannot be read (the reading itself then says why).
+std::optional<std::string> history_key(const Collection& collection, const Scheduler& scheduler,
+                                       const StudySettings& settings,
+                                       const std::vector<std::string>& log_paths, std::size_t own,
+                                       long today);
+
+// read_history of the logs (without the reviews kept for the reports), taken from the file at
+// `cache_path` when its key is the logs' and the rest's now; otherwise read and saved there (a
+// new file beside it renamed over it) unless the logs changed while they were read.
+History read_history_cached(const Collection& collection, const CardIndex& index,
+                            const Scheduler& scheduler, const StudySettings& settings,
+                            const std::vector<std::string>& log_paths, std::size_t own, long today,
+                            const std::string& cache_path);
+
+}  // namespace memora::study

@@ -1,0 +1,335 @@
+#include "study/history_cache.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <random>
+
+#include "review/log_location.hpp"
+#include "study_fixture.hpp"
+
+namespace memora::study {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CollectionFolder;
+
+constexpr Milliseconds kStart = 1767225600000;  // 2026-01-01
+constexpr Milliseconds kMinute = 60000;
+
+void expect_same(const History& plain, const History& saved, const std::string& step) {
+  ASSERT_EQ(plain.states.size(), saved.states.size()) << step;
+  for (std::size_t i = 0; i < plain.states.size(); ++i) {
+    const CardState& a = plain.states[i];
+    const CardState& b = saved.states[i];
+    bool same = a.difficulty == b.difficulty && a.stability == b.stability &&
+                a.last_review == b.last_review && a.due == b.due && a.last_day == b.last_day &&
+                a.first_day == b.first_day && a.reviews == b.reviews && a.lapses == b.lapses &&
+                a.step == b.step && a.phase == b.phase && a.flags == b.flags;
+    ASSERT_TRUE(same) << step << ": card " << i;
+  }
+  EXPECT_EQ(plain.cancelled_lines, saved.cancelled_lines) << step;
+  EXPECT_EQ(plain.warnings, saved.warnings) << step;
+  EXPECT_EQ(plain.other_cards_introduced_today, saved.other_cards_introduced_today) << step;
+  EXPECT_EQ(plain.merged, saved.merged) << step;
+  EXPECT_EQ(plain.single_log, saved.single_log) << step;
+  EXPECT_EQ(plain.log_extent.exists, saved.log_extent.exists) << step;
+  EXPECT_EQ(plain.log_extent.device, saved.log_extent.device) << step;
+  EXPECT_EQ(plain.log_extent.inode, saved.log_extent.inode) << step;
+  EXPECT_EQ(plain.log_extent.whole_lines_size, saved.log_extent.whole_lines_size) << step;
+}
+
+std::uint64_t inode_of(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// A collection whose logs, DATA files, settings, parameters, time zone and day are changed at
+// random, one thing a step; after each step the states read plainly and those taken through the
+// saved file must be the same, and a second reading must come from the file unchanged.
+class ChangingCollection {
+ public:
+  ChangingCollection() : random_(20270103) {
+    for (int d = 0; d < 2; ++d) {
+      std::vector<testing::Question> questions;
+      for (int q = 0; q < 6; ++q) questions.push_back({"q" + std::to_string(d * 10 + q), "a"});
+      decks_.push_back(questions);
+    }
+    write_decks();
+    folder_.write_index({"deck0.dat", "deck1.dat"});
+    logs_ = {"memora-study.a.log", "memora-study.b.log"};
+    for (const std::string& log : logs_) folder_.write(log, log_header());
+    cache_ = (folder_.path() / "state" / "states").string();
+  }
+
+  void check(const std::string& step) {
+    Collection collection = read_collection({});
+    CardIndex index(collection.cards);
+    FsrsParameters parameters = fsrs_parameters(settings_);
+    parameters.w = weights_;
+    Scheduler scheduler(parameters, settings_.scheduler, StudyCalendar(settings_.day_start_hour));
+    std::vector<std::string> paths = collection_log_paths(folder_.path().string());
+    History plain = read_history(collection, index, scheduler, paths, 0, today_);
+    History built =
+        read_history_cached(collection, index, scheduler, settings_, paths, 0, today_, cache_);
+    expect_same(plain, built, step);
+    std::uint64_t saved = inode_of(cache_);
+    ASSERT_NE(saved, 0u) << step << ": nothing saved";
+    History again =
+        read_history_cached(collection, index, scheduler, settings_, paths, 0, today_, cache_);
+    expect_same(plain, again, step + ", from the saved file");
+    EXPECT_EQ(inode_of(cache_), saved) << step << ": the saved file was not used";
+  }
+
+  // One change at random; its name.
+  std::string change() {
+    switch (pick(12)) {
+      case 0:
+      case 1:
+      case 2: {
+        std::string& log = logs_[pick(logs_.size())];
+        int lines = 1 + pick(6);
+        for (int i = 0; i < lines; ++i) append_line(log);
+        return "appended to " + log;
+      }
+      case 3: {
+        std::string& log = logs_[pick(logs_.size())];
+        append(log, action(LogEntry::Kind::undo));
+        return "an undo in " + log;
+      }
+      case 4:
+        return edit_in_the_middle();
+      case 5: {
+        std::string log = logs_[pick(logs_.size())];
+        std::string bytes = folder_.read(log);
+        std::size_t cut = bytes.find('\n', bytes.size() / 2);
+        folder_.write(log + ".new", cut == std::string::npos ? bytes : bytes.substr(0, cut + 1));
+        fs::rename(folder_.path() / (log + ".new"), folder_.path() / log);
+        return "replaced " + log;
+      }
+      case 6: {
+        std::string log = "memora-study.device" + std::to_string(logs_.size()) + ".log";
+        folder_.write(log, log_header());
+        logs_.push_back(log);
+        append_line(log);
+        return "added " + log;
+      }
+      case 7: {
+        auto& deck = decks_[pick(decks_.size())];
+        if (pick(2) == 0) {
+          deck.push_back({"new" + std::to_string(random_()), "a"});
+        } else {
+          deck[pick(deck.size())].text += "!";
+        }
+        write_decks();
+        return "changed a DATA file";
+      }
+      case 8:
+        return change_setting();
+      case 9:
+        weights_[pick(weights_.size())] *= 1.01;
+        return "changed the parameters";
+      case 10:
+        today_ += pick(2) == 0 ? 1 : -1;
+        return "changed the day";
+      default: {
+        const char* zones[] = {"JST-9", "UTC0", "EST5EDT,M3.2.0,M11.1.0", "NPT-5:45"};
+        setenv("TZ", zones[pick(4)], 1);
+        tzset();
+        return std::string("time zone ") + std::getenv("TZ");
+      }
+    }
+  }
+
+ private:
+  int pick(std::size_t count) { return static_cast<int>(random_() % count); }
+
+  void write_decks() {
+    for (std::size_t d = 0; d < decks_.size(); ++d) {
+      folder_.write("deck" + std::to_string(d) + ".dat", testing::data_file(decks_[d]));
+    }
+  }
+
+  // A card of the collection as it is now, or now and then one no longer in it.
+  CardId some_card() {
+    Collection collection = read_collection({});
+    if (pick(10) == 0) return 0x1234567890abcdefULL;
+    return collection.cards[pick(collection.cards.size())].id;
+  }
+
+  LogEntry action(LogEntry::Kind kind) {
+    LogEntry entry;
+    entry.kind = kind;
+    clock_ += kMinute * (1 + pick(3000));
+    entry.time = clock_;
+    entry.card = some_card();
+    entry.data_file_name = "deck0.dat";
+    return entry;
+  }
+
+  void append_line(const std::string& log) {
+    int kind = pick(10);
+    if (kind == 0) return append(log, action(LogEntry::Kind::undo));
+    if (kind == 1) return append(log, action(LogEntry::Kind::suspend));
+    if (kind == 2) return append(log, action(LogEntry::Kind::unsuspend));
+    if (kind == 3) return append(log, action(LogEntry::Kind::bury));
+    LogEntry entry = action(LogEntry::Kind::review);
+    entry.grade = 1 + pick(4);
+    entry.answer_time = 1000 * pick(20);
+    entry.difficulty = 1 + pick(9);
+    entry.stability = 0.5 * (1 + pick(40));
+    entry.due_day = StudyCalendar().day_of(entry.time) + pick(30);
+    entry.has_due_time = pick(3) != 0;
+    entry.due_time = entry.time + kMinute * pick(20000);
+    entry.parameters_digest = pick(2) ? parameters_digest(FsrsParameters{}) : 0x12345678;
+    append(log, entry);
+    today_ = StudyCalendar().day_of(clock_);
+  }
+
+  void append(const std::string& log, const LogEntry& entry) {
+    folder_.write(log, folder_.read(log) + log_line(entry));
+  }
+
+  // A review's grade changed in place: the log keeps its size.
+  std::string edit_in_the_middle() {
+    for (const std::string& log : logs_) {
+      std::string bytes = folder_.read(log);
+      std::size_t tab = bytes.find("\t", bytes.find("deck0.dat\t", bytes.size() / 3));
+      if (tab == std::string::npos || bytes[tab + 1] < '1' || bytes[tab + 1] > '4') continue;
+      bytes[tab + 1] = static_cast<char>('1' + (bytes[tab + 1] - '1' + 1 + pick(3)) % 4);
+      folder_.write(log, bytes);
+      return "a grade edited in " + log;
+    }
+    return "nothing to edit";
+  }
+
+  std::string change_setting() {
+    switch (pick(7)) {
+      case 0:
+        settings_.retention = settings_.retention == 0.9 ? 0.85 : 0.9;
+        return "retention";
+      case 1:
+        settings_.day_start_hour = (settings_.day_start_hour + 5) % 24;
+        return "day start";
+      case 2:
+        settings_.scheduler.learning_steps = pick(2) ? Steps{} : Steps{1, 10, 60};
+        return "learning steps";
+      case 3:
+        settings_.scheduler.relearning_steps = pick(2) ? Steps{} : Steps{5};
+        return "relearning steps";
+      case 4:
+        settings_.maximum_interval = settings_.maximum_interval == 36500 ? 7 : 36500;
+        return "maximum interval";
+      case 5:
+        settings_.scheduler.fuzz = !settings_.scheduler.fuzz;
+        return "fuzz";
+      default:
+        settings_.leech_lapses = settings_.leech_lapses == 8 ? 2 : 8;
+        settings_.new_cards += 1;
+        return "leech lapses and new cards";
+    }
+  }
+
+  CollectionFolder folder_;
+  std::mt19937_64 random_;
+  std::vector<std::vector<testing::Question>> decks_;
+  std::vector<std::string> logs_;
+  std::string cache_;
+  StudySettings settings_;
+  std::array<double, kParameterCount> weights_ = FsrsParameters{}.w;
+  Milliseconds clock_ = kStart;
+  long today_ = StudyCalendar().day_of(kStart);
+};
+
+class TimeZone : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* tz = std::getenv("TZ")) saved_ = tz;
+  }
+  void TearDown() override {
+    if (saved_) {
+      setenv("TZ", saved_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  std::optional<std::string> saved_;
+};
+
+using SavedStates = TimeZone;
+
+TEST_F(SavedStates, NeverDisagreeWithTheLogsWhateverChanges) {
+  setenv("TZ", "JST-9", 1);
+  tzset();
+  ChangingCollection collection;
+  collection.check("the empty logs");
+  for (int step = 0; step < 400; ++step) {
+    std::string changed = collection.change();
+    collection.check("step " + std::to_string(step) + ", " + changed);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A saved file that is damaged, cut short, another's or not one at all is not used: the states are
+// read from the logs and saved anew.
+TEST_F(SavedStates, ADamagedOrForeignFileIsReadAgainFromTheLogs) {
+  CollectionFolder folder;
+  folder.write_index({"deck.dat"});
+  folder.write("deck.dat", testing::data_file({{"one", "a"}, {"two", "b"}}));
+  Collection collection = read_collection({});
+  CardIndex index(collection.cards);
+  LogEntry entry;
+  entry.time = kStart;
+  entry.card = collection.cards[1].id;
+  entry.data_file_name = "deck.dat";
+  entry.grade = 3;
+  entry.difficulty = 5;
+  entry.stability = 2;
+  entry.due_day = StudyCalendar().day_of(kStart) + 2;
+  folder.write("memora-study.a.log", log_header() + log_line(entry));
+  std::vector<std::string> paths = {(folder.path() / "memora-study.a.log").string()};
+  StudySettings settings;
+  Scheduler scheduler(fsrs_parameters(settings), settings.scheduler, StudyCalendar());
+  long today = StudyCalendar().day_of(kStart);
+  History plain = read_history(collection, index, scheduler, paths, 0, today);
+  std::string cache = (folder.path() / "states").string();
+  read_history_cached(collection, index, scheduler, settings, paths, 0, today, cache);
+  const std::string good = CollectionFolder::read_file(cache);
+  ASSERT_FALSE(good.empty());
+
+  struct Damage {
+    const char* name;
+    std::function<std::string(std::string)> made;
+  };
+  auto flipped = [](std::size_t at) {
+    return [at](std::string bytes) {
+      bytes[std::min(at, bytes.size() - 1)] ^= 0x10;
+      return bytes;
+    };
+  };
+  const std::vector<Damage> damages = {
+      {"a byte of the magic", flipped(0)},
+      {"a byte of the key", flipped(40)},
+      {"a byte of the states", flipped(good.size() / 2)},
+      {"a byte of the digest", flipped(good.size() - 1)},
+      {"cut short", [](std::string bytes) { return bytes.substr(0, bytes.size() - 9); }},
+      {"a byte more", [](std::string bytes) { return bytes + "x"; }},
+      {"empty", [](std::string) { return std::string(); }},
+      {"another file", [](std::string) { return std::string("# memora-study review log\n"); }},
+  };
+  for (const Damage& damage : damages) {
+    CollectionFolder::write_file(cache, damage.made(good));
+    History read =
+        read_history_cached(collection, index, scheduler, settings, paths, 0, today, cache);
+    expect_same(plain, read, damage.name);
+    EXPECT_EQ(CollectionFolder::read_file(cache), good) << damage.name << ": not saved anew";
+  }
+}
+
+}  // namespace
+}  // namespace memora::study

@@ -1,6 +1,7 @@
 #include "study/history_cache.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,39 +157,39 @@ std::optional<History> parse_body(Reader& body, std::size_t cards) {
   return history;
 }
 
-// The saved history when the file is one this program wrote, whole, for this key.
+// The saved history when the file is one this program wrote, whole, for this key. The file is
+// mapped, not copied: it is replaced by a rename, never changed in place.
 std::optional<History> load(const std::string& path, const std::string& key, std::size_t cards) {
   int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (descriptor < 0) return std::nullopt;
   struct stat status {};
-  std::string bytes;
   // Only a file of this user's: another could have placed one that passes every check.
-  if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-      status.st_uid == ::geteuid() && static_cast<std::uint64_t>(status.st_size) < kLargestFile) {
-    bytes.resize(static_cast<std::size_t>(status.st_size));
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      ssize_t part = ::read(descriptor, bytes.data() + got, bytes.size() - got);
-      if (part < 0 && errno == EINTR) continue;
-      if (part <= 0) break;
-      got += static_cast<std::size_t>(part);
-    }
-    bytes.resize(got);
-  }
+  bool usable = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+                status.st_uid == ::geteuid() &&
+                static_cast<std::uint64_t>(status.st_size) >= kMagic.size() + 8 &&
+                static_cast<std::uint64_t>(status.st_size) < kLargestFile;
+  auto size = static_cast<std::size_t>(status.st_size);
+  void* mapped = usable
+                     ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor, 0)
+                     : MAP_FAILED;
   ::close(descriptor);
+  if (mapped == MAP_FAILED) return std::nullopt;
+  std::string_view bytes(static_cast<const char*>(mapped), size);
+  std::optional<History> history;
   // Layout: the magic, the key, the body, the digest of all before it.
-  if (bytes.size() < kMagic.size() + 8 || bytes.compare(0, kMagic.size(), kMagic) != 0) {
-    return std::nullopt;
+  std::string_view content = bytes.substr(0, bytes.size() - 8);
+  if (content.substr(0, kMagic.size()) == kMagic) {
+    ContentDigest digest;
+    digest.add(content.data(), content.size());
+    std::uint64_t stored;
+    std::memcpy(&stored, bytes.data() + content.size(), 8);
+    Reader reader(content.substr(kMagic.size()));
+    if (stored == digest.value() && reader.text() == key && reader.ok()) {
+      history = parse_body(reader, cards);
+    }
   }
-  std::string_view content(bytes.data(), bytes.size() - 8);
-  ContentDigest digest;
-  digest.add(content.data(), content.size());
-  std::uint64_t stored;
-  std::memcpy(&stored, bytes.data() + content.size(), 8);
-  if (stored != digest.value()) return std::nullopt;
-  Reader reader(content.substr(kMagic.size()));
-  if (reader.text() != key || !reader.ok()) return std::nullopt;
-  return parse_body(reader, cards);
+  ::munmap(mapped, size);
+  return history;
 }
 
 // Written beside and renamed over the old file, so that a reader finds the old file or the new
@@ -232,13 +233,8 @@ std::string history_cache_path(const std::string& collection_directory,
   return state_directory() + "/states-" + hex_digest(name.value());
 }
 
-std::optional<std::string> history_key(const Collection& collection, const Scheduler& scheduler,
-                                       const StudySettings& settings,
-                                       const std::vector<std::string>& log_paths, std::size_t own,
-                                       long today) {
+std::optional<std::string> logs_key(const std::vector<std::string>& log_paths) {
   Writer key;
-  key.number(static_cast<std::uint64_t>(today));
-  key.number(own);
   key.number(log_paths.size());
   for (const std::string& path : log_paths) {
     std::optional<FileContent> log = file_content(path);
@@ -250,6 +246,16 @@ std::optional<std::string> history_key(const Collection& collection, const Sched
     key.number(log->size);
     key.number(log->digest);
   }
+  return std::move(key.bytes());
+}
+
+std::string history_key(const std::string& logs_key, const Collection& collection,
+                        const Scheduler& scheduler, const StudySettings& settings, std::size_t own,
+                        long today) {
+  Writer key;
+  key.text(logs_key);
+  key.number(own);
+  key.number(static_cast<std::uint64_t>(today));
   const FsrsParameters& parameters = scheduler.fsrs().parameters();
   key.number(parameters.w.size());
   for (double weight : parameters.w) add_double(key, weight);
@@ -277,19 +283,18 @@ std::optional<std::string> history_key(const Collection& collection, const Sched
 History read_history_cached(const Collection& collection, const CardIndex& index,
                             const Scheduler& scheduler, const StudySettings& settings,
                             const std::vector<std::string>& log_paths, std::size_t own, long today,
+                            const std::optional<std::string>& logs_key_now,
                             const std::string& cache_path) {
-  std::optional<std::string> key =
-      history_key(collection, scheduler, settings, log_paths, own, today);
-  if (key) {
+  std::optional<std::string> key;
+  if (logs_key_now) {
+    key = history_key(*logs_key_now, collection, scheduler, settings, own, today);
     if (std::optional<History> saved = load(cache_path, *key, collection.cards.size())) {
       return std::move(*saved);
     }
   }
   History history = read_history(collection, index, scheduler, log_paths, own, today);
   // Saved only when no log changed while it was read: else the states are of neither version.
-  if (key && key == history_key(collection, scheduler, settings, log_paths, own, today)) {
-    save(cache_path, *key, history);
-  }
+  if (key && logs_key(log_paths) == logs_key_now) save(cache_path, *key, history);
   return history;
 }
 

@@ -20,19 +20,25 @@ namespace memora::study {
 std::string history_cache_path(const std::string& collection_directory,
                                const std::vector<std::string>& chosen_data_files);
 
-// Everything the history of these logs depends on, as bytes compared whole. Nothing when a log
-// cannot be read (the reading itself then says why).
-std::optional<std::string> history_key(const Collection& collection, const Scheduler& scheduler,
-                                       const StudySettings& settings,
-                                       const std::vector<std::string>& log_paths, std::size_t own,
-                                       long today);
+// The logs' part of the key: each one's path, identity, size and the digest of its bytes. Nothing
+// when a log cannot be read (the reading itself then says why). It reads every log whole, so a
+// caller may have it worked out on another thread while it reads the collection.
+std::optional<std::string> logs_key(const std::vector<std::string>& log_paths);
+
+// Everything the history of these logs depends on, as bytes compared whole: the logs' key and
+// the rest.
+std::string history_key(const std::string& logs_key, const Collection& collection,
+                        const Scheduler& scheduler, const StudySettings& settings, std::size_t own,
+                        long today);
 
 // read_history of the logs (without the reviews kept for the reports), taken from the file at
-// `cache_path` when its key is the logs' and the rest's now; otherwise read and saved there (a
-// new file beside it renamed over it) unless the logs changed while they were read.
+// `cache_path` when its key is the one of now, the logs' part being `logs_key_now` (logs_key of
+// them); otherwise read and saved there (a new file beside it renamed over it) unless the logs
+// changed while they were read.
 History read_history_cached(const Collection& collection, const CardIndex& index,
                             const Scheduler& scheduler, const StudySettings& settings,
                             const std::vector<std::string>& log_paths, std::size_t own, long today,
+                            const std::optional<std::string>& logs_key_now,
                             const std::string& cache_path);
 
 }  // namespace memora::study

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <memory>
 
@@ -309,6 +310,11 @@ int run(CommandLine command) {
   parameters.w = in_use.w;
   Scheduler scheduler(parameters, settings.scheduler, calendar);
   long today = calendar.day_of(now);
+  bool reports =
+      command.mode == CommandLine::Mode::stats || command.mode == CommandLine::Mode::export_revlog;
+  // The logs are read whole for the saved states' key while the collection is read.
+  std::future<std::optional<std::string>> logs_now;
+  if (!reports) logs_now = std::async(std::launch::async, logs_key, logs.paths);
   Collection collection = read_collection(command.data_files);
   for (const std::string& warning : collection.warnings) warn(visible_text(warning));
   if (!command.data_files.empty() && collection.decks.empty()) {
@@ -316,13 +322,11 @@ int run(CommandLine command) {
     return kFailed;
   }
   CardIndex index(collection.cards);
-  bool reports =
-      command.mode == CommandLine::Mode::stats || command.mode == CommandLine::Mode::export_revlog;
   // The reports need every review, which the saved states do not keep.
   History history =
       reports ? read_history(collection, index, scheduler, logs.paths, logs.own, today, true)
               : read_history_cached(collection, index, scheduler, settings, logs.paths, logs.own,
-                                    today, saved_states);
+                                    today, logs_now.get(), saved_states);
   for (const std::string& warning : history.warnings) warn(visible_locale_text(warning));
 
   switch (command.mode) {

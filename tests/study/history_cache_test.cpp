@@ -74,13 +74,13 @@ class ChangingCollection {
     Scheduler scheduler(parameters, settings_.scheduler, StudyCalendar(settings_.day_start_hour));
     std::vector<std::string> paths = collection_log_paths(folder_.path().string());
     History plain = read_history(collection, index, scheduler, paths, 0, today_);
-    History built =
-        read_history_cached(collection, index, scheduler, settings_, paths, 0, today_, cache_);
+    History built = read_history_cached(collection, index, scheduler, settings_, paths, 0, today_,
+                                        logs_key(paths), cache_);
     expect_same(plain, built, step);
     std::uint64_t saved = inode_of(cache_);
     ASSERT_NE(saved, 0u) << step << ": nothing saved";
-    History again =
-        read_history_cached(collection, index, scheduler, settings_, paths, 0, today_, cache_);
+    History again = read_history_cached(collection, index, scheduler, settings_, paths, 0, today_,
+                                        logs_key(paths), cache_);
     expect_same(plain, again, step + ", from the saved file");
     EXPECT_EQ(inode_of(cache_), saved) << step << ": the saved file was not used";
   }
@@ -298,7 +298,8 @@ TEST_F(SavedStates, ADamagedOrForeignFileIsReadAgainFromTheLogs) {
   long today = StudyCalendar().day_of(kStart);
   History plain = read_history(collection, index, scheduler, paths, 0, today);
   std::string cache = (folder.path() / "states").string();
-  read_history_cached(collection, index, scheduler, settings, paths, 0, today, cache);
+  read_history_cached(collection, index, scheduler, settings, paths, 0, today, logs_key(paths),
+                      cache);
   const std::string good = CollectionFolder::read_file(cache);
   ASSERT_FALSE(good.empty());
 
@@ -324,8 +325,8 @@ TEST_F(SavedStates, ADamagedOrForeignFileIsReadAgainFromTheLogs) {
   };
   for (const Damage& damage : damages) {
     CollectionFolder::write_file(cache, damage.made(good));
-    History read =
-        read_history_cached(collection, index, scheduler, settings, paths, 0, today, cache);
+    History read = read_history_cached(collection, index, scheduler, settings, paths, 0, today,
+                                       logs_key(paths), cache);
     expect_same(plain, read, damage.name);
     EXPECT_EQ(CollectionFolder::read_file(cache), good) << damage.name << ": not saved anew";
   }

@@ -70,9 +70,11 @@ void read_deck_cards(const Deck& deck, std::uint32_t deck_index, std::vector<Car
     question.clear();
   };
 
+  std::string storage;  // a line's bytes where the block read does not hold it whole
   for (;;) {
     std::uint64_t position = file.position();
-    std::optional<std::string> line = file.read_line();
+    // A view: only the lines of a question's text are copied.
+    std::optional<std::string_view> line = file.read_line(storage);
     if (!line) break;
     switch (classify_data_line(*line)) {
       case DataLineKind::question_marker:
@@ -85,7 +87,7 @@ void read_deck_cards(const Deck& deck, std::uint32_t deck_index, std::vector<Car
         in_question_text = false;
         break;
       case DataLineKind::text:
-        if (in_question_text) question.push_back(std::move(*line));
+        if (in_question_text) question.emplace_back(*line);
         break;
     }
   }

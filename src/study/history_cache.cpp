@@ -34,7 +34,7 @@ class Writer {
     bytes_.append(value);
   }
   void raw(const void* data, std::size_t size) {
-    bytes_.append(static_cast<const char*>(data), size);
+    if (size > 0) bytes_.append(static_cast<const char*>(data), size);
   }
   std::string& bytes() { return bytes_; }
 
@@ -59,7 +59,7 @@ class Reader {
   }
   bool raw(void* data, std::uint64_t size) {
     if (!take(size)) return false;
-    std::memcpy(data, bytes_.data() + at_ - size, size);
+    if (size > 0) std::memcpy(data, bytes_.data() + at_ - size, size);  // no cards: data is null
     return true;
   }
   bool ok() const { return ok_; }

@@ -332,5 +332,24 @@ TEST_F(SavedStates, ADamagedOrForeignFileIsReadAgainFromTheLogs) {
   }
 }
 
+// No cards and no reviews: nothing to copy either way (the tables have no storage).
+TEST_F(SavedStates, ACollectionWithoutCardsIsSavedAndReadBack) {
+  CollectionFolder folder;
+  folder.write_index({});
+  Collection collection = read_collection({});
+  CardIndex index(collection.cards);
+  StudySettings settings;
+  Scheduler scheduler(fsrs_parameters(settings), settings.scheduler, StudyCalendar());
+  std::vector<std::string> paths = {(folder.path() / "memora-study.log").string()};
+  std::string cache = (folder.path() / "states").string();
+  History plain = read_history(collection, index, scheduler, paths, 0, 20000);
+  for (int pass = 0; pass < 2; ++pass) {
+    History saved = read_history_cached(collection, index, scheduler, settings, paths, 0, 20000,
+                                        logs_key(paths), cache);
+    expect_same(plain, saved, "pass " + std::to_string(pass));
+  }
+  EXPECT_TRUE(fs::exists(cache));
+}
+
 }  // namespace
 }  // namespace memora::study

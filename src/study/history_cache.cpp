@@ -235,6 +235,12 @@ std::string history_cache_path(const std::string& collection_directory,
 
 std::optional<std::string> logs_key(const std::vector<std::string>& log_paths) {
   Writer key;
+  // The program that computes the states: another build may compute them otherwise.
+  std::optional<FileContent> program = file_content("/proc/self/exe");
+  if (!program || !program->exists) return std::nullopt;
+  key.number(program->size);
+  key.number(program->digest);
+  key.number(sizeof(CardState));
   key.number(log_paths.size());
   for (const std::string& path : log_paths) {
     std::optional<FileContent> log = file_content(path);

@@ -11,18 +11,20 @@ namespace memora::study {
 
 // The cards' states saved in the state directory (never in the collection, which is synced), so
 // that a start need not apply the whole history again. The file is keyed on everything the states
-// follow from: the study day, every log's path, identity, size and the digest of its bytes, the
-// parameters and their digest, every setting, the time zone and the collection's cards; a file
-// whose key differs, or that is damaged or no such file, is not used and is made anew.
+// follow from: the program, the study day, every log's path, identity, size and the digest of its
+// bytes, the parameters and their digest, every setting, the time zone and the collection's cards;
+// a file whose key differs, or that is damaged or no such file, is not used and is made anew.
 
 // Where the states of the collection in `collection_directory` (of the DATA files chosen, none
 // for all) are saved.
 std::string history_cache_path(const std::string& collection_directory,
                                const std::vector<std::string>& chosen_data_files);
 
-// The logs' part of the key: each one's path, identity, size and the digest of its bytes. Nothing
-// when a log cannot be read (the reading itself then says why). It reads every log whole, so a
-// caller may have it worked out on another thread while it reads the collection.
+// The logs' part of the key: each one's path, identity, size and the digest of its bytes, and the
+// digest of the running program's file, since another build may compute the states otherwise.
+// Nothing when a log or the program cannot be read (the reading itself then says why). It reads
+// every log whole, so a caller may have it worked out on another thread while it reads the
+// collection.
 std::optional<std::string> logs_key(const std::vector<std::string>& log_paths);
 
 // Everything the history of these logs depends on, as bytes compared whole: the logs' key and

@@ -206,8 +206,11 @@ void save(const std::string& path, const std::string& key, const History& histor
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   std::string beside = path + ".new-" + std::to_string(::getpid());
+  // Made anew (a file left by a run that ended before its rename is removed first), so that no
+  // file already there, nor one it links to, is written into.
+  ::unlink(beside.c_str());
   int descriptor =
-      ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+      ::open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (descriptor < 0) return;
   std::size_t written = 0;
   while (written < bytes.size()) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -333,7 +334,7 @@ TEST_F(SavedStates, ADamagedOrForeignFileIsReadAgainFromTheLogs) {
 }
 
 // No cards and no reviews: nothing to copy either way (the tables have no storage).
-TEST_F(SavedStates, ACollectionWithoutCardsIsSavedAndReadBack) {
+TEST_F(SavedStates, ACollectionWithoutCardsIsSavedAndReadBackWithoutWritingThroughALink) {
   CollectionFolder folder;
   folder.write_index({});
   Collection collection = read_collection({});
@@ -348,6 +349,15 @@ TEST_F(SavedStates, ACollectionWithoutCardsIsSavedAndReadBack) {
                                         logs_key(paths), cache);
     expect_same(plain, saved, "pass " + std::to_string(pass));
   }
+  EXPECT_TRUE(fs::exists(cache));
+
+  // A link where the new file is written beside the saved one is replaced, never written through.
+  fs::remove(cache);
+  CollectionFolder::write_file(folder.path() / "other", "another file\n");
+  fs::create_hard_link(folder.path() / "other", cache + ".new-" + std::to_string(::getpid()));
+  read_history_cached(collection, index, scheduler, settings, paths, 0, 20000, logs_key(paths),
+                      cache);
+  EXPECT_EQ(CollectionFolder::read_file(folder.path() / "other"), "another file\n");
   EXPECT_TRUE(fs::exists(cache));
 }
 

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <type_traits>
 
 #include "review/log_location.hpp"
@@ -194,7 +196,8 @@ std::optional<History> load(const std::string& path, const std::string& key, std
 
 // Written beside and renamed over the old file, so that a reader finds the old file or the new
 // one whole; nothing is said when the state directory cannot keep it.
-void save(const std::string& path, const std::string& key, const History& history) {
+// The file's bytes: the magic, the key, the body, the digest of all before it.
+std::string file_bytes(const std::string& key, const History& history) {
   Writer file;
   file.raw(kMagic.data(), kMagic.size());
   file.text(key);
@@ -203,6 +206,14 @@ void save(const std::string& path, const std::string& key, const History& histor
   ContentDigest digest;
   digest.add(bytes.data(), bytes.size());
   file.number(digest.value());
+  return std::move(file.bytes());
+}
+
+// Written beside and renamed over the old file, so that a reader finds the old file or the new
+// one whole, when `still_true` says, once the file is written, that the states are the logs';
+// nothing is said when the state directory cannot keep it.
+void save(const std::string& path, const std::string& bytes,
+          const std::function<bool()>& still_true) {
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   std::string beside = path + ".new-" + std::to_string(::getpid());
@@ -221,7 +232,9 @@ void save(const std::string& path, const std::string& key, const History& histor
   }
   bool whole = written == bytes.size();
   if (::close(descriptor) != 0) whole = false;
-  if (!whole || ::rename(beside.c_str(), path.c_str()) != 0) ::unlink(beside.c_str());
+  if (!whole || !still_true() || ::rename(beside.c_str(), path.c_str()) != 0) {
+    ::unlink(beside.c_str());
+  }
 }
 
 }  // namespace
@@ -293,7 +306,7 @@ History read_history_cached(const Collection& collection, const CardIndex& index
                             const Scheduler& scheduler, const StudySettings& settings,
                             const std::vector<std::string>& log_paths, std::size_t own, long today,
                             const std::optional<std::string>& logs_key_now,
-                            const std::string& cache_path) {
+                            const std::string& cache_path, std::future<void>* saving) {
   std::optional<std::string> key;
   if (logs_key_now) {
     key = history_key(*logs_key_now, collection, scheduler, settings, own, today);
@@ -302,8 +315,19 @@ History read_history_cached(const Collection& collection, const CardIndex& index
     }
   }
   History history = read_history(collection, index, scheduler, log_paths, own, today);
-  // Saved only when no log changed while it was read: else the states are of neither version.
-  if (key && logs_key(log_paths) == logs_key_now) save(cache_path, *key, history);
+  if (!key) return history;
+  // Renamed into place only when no log changed while it was read: else the states are of
+  // neither version. That check reads the logs whole again, so with `saving` it runs on a thread
+  // of its own while the caller goes on.
+  auto write = [path = cache_path, bytes = file_bytes(*key, history), paths = log_paths,
+                before = *logs_key_now] {
+    save(path, bytes, [&] { return logs_key(paths) == before; });
+  };
+  if (saving) {
+    *saving = std::async(std::launch::async, std::move(write));
+  } else {
+    write();
+  }
   return history;
 }
 

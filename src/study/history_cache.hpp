@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,11 +37,12 @@ std::string history_key(const std::string& logs_key, const Collection& collectio
 // read_history of the logs (without the reviews kept for the reports), taken from the file at
 // `cache_path` when its key is the one of now, the logs' part being `logs_key_now` (logs_key of
 // them); otherwise read and saved there (a new file beside it renamed over it) unless the logs
-// changed while they were read.
+// changed while they were read. With `saving`, the saving goes on on a thread of its own after
+// the return, and the future given there ends with it (its destruction waits for it).
 History read_history_cached(const Collection& collection, const CardIndex& index,
                             const Scheduler& scheduler, const StudySettings& settings,
                             const std::vector<std::string>& log_paths, std::size_t own, long today,
                             const std::optional<std::string>& logs_key_now,
-                            const std::string& cache_path);
+                            const std::string& cache_path, std::future<void>* saving = nullptr);
 
 }  // namespace memora::study

@@ -312,8 +312,10 @@ int run(CommandLine command) {
   long today = calendar.day_of(now);
   bool reports =
       command.mode == CommandLine::Mode::stats || command.mode == CommandLine::Mode::export_revlog;
-  // The logs are read whole for the saved states' key while the collection is read.
+  // The logs are read whole for the saved states' key while the collection is read; states saved
+  // anew are written while the session shows its first card, and the run ends when they are.
   std::future<std::optional<std::string>> logs_now;
+  std::future<void> saving;
   if (!reports) logs_now = std::async(std::launch::async, logs_key, logs.paths);
   Collection collection = read_collection(command.data_files);
   for (const std::string& warning : collection.warnings) warn(visible_text(warning));
@@ -326,7 +328,7 @@ int run(CommandLine command) {
   History history =
       reports ? read_history(collection, index, scheduler, logs.paths, logs.own, today, true)
               : read_history_cached(collection, index, scheduler, settings, logs.paths, logs.own,
-                                    today, logs_now.get(), saved_states);
+                                    today, logs_now.get(), saved_states, &saving);
   for (const std::string& warning : history.warnings) warn(visible_locale_text(warning));
 
   switch (command.mode) {

@@ -1,11 +1,13 @@
 #include "study/history_cache.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -196,6 +198,18 @@ std::optional<History> load(const std::string& path, const std::string& key, std
 
 // Written beside and renamed over the old file, so that a reader finds the old file or the new
 // one whole; nothing is said when the state directory cannot keep it.
+// Runs the work on a thread of its own that takes no signal: the program's waits are woken by the
+// signals they are sent (no SA_RESTART), which a thread of this work would otherwise receive.
+template <typename Work>
+auto beside_the_signals(Work work) {
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous);  // inherited by the new thread
+  auto done = std::async(std::launch::async, std::move(work));
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return done;
+}
+
 // The file's bytes: the magic, the key, the body, the digest of all before it.
 std::string file_bytes(const std::string& key, const History& history) {
   Writer file;
@@ -271,6 +285,10 @@ std::optional<std::string> logs_key(const std::vector<std::string>& log_paths) {
   return std::move(key.bytes());
 }
 
+std::future<std::optional<std::string>> logs_key_beside(std::vector<std::string> log_paths) {
+  return beside_the_signals([paths = std::move(log_paths)] { return logs_key(paths); });
+}
+
 std::string history_key(const std::string& logs_key, const Collection& collection,
                         const Scheduler& scheduler, const StudySettings& settings, std::size_t own,
                         long today) {
@@ -324,7 +342,7 @@ History read_history_cached(const Collection& collection, const CardIndex& index
     save(path, bytes, [&] { return logs_key(paths) == before; });
   };
   if (saving) {
-    *saving = std::async(std::launch::async, std::move(write));
+    *saving = beside_the_signals(std::move(write));
   } else {
     write();
   }

@@ -27,6 +27,8 @@ std::string history_cache_path(const std::string& collection_directory,
 // every log whole, so a caller may have it worked out on another thread while it reads the
 // collection.
 std::optional<std::string> logs_key(const std::vector<std::string>& log_paths);
+// The same on a thread of its own, which takes none of the signals sent to the program.
+std::future<std::optional<std::string>> logs_key_beside(std::vector<std::string> log_paths);
 
 // Everything the history of these logs depends on, as bytes compared whole: the logs' key and
 // the rest.
@@ -38,7 +40,8 @@ std::string history_key(const std::string& logs_key, const Collection& collectio
 // `cache_path` when its key is the one of now, the logs' part being `logs_key_now` (logs_key of
 // them); otherwise read and saved there (a new file beside it renamed over it) unless the logs
 // changed while they were read. With `saving`, the saving goes on on a thread of its own after
-// the return, and the future given there ends with it (its destruction waits for it).
+// the return, on a thread that takes no signal, and the future given there ends with it (its
+// destruction waits for it).
 History read_history_cached(const Collection& collection, const CardIndex& index,
                             const Scheduler& scheduler, const StudySettings& settings,
                             const std::vector<std::string>& log_paths, std::size_t own, long today,

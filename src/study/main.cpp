@@ -316,7 +316,7 @@ int run(CommandLine command) {
   // anew are written while the session shows its first card, and the run ends when they are.
   std::future<std::optional<std::string>> logs_now;
   std::future<void> saving;
-  if (!reports) logs_now = std::async(std::launch::async, logs_key, logs.paths);
+  if (!reports) logs_now = logs_key_beside(logs.paths);
   Collection collection = read_collection(command.data_files);
   for (const std::string& warning : collection.warnings) warn(visible_text(warning));
   if (!command.data_files.empty() && collection.decks.empty()) {

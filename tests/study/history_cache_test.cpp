@@ -1,9 +1,11 @@
 #include "study/history_cache.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -359,6 +361,32 @@ TEST_F(SavedStates, ACollectionWithoutCardsIsSavedAndReadBackWithoutWritingThrou
                       cache);
   EXPECT_EQ(CollectionFolder::read_file(folder.path() / "other"), "another file\n");
   EXPECT_TRUE(fs::exists(cache));
+}
+
+// The logs' thread takes none of the program's signals, which must interrupt the main thread's
+// waits: while it waits to open a FIFO, every thread but the main one blocks SIGINT.
+TEST_F(SavedStates, TheLogsThreadBlocksTheSignals) {
+  CollectionFolder folder;
+  std::string fifo = (folder.path() / "memora-study.a.log").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto reading = logs_key_beside({fifo});
+  int threads_seen = 0;
+  for (int tries = 0; tries < 200 && threads_seen == 0; ++tries) {
+    ::usleep(10000);
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+      if (task.path().filename() == std::to_string(::getpid())) continue;
+      std::string status = CollectionFolder::read_file(task.path() / "status");
+      std::size_t blocked = status.find("SigBlk:\t");
+      ASSERT_NE(blocked, std::string::npos);
+      std::uint64_t mask = std::stoull(status.substr(blocked + 8, 16), nullptr, 16);
+      EXPECT_NE(mask & (std::uint64_t{1} << (SIGINT - 1)), 0u) << status;
+      ++threads_seen;
+    }
+  }
+  EXPECT_GT(threads_seen, 0);
+  int writer = ::open(fifo.c_str(), O_WRONLY);  // lets the reading end
+  ::close(writer);
+  reading.get();
 }
 
 }  // namespace

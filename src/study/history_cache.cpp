@@ -265,11 +265,15 @@ std::string history_cache_path(const std::string& collection_directory,
 
 std::optional<std::string> logs_key(const std::vector<std::string>& log_paths) {
   Writer key;
-  // The program that computes the states: another build may compute them otherwise.
-  std::optional<FileContent> program = file_content("/proc/self/exe");
-  if (!program || !program->exists) return std::nullopt;
-  key.number(program->size);
-  key.number(program->digest);
+  // The program that computes the states, as its file is (a build or an installation writes a new
+  // file): another build may compute them otherwise.
+  struct stat program {};
+  if (::stat("/proc/self/exe", &program) != 0) return std::nullopt;
+  key.number(static_cast<std::uint64_t>(program.st_dev));
+  key.number(static_cast<std::uint64_t>(program.st_ino));
+  key.number(static_cast<std::uint64_t>(program.st_size));
+  key.number(static_cast<std::uint64_t>(program.st_mtim.tv_sec));
+  key.number(static_cast<std::uint64_t>(program.st_mtim.tv_nsec));
   key.number(sizeof(CardState));
   key.number(log_paths.size());
   for (const std::string& path : log_paths) {

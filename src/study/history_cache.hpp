@@ -22,7 +22,8 @@ std::string history_cache_path(const std::string& collection_directory,
                                const std::vector<std::string>& chosen_data_files);
 
 // The logs' part of the key: each one's path, identity, size and the digest of its bytes, and the
-// digest of the running program's file, since another build may compute the states otherwise.
+// running program's file (device, inode, size, time of change), since another build may compute
+// the states otherwise.
 // Nothing when a log or the program cannot be read (the reading itself then says why). It reads
 // every log whole, so a caller may have it worked out on another thread while it reads the
 // collection.

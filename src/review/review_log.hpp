@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -101,6 +102,23 @@ LogExtent read_log(const std::string& path,
 // end, for a reader that parses only the lines it wants. The unfinished last line is left out,
 // silently. A missing file has no lines; one that cannot be read raises Failure.
 void for_each_log_line(const std::string& path,
+                       const std::function<void(long line_number, std::string_view line)>& line);
+
+// A log's bytes as one reading of the file found them, held whole, so that they can be read more
+// than once as the same bytes: a reading of it gives what the reading of the file would have.
+struct LogSnapshot {
+  std::string path;  // for the messages
+  bool exists = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::string_view bytes;
+  std::shared_ptr<const void> storage;  // what holds the bytes
+};
+
+LogExtent read_log(const LogSnapshot& log,
+                   const std::function<void(long line_number, const LogEntry&)>& entry,
+                   std::vector<std::string>& warnings);
+void for_each_log_line(const LogSnapshot& log,
                        const std::function<void(long line_number, std::string_view line)>& line);
 
 // Whether the log's path may be a symbolic link: a log the user names may, one memora-study finds

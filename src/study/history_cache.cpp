@@ -6,13 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <future>
+#include <memory>
+#include <new>
 #include <type_traits>
 
 #include "review/log_location.hpp"
@@ -224,10 +226,8 @@ std::string file_bytes(const std::string& key, const History& history) {
 }
 
 // Written beside and renamed over the old file, so that a reader finds the old file or the new
-// one whole, when `still_true` says, once the file is written, that the states are the logs';
-// nothing is said when the state directory cannot keep it.
-void save(const std::string& path, const std::string& bytes,
-          const std::function<bool()>& still_true) {
+// one whole; nothing is said when the state directory cannot keep it.
+void save(const std::string& path, const std::string& bytes) {
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   std::string beside = path + ".new-" + std::to_string(::getpid());
@@ -246,9 +246,73 @@ void save(const std::string& path, const std::string& bytes,
   }
   bool whole = written == bytes.size();
   if (::close(descriptor) != 0) whole = false;
-  if (!whole || !still_true() || ::rename(beside.c_str(), path.c_str()) != 0) {
-    ::unlink(beside.c_str());
+  if (!whole || ::rename(beside.c_str(), path.c_str()) != 0) ::unlink(beside.c_str());
+}
+
+// Memory for a log read whole, in huge pages where the system gives them: a log of tens of
+// megabytes in pages of 4 KiB costs more in page faults than its reading.
+class LogMemory {
+ public:
+  explicit LogMemory(std::size_t size) : size_(std::max<std::size_t>(size, 1)) {
+    void* mapped =
+        ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    ::madvise(mapped, size_, MADV_HUGEPAGE);
+    data_ = static_cast<char*>(mapped);
   }
+  ~LogMemory() { ::munmap(data_, size_); }
+  LogMemory(const LogMemory&) = delete;
+  LogMemory& operator=(const LogMemory&) = delete;
+  char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::size_t size_;
+  char* data_;
+};
+
+// The log read whole by blocks, each added to the digest as it comes; a missing log is one that
+// does not exist. Nothing when it is not a regular file or cannot be read.
+std::optional<LogSnapshot> read_whole(const std::string& path, ContentDigest& digest) {
+  LogSnapshot log;
+  log.path = path;
+  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    if (errno == ENOENT) return log;
+    return std::nullopt;
+  }
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(descriptor);
+    return std::nullopt;
+  }
+  log.exists = true;
+  log.device = static_cast<std::uint64_t>(status.st_dev);
+  log.inode = static_cast<std::uint64_t>(status.st_ino);
+  constexpr std::size_t kBlock = 256 * 1024;  // stays in the cache between the copy and the digest
+  // Room for the size it has now and some blocks: a log that grows meanwhile is moved to more.
+  auto memory = std::make_shared<LogMemory>(static_cast<std::size_t>(status.st_size) + 4 * kBlock);
+  std::size_t held = 0;
+  for (;;) {
+    if (memory->size() - held < kBlock) {
+      auto more = std::make_shared<LogMemory>(2 * memory->size());
+      std::memcpy(more->data(), memory->data(), held);
+      memory = std::move(more);
+    }
+    ssize_t got = ::read(descriptor, memory->data() + held, kBlock);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      ::close(descriptor);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    digest.add(memory->data() + held, static_cast<std::size_t>(got));
+    held += static_cast<std::size_t>(got);
+  }
+  ::close(descriptor);
+  log.bytes = std::string_view(memory->data(), held);
+  log.storage = std::move(memory);
+  return log;
 }
 
 }  // namespace
@@ -263,7 +327,8 @@ std::string history_cache_path(const std::string& collection_directory,
   return state_directory() + "/states-" + hex_digest(name.value());
 }
 
-std::optional<std::string> logs_key(const std::vector<std::string>& log_paths) {
+std::optional<LogsRead> read_logs(const std::vector<std::string>& log_paths) {
+  LogsRead read;
   Writer key;
   // The program that computes the states, as its file is (a build or an installation writes a new
   // file): another build may compute them otherwise.
@@ -277,20 +342,28 @@ std::optional<std::string> logs_key(const std::vector<std::string>& log_paths) {
   key.number(sizeof(CardState));
   key.number(log_paths.size());
   for (const std::string& path : log_paths) {
-    std::optional<FileContent> log = file_content(path);
+    ContentDigest digest;
+    std::optional<LogSnapshot> log;
+    try {
+      log = read_whole(path, digest);
+    } catch (const std::bad_alloc&) {
+      return std::nullopt;  // read from the files instead
+    }
     if (!log) return std::nullopt;
     key.text(path);
     key.number(log->exists);
     key.number(log->device);
     key.number(log->inode);
-    key.number(log->size);
-    key.number(log->digest);
+    key.number(log->bytes.size());
+    key.number(digest.value());
+    read.logs.push_back(std::move(*log));
   }
-  return std::move(key.bytes());
+  read.key = std::move(key.bytes());
+  return read;
 }
 
-std::future<std::optional<std::string>> logs_key_beside(std::vector<std::string> log_paths) {
-  return beside_the_signals([paths = std::move(log_paths)] { return logs_key(paths); });
+std::future<std::optional<LogsRead>> read_logs_beside(std::vector<std::string> log_paths) {
+  return beside_the_signals([paths = std::move(log_paths)] { return read_logs(paths); });
 }
 
 std::string history_key(const std::string& logs_key, const Collection& collection,
@@ -327,23 +400,19 @@ std::string history_key(const std::string& logs_key, const Collection& collectio
 History read_history_cached(const Collection& collection, const CardIndex& index,
                             const Scheduler& scheduler, const StudySettings& settings,
                             const std::vector<std::string>& log_paths, std::size_t own, long today,
-                            const std::optional<std::string>& logs_key_now,
-                            const std::string& cache_path, std::future<void>* saving) {
-  std::optional<std::string> key;
-  if (logs_key_now) {
-    key = history_key(*logs_key_now, collection, scheduler, settings, own, today);
-    if (std::optional<History> saved = load(cache_path, *key, collection.cards.size())) {
-      return std::move(*saved);
-    }
-  }
-  History history = read_history(collection, index, scheduler, log_paths, own, today);
-  if (!key) return history;
-  // Renamed into place only when no log changed while it was read: else the states are of
-  // neither version. That check reads the logs whole again, so with `saving` it runs on a thread
-  // of its own while the caller goes on.
-  auto write = [path = cache_path, bytes = file_bytes(*key, history), paths = log_paths,
-                before = *logs_key_now] {
-    save(path, bytes, [&] { return logs_key(paths) == before; });
+                            std::optional<LogsRead> logs_now, const std::string& cache_path,
+                            std::future<void>* saving) {
+  if (!logs_now) return read_history(collection, index, scheduler, log_paths, own, today);
+  std::string key = history_key(logs_now->key, collection, scheduler, settings, own, today);
+  std::optional<History> saved = load(cache_path, key, collection.cards.size());
+  // The states of the very bytes the key's digests are of, however the files changed since.
+  History history = saved ? std::move(*saved)
+                          : read_history(collection, index, scheduler, logs_now->logs, own, today);
+  // The logs' memory, tens of megabytes, is given back on the thread that saves, or alone.
+  auto write = [path = cache_path, bytes = saved ? std::string() : file_bytes(key, history),
+                logs = std::move(logs_now)]() mutable {
+    logs.reset();
+    if (!bytes.empty()) save(path, bytes);
   };
   if (saving) {
     *saving = beside_the_signals(std::move(write));

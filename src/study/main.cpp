@@ -314,9 +314,9 @@ int run(CommandLine command) {
       command.mode == CommandLine::Mode::stats || command.mode == CommandLine::Mode::export_revlog;
   // The logs are read whole for the saved states' key while the collection is read; states saved
   // anew are written while the session shows its first card, and the run ends when they are.
-  std::future<std::optional<std::string>> logs_now;
+  std::future<std::optional<LogsRead>> logs_now;
   std::future<void> saving;
-  if (!reports) logs_now = logs_key_beside(logs.paths);
+  if (!reports) logs_now = read_logs_beside(logs.paths);
   Collection collection = read_collection(command.data_files);
   for (const std::string& warning : collection.warnings) warn(visible_text(warning));
   if (!command.data_files.empty() && collection.decks.empty()) {

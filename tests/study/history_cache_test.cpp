@@ -78,12 +78,12 @@ class ChangingCollection {
     std::vector<std::string> paths = collection_log_paths(folder_.path().string());
     History plain = read_history(collection, index, scheduler, paths, 0, today_);
     History built = read_history_cached(collection, index, scheduler, settings_, paths, 0, today_,
-                                        logs_key(paths), cache_);
+                                        read_logs(paths), cache_);
     expect_same(plain, built, step);
     std::uint64_t saved = inode_of(cache_);
     ASSERT_NE(saved, 0u) << step << ": nothing saved";
     History again = read_history_cached(collection, index, scheduler, settings_, paths, 0, today_,
-                                        logs_key(paths), cache_);
+                                        read_logs(paths), cache_);
     expect_same(plain, again, step + ", from the saved file");
     EXPECT_EQ(inode_of(cache_), saved) << step << ": the saved file was not used";
   }
@@ -301,7 +301,7 @@ TEST_F(SavedStates, ADamagedOrForeignFileIsReadAgainFromTheLogs) {
   long today = StudyCalendar().day_of(kStart);
   History plain = read_history(collection, index, scheduler, paths, 0, today);
   std::string cache = (folder.path() / "states").string();
-  read_history_cached(collection, index, scheduler, settings, paths, 0, today, logs_key(paths),
+  read_history_cached(collection, index, scheduler, settings, paths, 0, today, read_logs(paths),
                       cache);
   const std::string good = CollectionFolder::read_file(cache);
   ASSERT_FALSE(good.empty());
@@ -329,9 +329,99 @@ TEST_F(SavedStates, ADamagedOrForeignFileIsReadAgainFromTheLogs) {
   for (const Damage& damage : damages) {
     CollectionFolder::write_file(cache, damage.made(good));
     History read = read_history_cached(collection, index, scheduler, settings, paths, 0, today,
-                                       logs_key(paths), cache);
+                                       read_logs(paths), cache);
     expect_same(plain, read, damage.name);
     EXPECT_EQ(CollectionFolder::read_file(cache), good) << damage.name << ": not saved anew";
+  }
+}
+
+// A log that grows between the reading and the rest of the start: the states are of the bytes
+// read, saved under their digest, and the next start, which reads the new line, is not given them.
+TEST_F(SavedStates, AreOfTheBytesReadWhenALogGrowsMeanwhile) {
+  CollectionFolder folder;
+  folder.write_index({"deck.dat"});
+  folder.write("deck.dat", testing::data_file({{"q1", "a"}, {"q2", "a"}}));
+  Collection collection = read_collection({});
+  CardIndex index(collection.cards);
+  LogEntry entry;
+  entry.time = kStart;
+  entry.card = collection.cards[0].id;
+  entry.data_file_name = "deck.dat";
+  entry.grade = 3;
+  entry.difficulty = 5;
+  entry.stability = 2;
+  entry.due_day = StudyCalendar().day_of(kStart) + 2;
+  folder.write("memora-study.a.log", log_header() + log_line(entry));
+  std::vector<std::string> paths = {(folder.path() / "memora-study.a.log").string()};
+  StudySettings settings;
+  Scheduler scheduler(fsrs_parameters(settings), settings.scheduler, StudyCalendar());
+  long today = StudyCalendar().day_of(kStart);
+  std::string cache = (folder.path() / "states").string();
+
+  History before = read_history(collection, index, scheduler, paths, 0, today);
+  std::optional<LogsRead> read = read_logs(paths);
+  entry.time += kMinute;
+  entry.card = collection.cards[1].id;
+  folder.write("memora-study.a.log", folder.read("memora-study.a.log") + log_line(entry));
+  History after = read_history(collection, index, scheduler, paths, 0, today);
+
+  expect_same(before,
+              read_history_cached(collection, index, scheduler, settings, paths, 0, today,
+                                  std::move(read), cache),
+              "the start that read the log before it grew");
+  expect_same(after,
+              read_history_cached(collection, index, scheduler, settings, paths, 0, today,
+                                  read_logs(paths), cache),
+              "the start after it");
+}
+
+// A log held whole reads as the file does: the same entries, line numbers, warnings and extent.
+TEST(LogsRead, ReadAsTheFilesDo) {
+  LogEntry entry;
+  entry.time = kStart;
+  entry.card = 0x1234;
+  entry.data_file_name = "deck.dat";
+  entry.grade = 3;
+  std::string line = log_line(entry);
+  std::string crlf = line.substr(0, line.size() - 1) + "\r\n";
+  const std::vector<std::pair<const char*, std::string>> logs = {
+      {"empty", ""},
+      {"header only", log_header()},
+      {"an unfinished last line", log_header() + line + line.substr(0, 20)},
+      {"line ends with CR", log_header() + crlf + crlf},
+      {"a malformed line", log_header() + "garbage\n" + line + "\n" + line},
+  };
+  for (const auto& [name, bytes] : logs) {
+    CollectionFolder folder;
+    std::vector<std::string> paths = {(folder.path() / "memora-study.a.log").string(),
+                                      (folder.path() / "missing.log").string()};
+    folder.write("memora-study.a.log", bytes);
+    std::optional<LogsRead> read = read_logs(paths);
+    ASSERT_TRUE(read) << name;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      std::vector<std::string> from_file, from_bytes, file_warnings, bytes_warnings;
+      auto into = [](std::vector<std::string>& seen) {
+        return [&seen](long number, const LogEntry& entry) {
+          seen.push_back(std::to_string(number) + " " + log_line(entry));
+        };
+      };
+      LogExtent file = read_log(paths[i], into(from_file), file_warnings);
+      LogExtent held = read_log(read->logs[i], into(from_bytes), bytes_warnings);
+      EXPECT_EQ(from_file, from_bytes) << name;
+      EXPECT_EQ(file_warnings, bytes_warnings) << name;
+      EXPECT_EQ(file.exists, held.exists) << name;
+      EXPECT_EQ(file.device, held.device) << name;
+      EXPECT_EQ(file.inode, held.inode) << name;
+      EXPECT_EQ(file.whole_lines_size, held.whole_lines_size) << name;
+      std::vector<std::string> file_lines, held_lines;
+      for_each_log_line(paths[i], [&](long n, std::string_view text) {
+        file_lines.push_back(std::to_string(n) + std::string(text));
+      });
+      for_each_log_line(read->logs[i], [&](long n, std::string_view text) {
+        held_lines.push_back(std::to_string(n) + std::string(text));
+      });
+      EXPECT_EQ(file_lines, held_lines) << name;
+    }
   }
 }
 
@@ -348,7 +438,7 @@ TEST_F(SavedStates, ACollectionWithoutCardsIsSavedAndReadBackWithoutWritingThrou
   History plain = read_history(collection, index, scheduler, paths, 0, 20000);
   for (int pass = 0; pass < 2; ++pass) {
     History saved = read_history_cached(collection, index, scheduler, settings, paths, 0, 20000,
-                                        logs_key(paths), cache);
+                                        read_logs(paths), cache);
     expect_same(plain, saved, "pass " + std::to_string(pass));
   }
   EXPECT_TRUE(fs::exists(cache));
@@ -357,7 +447,7 @@ TEST_F(SavedStates, ACollectionWithoutCardsIsSavedAndReadBackWithoutWritingThrou
   fs::remove(cache);
   CollectionFolder::write_file(folder.path() / "other", "another file\n");
   fs::create_hard_link(folder.path() / "other", cache + ".new-" + std::to_string(::getpid()));
-  read_history_cached(collection, index, scheduler, settings, paths, 0, 20000, logs_key(paths),
+  read_history_cached(collection, index, scheduler, settings, paths, 0, 20000, read_logs(paths),
                       cache);
   EXPECT_EQ(CollectionFolder::read_file(folder.path() / "other"), "another file\n");
   EXPECT_TRUE(fs::exists(cache));
@@ -369,7 +459,7 @@ TEST_F(SavedStates, TheLogsThreadBlocksTheSignals) {
   CollectionFolder folder;
   std::string fifo = (folder.path() / "memora-study.a.log").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  auto reading = logs_key_beside({fifo});
+  auto reading = read_logs_beside({fifo});
   int threads_seen = 0;
   for (int tries = 0; tries < 200 && threads_seen == 0; ++tries) {
     ::usleep(10000);

@@ -396,20 +396,28 @@ std::pair<LogExtent, std::size_t> scan_lines(const std::string& path, Line&& lin
   return {extent, held};
 }
 
-// The same over bytes held whole.
+// The same over bytes held whole, as they arrive.
 template <typename Line>
 std::pair<LogExtent, std::size_t> scan_lines(const LogSnapshot& log, Line&& line) {
   LogExtent extent{log.exists, log.device, log.inode, 0};
-  const char* start = log.bytes.data();
-  const char* end = start + log.bytes.size();
   long line_number = 0;
-  while (const void* found = std::memchr(start, '\n', static_cast<std::size_t>(end - start))) {
-    const char* line_end = static_cast<const char*>(found);
-    line(++line_number, std::string_view(start, static_cast<std::size_t>(line_end - start)));
-    start = line_end + 1;
+  std::size_t start = 0;     // the next line's first byte
+  std::size_t searched = 0;  // no line end between start and here
+  std::string_view bytes = log.arrived(0);
+  for (;;) {
+    const char* data = bytes.data();
+    while (const void* found = std::memchr(data + searched, '\n', bytes.size() - searched)) {
+      auto line_end = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+      line(++line_number, bytes.substr(start, line_end - start));
+      start = searched = line_end + 1;
+    }
+    searched = bytes.size();
+    std::string_view more = log.arrived(bytes.size());
+    if (more.size() == bytes.size()) break;
+    bytes = more;
   }
-  extent.whole_lines_size = static_cast<std::uint64_t>(start - log.bytes.data());
-  return {extent, static_cast<std::size_t>(end - start)};
+  extent.whole_lines_size = start;
+  return {extent, bytes.size() - start};
 }
 
 const std::string& log_name(const std::string& path) {

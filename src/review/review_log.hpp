@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -104,15 +103,18 @@ LogExtent read_log(const std::string& path,
 void for_each_log_line(const std::string& path,
                        const std::function<void(long line_number, std::string_view line)>& line);
 
-// A log's bytes as one reading of the file found them, held whole, so that they can be read more
-// than once as the same bytes: a reading of it gives what the reading of the file would have.
+// A log's bytes as one reading of the file finds them, held whole so that they are read as the
+// same bytes however often, and read while they arrive: a reading of it gives what the reading of
+// the file would have.
 struct LogSnapshot {
   std::string path;  // for the messages
   bool exists = false;
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  std::string_view bytes;
-  std::shared_ptr<const void> storage;  // what holds the bytes
+  std::uint64_t size_hint = 0;  // the file's size when it was opened
+  // The first bytes of the log, at the same place from call to call, once more than `known` are
+  // held or the reading has ended (then all of them).
+  std::function<std::string_view(std::size_t known)> arrived;
 };
 
 LogExtent read_log(const LogSnapshot& log,

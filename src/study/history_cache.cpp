@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <new>
@@ -212,22 +214,29 @@ auto beside_the_signals(Work work) {
   return done;
 }
 
-// The file's bytes: the magic, the key, the body, the digest of all before it.
-std::string file_bytes(const std::string& key, const History& history) {
+// The file's bytes but its last: the magic, the key, the body.
+std::string unsealed_file(const std::string& key, const History& history) {
   Writer file;
   file.raw(kMagic.data(), kMagic.size());
   file.text(key);
-  std::string& bytes = file.bytes();
-  bytes += history_body(history);
+  file.bytes() += history_body(history);
+  return std::move(file.bytes());
+}
+
+// The file's last bytes: the digest of all before it.
+void seal(std::string& bytes) {
   ContentDigest digest;
   digest.add(bytes.data(), bytes.size());
-  file.number(digest.value());
-  return std::move(file.bytes());
+  std::uint64_t value = digest.value();
+  bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
 // Written beside and renamed over the old file, so that a reader finds the old file or the new
 // one whole; nothing is said when the state directory cannot keep it.
-void save(const std::string& path, const std::string& bytes) {
+// The file is renamed into place only when `still_true` says, once it is written, that the
+// states are the logs'.
+void save(const std::string& path, const std::string& bytes,
+          const std::function<bool()>& still_true) {
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   std::string beside = path + ".new-" + std::to_string(::getpid());
@@ -246,7 +255,9 @@ void save(const std::string& path, const std::string& bytes) {
   }
   bool whole = written == bytes.size();
   if (::close(descriptor) != 0) whole = false;
-  if (!whole || ::rename(beside.c_str(), path.c_str()) != 0) ::unlink(beside.c_str());
+  if (!whole || !still_true() || ::rename(beside.c_str(), path.c_str()) != 0) {
+    ::unlink(beside.c_str());
+  }
 }
 
 // Memory for a log read whole, in huge pages where the system gives them: a log of tens of
@@ -271,48 +282,97 @@ class LogMemory {
   char* data_;
 };
 
-// The log read whole by blocks, each added to the digest as it comes; a missing log is one that
-// does not exist. Nothing when it is not a regular file or cannot be read.
-std::optional<LogSnapshot> read_whole(const std::string& path, ContentDigest& digest) {
-  LogSnapshot log;
-  log.path = path;
-  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
-    if (errno == ENOENT) return log;
-    return std::nullopt;
+// A log's bytes as the thread that reads them has them so far, for readers on other threads.
+class ArrivingBytes {
+ public:
+  explicit ArrivingBytes(std::size_t size) : memory_(size), room_(size) {}
+  char* free_space() { return memory_.data() + held_; }
+  std::size_t room() const { return room_ - held_; }
+  void add(std::size_t count) {
+    held_ += count;
+    publish(0);
   }
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(descriptor);
-    return std::nullopt;
-  }
-  log.exists = true;
-  log.device = static_cast<std::uint64_t>(status.st_dev);
-  log.inode = static_cast<std::uint64_t>(status.st_ino);
-  constexpr std::size_t kBlock = 256 * 1024;  // stays in the cache between the copy and the digest
-  // Room for the size it has now and some blocks: a log that grows meanwhile is moved to more.
-  auto memory = std::make_shared<LogMemory>(static_cast<std::size_t>(status.st_size) + 4 * kBlock);
-  std::size_t held = 0;
-  for (;;) {
-    if (memory->size() - held < kBlock) {
-      auto more = std::make_shared<LogMemory>(2 * memory->size());
-      std::memcpy(more->data(), memory->data(), held);
-      memory = std::move(more);
+  void end() { publish(kEnded); }
+  std::string_view arrived(std::size_t known) const {
+    for (;;) {
+      std::uint64_t state = state_.load(std::memory_order_acquire);
+      std::size_t held = static_cast<std::size_t>(state & ~kEnded);
+      if (held > known || (state & kEnded) != 0) return {memory_.data(), held};
+      state_.wait(state, std::memory_order_acquire);
     }
-    ssize_t got = ::read(descriptor, memory->data() + held, kBlock);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      ::close(descriptor);
+  }
+
+ private:
+  static constexpr std::uint64_t kEnded = std::uint64_t{1} << 63;
+  void publish(std::uint64_t ended) {
+    state_.store(held_ | ended, std::memory_order_release);
+    state_.notify_all();
+  }
+  LogMemory memory_;
+  std::size_t room_;
+  std::size_t held_ = 0;  // the reading thread's own
+  std::atomic<std::uint64_t> state_{0};
+};
+
+// A log opened for its reading: a missing one, which does not exist, has no descriptor.
+struct OpenLog {
+  LogSnapshot snapshot;
+  int descriptor = -1;
+  std::uint64_t size = 0;
+  std::shared_ptr<ArrivingBytes> bytes;  // when held
+};
+
+// Nothing when the log is not a regular file or cannot be opened.
+std::optional<OpenLog> open_log(const std::string& path, bool held) {
+  OpenLog log;
+  log.snapshot.path = path;
+  log.descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat status {};
+  if (log.descriptor >= 0) {
+    if (::fstat(log.descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+      ::close(log.descriptor);
       return std::nullopt;
     }
-    if (got == 0) break;
-    digest.add(memory->data() + held, static_cast<std::size_t>(got));
-    held += static_cast<std::size_t>(got);
+    log.snapshot.exists = true;
+    log.snapshot.device = static_cast<std::uint64_t>(status.st_dev);
+    log.snapshot.inode = static_cast<std::uint64_t>(status.st_ino);
+    log.size = static_cast<std::uint64_t>(status.st_size);
+    log.snapshot.size_hint = log.size;
+  } else if (errno != ENOENT) {
+    return std::nullopt;
   }
-  ::close(descriptor);
-  log.bytes = std::string_view(memory->data(), held);
-  log.storage = std::move(memory);
+  if (held) {
+    try {
+      log.bytes = std::make_shared<ArrivingBytes>(static_cast<std::size_t>(log.size));
+    } catch (const std::bad_alloc&) {
+      if (log.descriptor >= 0) ::close(log.descriptor);
+      return std::nullopt;
+    }
+    log.snapshot.arrived = [bytes = log.bytes](std::size_t known) { return bytes->arrived(known); };
+  }
   return log;
+}
+
+// Reads the log to the size it had when opened (less if it is cut short meanwhile), into its
+// bytes when held, adding each block to the digest as it comes; false when a read fails.
+bool read_open_log(OpenLog& log, ContentDigest& digest, std::uint64_t& read) {
+  constexpr std::size_t kBlock = 256 * 1024;  // stays in the cache between the copy and the digest
+  std::vector<char> block(log.bytes ? 0 : kBlock);
+  bool whole = true;
+  while (log.descriptor >= 0 && read < log.size) {
+    std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, log.size - read));
+    char* into = log.bytes ? log.bytes->free_space() : block.data();
+    ssize_t got = ::read(log.descriptor, into, wanted);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) whole = false;
+    if (got <= 0) break;
+    digest.add(into, static_cast<std::size_t>(got));
+    read += static_cast<std::uint64_t>(got);
+    if (log.bytes) log.bytes->add(static_cast<std::size_t>(got));
+  }
+  if (log.descriptor >= 0) ::close(log.descriptor);
+  log.descriptor = -1;
+  return whole;
 }
 
 }  // namespace
@@ -327,43 +387,131 @@ std::string history_cache_path(const std::string& collection_directory,
   return state_directory() + "/states-" + hex_digest(name.value());
 }
 
-std::optional<LogsRead> read_logs(const std::vector<std::string>& log_paths) {
-  LogsRead read;
-  Writer key;
-  // The program that computes the states, as its file is (a build or an installation writes a new
-  // file): another build may compute them otherwise.
+namespace {
+
+// The logs' key without the digests: the program's file and the logs' files as they stand.
+constexpr int kProgramFields = 6;  // device, inode, size, time of change (2), sizeof(CardState)
+
+// The program as its file is (a build or an installation writes a new file): another build may
+// compute the states otherwise.
+bool add_program(Writer& key) {
   struct stat program {};
-  if (::stat("/proc/self/exe", &program) != 0) return std::nullopt;
+  if (::stat("/proc/self/exe", &program) != 0) return false;
   key.number(static_cast<std::uint64_t>(program.st_dev));
   key.number(static_cast<std::uint64_t>(program.st_ino));
   key.number(static_cast<std::uint64_t>(program.st_size));
   key.number(static_cast<std::uint64_t>(program.st_mtim.tv_sec));
   key.number(static_cast<std::uint64_t>(program.st_mtim.tv_nsec));
   key.number(sizeof(CardState));
+  return true;
+}
+
+// The files' key of the logs now, by their status.
+std::optional<std::string> files_now(const std::vector<std::string>& log_paths) {
+  Writer key;
+  if (!add_program(key)) return std::nullopt;
   key.number(log_paths.size());
   for (const std::string& path : log_paths) {
-    ContentDigest digest;
-    std::optional<LogSnapshot> log;
-    try {
-      log = read_whole(path, digest);
-    } catch (const std::bad_alloc&) {
-      return std::nullopt;  // read from the files instead
-    }
-    if (!log) return std::nullopt;
+    struct stat status {};
+    bool exists = ::stat(path.c_str(), &status) == 0;
     key.text(path);
-    key.number(log->exists);
-    key.number(log->device);
-    key.number(log->inode);
-    key.number(log->bytes.size());
-    key.number(digest.value());
-    read.logs.push_back(std::move(*log));
+    key.number(exists);
+    key.number(exists ? static_cast<std::uint64_t>(status.st_dev) : 0);
+    key.number(exists ? static_cast<std::uint64_t>(status.st_ino) : 0);
+    key.number(exists ? static_cast<std::uint64_t>(status.st_size) : 0);
   }
-  read.key = std::move(key.bytes());
+  return std::move(key.bytes());
+}
+
+// Whether the states saved at `cache_path` were keyed on the logs' files as they stand, `own` and
+// `today`: then the start will most likely take them from there, and the logs need only be
+// digested, not held. A guess for speed alone: the whole key is compared before they are used.
+bool saved_for_these_files(const std::string& cache_path, const std::vector<std::string>& log_paths,
+                           std::size_t own, long today) {
+  std::optional<std::string> files = files_now(log_paths);
+  if (!files) return false;
+  int descriptor = ::open(cache_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (descriptor < 0) return false;
+  std::string head(kMagic.size() + 2 * 8 + files->size() + log_paths.size() * 8 + 2 * 8, '\0');
+  std::size_t got = 0;
+  while (got < head.size()) {
+    ssize_t part = ::read(descriptor, head.data() + got, head.size() - got);
+    if (part < 0 && errno == EINTR) continue;
+    if (part <= 0) break;
+    got += static_cast<std::size_t>(part);
+  }
+  ::close(descriptor);
+  if (got < head.size() || std::string_view(head).substr(0, kMagic.size()) != kMagic) return false;
+  Reader saved(std::string_view(head).substr(kMagic.size()));
+  saved.number();  // the whole key's length
+  saved.number();  // the logs' key's length
+  Writer files_saved;
+  for (int i = 0; i < kProgramFields; ++i) files_saved.number(saved.number());
+  std::uint64_t logs = saved.number();
+  if (logs != log_paths.size()) return false;
+  files_saved.number(logs);
+  for (std::uint64_t i = 0; i < logs && saved.ok(); ++i) {
+    files_saved.text(saved.text());
+    for (int field = 0; field < 4; ++field) files_saved.number(saved.number());
+    saved.number();  // the digest
+  }
+  return saved.number() == own && saved.number() == static_cast<std::uint64_t>(today) &&
+         saved.ok() && files_saved.bytes() == *files;
+}
+
+}  // namespace
+
+LogsRead read_logs(const std::vector<std::string>& log_paths, bool held) {
+  std::promise<std::vector<LogSnapshot>> opened;
+  LogsRead read;
+  read.held = held;
+  read.logs = opened.get_future();
+  read.key =
+      beside_the_signals([paths = log_paths, held,
+                          opened = std::move(opened)]() mutable -> std::optional<std::string> {
+        std::vector<OpenLog> logs;
+        for (const std::string& path : paths) {
+          std::optional<OpenLog> log = open_log(path, held);
+          if (!log) break;
+          logs.push_back(std::move(*log));
+        }
+        Writer key;
+        if (logs.size() < paths.size() || !add_program(key)) {
+          for (OpenLog& log : logs) {
+            if (log.descriptor >= 0) ::close(log.descriptor);
+          }
+          opened.set_value({});
+          return std::nullopt;
+        }
+        std::vector<LogSnapshot> snapshots;
+        if (held) {
+          for (const OpenLog& log : logs) snapshots.push_back(log.snapshot);
+        }
+        opened.set_value(std::move(snapshots));
+        key.number(paths.size());
+        bool whole = true;
+        for (OpenLog& log : logs) {
+          ContentDigest digest;
+          std::uint64_t size = 0;
+          whole = whole && read_open_log(log, digest, size);
+          if (log.descriptor >= 0) ::close(log.descriptor);
+          if (log.bytes) log.bytes->end();  // every reader ends, even after a failed read
+          key.text(log.snapshot.path);
+          key.number(log.snapshot.exists);
+          key.number(log.snapshot.device);
+          key.number(log.snapshot.inode);
+          key.number(size);
+          key.number(digest.value());
+        }
+        if (!whole) return std::nullopt;
+        return std::move(key.bytes());
+      });
   return read;
 }
 
-std::future<std::optional<LogsRead>> read_logs_beside(std::vector<std::string> log_paths) {
-  return beside_the_signals([paths = std::move(log_paths)] { return read_logs(paths); });
+LogsRead read_logs_beside(const std::vector<std::string>& log_paths, const std::string& cache_path,
+                          std::size_t own, long today) {
+  return read_logs(log_paths, !saved_for_these_files(cache_path, log_paths, own, today));
 }
 
 std::string history_key(const std::string& logs_key, const Collection& collection,
@@ -400,26 +548,54 @@ std::string history_key(const std::string& logs_key, const Collection& collectio
 History read_history_cached(const Collection& collection, const CardIndex& index,
                             const Scheduler& scheduler, const StudySettings& settings,
                             const std::vector<std::string>& log_paths, std::size_t own, long today,
-                            std::optional<LogsRead> logs_now, const std::string& cache_path,
+                            LogsRead logs_now, const std::string& cache_path,
                             std::future<void>* saving) {
-  if (!logs_now) return read_history(collection, index, scheduler, log_paths, own, today);
-  std::string key = history_key(logs_now->key, collection, scheduler, settings, own, today);
-  std::optional<History> saved = load(cache_path, key, collection.cards.size());
-  // The states of the very bytes the key's digests are of, however the files changed since.
-  History history = saved ? std::move(*saved)
-                          : read_history(collection, index, scheduler, logs_now->logs, own, today);
-  // The logs' memory, tens of megabytes, is given back on the thread that saves, or alone.
-  auto write = [path = cache_path, bytes = saved ? std::string() : file_bytes(key, history),
-                logs = std::move(logs_now)]() mutable {
-    logs.reset();
-    if (!bytes.empty()) save(path, bytes);
+  if (!logs_now.key.valid())
+    return read_history(collection, index, scheduler, log_paths, own, today);
+  std::vector<LogSnapshot> held = logs_now.logs.get();
+  std::optional<History> history;
+  std::optional<std::string> logs_key;
+  bool from_files = false;
+  if (logs_now.held && held.size() == log_paths.size()) {
+    // The states of the very bytes the key's digests are of, however the files change meanwhile.
+    history = read_history(collection, index, scheduler, held, own, today);
+    logs_key = logs_now.key.get();
+    if (!logs_key) history.reset();  // a read failed: the files are read, and say why
+  } else {
+    logs_key = logs_now.key.get();
+  }
+  std::optional<std::string> key;
+  if (logs_key) key = history_key(*logs_key, collection, scheduler, settings, own, today);
+  if (!history && key && !logs_now.held) {
+    if (std::optional<History> saved = load(cache_path, *key, collection.cards.size())) {
+      return std::move(*saved);
+    }
+  }
+  if (!history) {
+    history = read_history(collection, index, scheduler, log_paths, own, today);
+    from_files = true;
+  }
+  if (!key) return std::move(*history);
+  // The logs' memory, tens of megabytes, is given back on the thread that saves. States read
+  // from the files are saved only when no log changed while it was read, which reads the logs
+  // again: else they are of neither version.
+  auto write = [path = cache_path, bytes = unsealed_file(*key, *history), logs = std::move(held),
+                from_files, paths = log_paths, before = *logs_key]() mutable {
+    logs.clear();
+    seal(bytes);
+    save(path, bytes, [&] {
+      if (!from_files) return true;
+      LogsRead after = read_logs(paths, false);
+      after.logs.get();
+      return after.key.get() == before;
+    });
   };
   if (saving) {
     *saving = beside_the_signals(std::move(write));
   } else {
     write();
   }
-  return history;
+  return std::move(*history);
 }
 
 }  // namespace memora::study

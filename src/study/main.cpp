@@ -314,9 +314,9 @@ int run(CommandLine command) {
       command.mode == CommandLine::Mode::stats || command.mode == CommandLine::Mode::export_revlog;
   // The logs are read whole for the saved states' key while the collection is read; states saved
   // anew are written while the session shows its first card, and the run ends when they are.
-  std::future<std::optional<LogsRead>> logs_now;
+  LogsRead logs_now;
   std::future<void> saving;
-  if (!reports) logs_now = read_logs_beside(logs.paths);
+  if (!reports) logs_now = read_logs_beside(logs.paths, saved_states, logs.own, today);
   Collection collection = read_collection(command.data_files);
   for (const std::string& warning : collection.warnings) warn(visible_text(warning));
   if (!command.data_files.empty() && collection.decks.empty()) {
@@ -328,7 +328,7 @@ int run(CommandLine command) {
   History history =
       reports ? read_history(collection, index, scheduler, logs.paths, logs.own, today, true)
               : read_history_cached(collection, index, scheduler, settings, logs.paths, logs.own,
-                                    today, logs_now.get(), saved_states, &saving);
+                                    today, std::move(logs_now), saved_states, &saving);
   for (const std::string& warning : history.warnings) warn(visible_locale_text(warning));
 
   switch (command.mode) {

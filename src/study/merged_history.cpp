@@ -175,8 +175,10 @@ std::uint64_t size_of(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
 }
+// The size a log had when it was opened, or 1 for one that has grown since from nothing (only
+// whether it is empty is told for sure).
 std::uint64_t size_of(const LogSnapshot& log) {
-  return log.bytes.size();
+  return log.arrived(0).empty() ? 0 : std::max<std::uint64_t>(log.size_hint, 1);
 }
 
 // The extent of a log whose lines are not read: the file it is, with no lines counted.

@@ -77,13 +77,15 @@ class ChangingCollection {
     Scheduler scheduler(parameters, settings_.scheduler, StudyCalendar(settings_.day_start_hour));
     std::vector<std::string> paths = collection_log_paths(folder_.path().string());
     History plain = read_history(collection, index, scheduler, paths, 0, today_);
+    // The logs held whole or only digested (read again from their files on a miss).
+    bool held = pick(2) == 0;
     History built = read_history_cached(collection, index, scheduler, settings_, paths, 0, today_,
-                                        read_logs(paths), cache_);
-    expect_same(plain, built, step);
+                                        read_logs(paths, held), cache_);
+    expect_same(plain, built, step + (held ? ", held" : ", digested"));
     std::uint64_t saved = inode_of(cache_);
     ASSERT_NE(saved, 0u) << step << ": nothing saved";
     History again = read_history_cached(collection, index, scheduler, settings_, paths, 0, today_,
-                                        read_logs(paths), cache_);
+                                        read_logs(paths, false), cache_);
     expect_same(plain, again, step + ", from the saved file");
     EXPECT_EQ(inode_of(cache_), saved) << step << ": the saved file was not used";
   }
@@ -359,7 +361,8 @@ TEST_F(SavedStates, AreOfTheBytesReadWhenALogGrowsMeanwhile) {
   std::string cache = (folder.path() / "states").string();
 
   History before = read_history(collection, index, scheduler, paths, 0, today);
-  std::optional<LogsRead> read = read_logs(paths);
+  LogsRead read = read_logs(paths);
+  read.key.wait();
   entry.time += kMinute;
   entry.card = collection.cards[1].id;
   folder.write("memora-study.a.log", folder.read("memora-study.a.log") + log_line(entry));
@@ -369,10 +372,15 @@ TEST_F(SavedStates, AreOfTheBytesReadWhenALogGrowsMeanwhile) {
               read_history_cached(collection, index, scheduler, settings, paths, 0, today,
                                   std::move(read), cache),
               "the start that read the log before it grew");
-  expect_same(after,
-              read_history_cached(collection, index, scheduler, settings, paths, 0, today,
-                                  read_logs(paths), cache),
-              "the start after it");
+  // The start after it holds the grown log, and the one after that only digests it.
+  for (bool saved_for_it : {false, true}) {
+    LogsRead now = read_logs_beside(paths, cache, 0, today);
+    EXPECT_EQ(now.held, !saved_for_it);
+    expect_same(after,
+                read_history_cached(collection, index, scheduler, settings, paths, 0, today,
+                                    std::move(now), cache),
+                saved_for_it ? "the second start after it" : "the start after it");
+  }
 }
 
 // A log held whole reads as the file does: the same entries, line numbers, warnings and extent.
@@ -390,14 +398,21 @@ TEST(LogsRead, ReadAsTheFilesDo) {
       {"an unfinished last line", log_header() + line + line.substr(0, 20)},
       {"line ends with CR", log_header() + crlf + crlf},
       {"a malformed line", log_header() + "garbage\n" + line + "\n" + line},
+      {"lines across the blocks it is read by",
+       [&] {
+         std::string bytes = log_header();
+         while (bytes.size() < 1200 * 1024) bytes += line;
+         return bytes + crlf.substr(0, 30);
+       }()},
   };
   for (const auto& [name, bytes] : logs) {
     CollectionFolder folder;
     std::vector<std::string> paths = {(folder.path() / "memora-study.a.log").string(),
                                       (folder.path() / "missing.log").string()};
     folder.write("memora-study.a.log", bytes);
-    std::optional<LogsRead> read = read_logs(paths);
-    ASSERT_TRUE(read) << name;
+    LogsRead read = read_logs(paths);
+    std::vector<LogSnapshot> snapshots = read.logs.get();
+    ASSERT_EQ(snapshots.size(), paths.size()) << name;
     for (std::size_t i = 0; i < paths.size(); ++i) {
       std::vector<std::string> from_file, from_bytes, file_warnings, bytes_warnings;
       auto into = [](std::vector<std::string>& seen) {
@@ -406,7 +421,7 @@ TEST(LogsRead, ReadAsTheFilesDo) {
         };
       };
       LogExtent file = read_log(paths[i], into(from_file), file_warnings);
-      LogExtent held = read_log(read->logs[i], into(from_bytes), bytes_warnings);
+      LogExtent held = read_log(snapshots[i], into(from_bytes), bytes_warnings);
       EXPECT_EQ(from_file, from_bytes) << name;
       EXPECT_EQ(file_warnings, bytes_warnings) << name;
       EXPECT_EQ(file.exists, held.exists) << name;
@@ -417,10 +432,28 @@ TEST(LogsRead, ReadAsTheFilesDo) {
       for_each_log_line(paths[i], [&](long n, std::string_view text) {
         file_lines.push_back(std::to_string(n) + std::string(text));
       });
-      for_each_log_line(read->logs[i], [&](long n, std::string_view text) {
+      for_each_log_line(snapshots[i], [&](long n, std::string_view text) {
         held_lines.push_back(std::to_string(n) + std::string(text));
       });
       EXPECT_EQ(file_lines, held_lines) << name;
+    }
+    // The same bytes arriving a few at a time, cut within lines and at their ends.
+    for (std::size_t step : {1, 7, 71, 4096}) {
+      LogSnapshot pieces = snapshots[0];
+      pieces.arrived = [&bytes = bytes, step](std::size_t known) {
+        return std::string_view(bytes).substr(0, std::min(bytes.size(), known + step));
+      };
+      std::vector<std::string> from_file, from_pieces, file_warnings, pieces_warnings;
+      auto into = [](std::vector<std::string>& seen) {
+        return [&seen](long number, const LogEntry& entry) {
+          seen.push_back(std::to_string(number) + " " + log_line(entry));
+        };
+      };
+      LogExtent file = read_log(paths[0], into(from_file), file_warnings);
+      LogExtent held = read_log(pieces, into(from_pieces), pieces_warnings);
+      EXPECT_EQ(from_file, from_pieces) << name << ", by " << step;
+      EXPECT_EQ(file_warnings, pieces_warnings) << name << ", by " << step;
+      EXPECT_EQ(file.whole_lines_size, held.whole_lines_size) << name << ", by " << step;
     }
   }
 }
@@ -459,7 +492,7 @@ TEST_F(SavedStates, TheLogsThreadBlocksTheSignals) {
   CollectionFolder folder;
   std::string fifo = (folder.path() / "memora-study.a.log").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  auto reading = read_logs_beside({fifo});
+  auto reading = read_logs_beside({fifo}, (folder.path() / "states").string(), 0, 20000);
   int threads_seen = 0;
   for (int tries = 0; tries < 200 && threads_seen == 0; ++tries) {
     ::usleep(10000);
@@ -476,7 +509,7 @@ TEST_F(SavedStates, TheLogsThreadBlocksTheSignals) {
   EXPECT_GT(threads_seen, 0);
   int writer = ::open(fifo.c_str(), O_WRONLY);  // lets the reading end
   ::close(writer);
-  reading.get();
+  reading.key.get();
 }
 
 }  // namespace

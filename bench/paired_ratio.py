@@ -1,7 +1,8 @@
 """Times two commands against each other in alternating rounds and prints the median of the
 per-round ratios, so that the load of a shared machine, which drifts over seconds, falls on both
 alike. Standard error goes to /dev/null. Each round also times /bin/true, spawned the same way, whose time (starting a process) is
-taken off both. Commands are spawned without a shell; "< FILE" and "> FILE" redirect.
+taken off both. Commands are spawned without a shell; "< FILE" and "> FILE" redirect; "A && B" runs
+A, then B, and takes the start of a process off once for each.
 
 Usage: python3 paired_ratio.py ROUNDS PREPARE COMMAND FLOOR
   PREPARE runs through sh before each timed command (untimed); "" for none.
@@ -17,30 +18,35 @@ import time
 
 
 def parse(command):
-    words, stdin, stdout = [], "/dev/null", "/dev/null"
+    """The processes of a command line, each as its words, standard input and output."""
+    processes, words, stdin, stdout = [], [], "/dev/null", "/dev/null"
     tokens = iter(shlex.split(command))
     for word in tokens:
         if word == "<":
             stdin = next(tokens)
         elif word == ">":
             stdout = next(tokens)
+        elif word == "&&":
+            processes.append((words, stdin, stdout))
+            words, stdin, stdout = [], "/dev/null", "/dev/null"
         else:
             words.append(word)
-    return words, stdin, stdout
+    processes.append((words, stdin, stdout))
+    return processes
 
 
 def timed(command, prepare):
     if prepare:
         subprocess.run(["sh", "-c", prepare], check=True)
-    words, stdin, stdout = command
-    actions = [
-        (os.POSIX_SPAWN_OPEN, 0, stdin, os.O_RDONLY, 0),
-        (os.POSIX_SPAWN_OPEN, 1, stdout, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644),
-        (os.POSIX_SPAWN_OPEN, 2, "/dev/null", os.O_WRONLY, 0),
-    ]
     began = time.perf_counter()
-    pid = os.posix_spawnp(words[0], words, os.environ, file_actions=actions)
-    os.waitpid(pid, 0)
+    for words, stdin, stdout in command:
+        actions = [
+            (os.POSIX_SPAWN_OPEN, 0, stdin, os.O_RDONLY, 0),
+            (os.POSIX_SPAWN_OPEN, 1, stdout, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644),
+            (os.POSIX_SPAWN_OPEN, 2, "/dev/null", os.O_WRONLY, 0),
+        ]
+        pid = os.posix_spawnp(words[0], words, os.environ, file_actions=actions)
+        os.waitpid(pid, 0)
     return time.perf_counter() - began
 
 
@@ -57,7 +63,8 @@ def main():
         if round_number < 2:
             continue  # warming up: caches, the page cache, the dynamic loader
         whole_ratios.append(times["command"] / times["floor"])
-        times = {name: time - start for name, time in times.items()}
+        processes = {"command": len(command), "floor": len(floor)}
+        times = {name: time - start * processes[name] for name, time in times.items()}
         ratios.append(times["command"] / times["floor"])
         command_times.append(times["command"])
         floor_times.append(times["floor"])

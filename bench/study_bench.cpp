@@ -8,8 +8,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <random>
 
 #include "review/log_location.hpp"
 #include "review/review_log.hpp"
@@ -17,15 +15,14 @@
 #include "study/collection.hpp"
 #include "study/study_queue.hpp"
 #include "study/study_session.hpp"
+#include "study_data_set.hpp"
 
 namespace memora::study {
 
 namespace {
 
-constexpr int kDecks = 100;
-constexpr int kCardsPerDeck = 1000;
-constexpr long kReviews = 1000000;
-constexpr Milliseconds kStart = 1767225600000;  // 2026-01-01
+constexpr long kReviews = bench::kStudyReviews;
+constexpr Milliseconds kStart = bench::kStudyStart;
 
 constexpr int kDevices = 4;
 
@@ -37,56 +34,19 @@ std::string device_log_path(int device) {
 // while the data set's own static is being made, so it runs after that static is destroyed.
 std::filesystem::path made_directory;
 
-// A collection of 100 DATA files of 1,000 questions and a log of 1,000,000 reviews of them, one
-// in 200 of them undone, made once in a directory of its own, which becomes the current directory.
+// The collection and its log of 1,000,000 reviews (bench/study_data_set.hpp), and the same
+// reviews in four devices' logs, made once in a directory of its own, which becomes the current
+// directory.
 const std::filesystem::path& study_data_set() {
   static const std::filesystem::path directory = [] {
     std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("memora-study-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(path);
+    bench::write_study_collection(path);
     std::filesystem::current_path(path);
-    std::ofstream index("index.dat", std::ios::binary);
-    index << "bench\r\nscreen height: 24\r\n";
-    for (int d = 0; d < kDecks; ++d) {
-      char name[32];
-      std::snprintf(name, sizeof name, "deck%03d.dat", d);
-      index << "#" << (1000 + d) << " " << name << "\r\n";
-      std::ofstream deck(name, std::ios::binary);
-      for (int q = 1; q <= kCardsPerDeck; ++q) {
-        deck << "Q#" << q << "#\r\nquestion " << d << "-" << q << "\r\nA#\r\nanswer\r\n";
-      }
-    }
-    index.close();
-    Collection collection = read_collection({});
-    std::ofstream log(kLogFileName, std::ios::binary);
-    log << log_header();
-    // The same reviews as four devices' logs, the devices taking turns.
-    std::ofstream device_logs[kDevices];
     std::filesystem::create_directories("devices");
-    for (int d = 0; d < kDevices; ++d) {
-      device_logs[d].open(device_log_path(d), std::ios::binary);
-      device_logs[d] << log_header();
-    }
-    std::mt19937_64 random(42);
-    LogEntry entry;
-    entry.data_file_name = "deck000.dat";
-    entry.difficulty = 5;
-    entry.stability = 10;
-    for (long i = 0; i < kReviews; ++i) {
-      entry.time = kStart + i * 20000;  // one review every 20 s: about 230 days
-      entry.card = collection.cards[random() % collection.cards.size()].id;
-      entry.grade = 1 + static_cast<int>(random() % 4);
-      entry.due_day = 20500;
-      std::ofstream& device_log = device_logs[(i / 50) % kDevices];
-      log << log_line(entry);
-      device_log << log_line(entry);
-      if (i % 200 == 199) {  // now and then a grade undone at once, as a learner presses u
-        LogEntry undo = entry;
-        undo.kind = LogEntry::Kind::undo;
-        log << log_line(undo);
-        device_log << log_line(undo);
-      }
-    }
+    std::vector<std::string> devices;
+    for (int d = 0; d < kDevices; ++d) devices.push_back(device_log_path(d));
+    bench::write_study_logs(path, kLogFileName, devices);
     made_directory = path;
     std::atexit([] {
       std::error_code ignored;

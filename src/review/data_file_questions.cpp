@@ -1,6 +1,7 @@
 #include "review/data_file_questions.hpp"
 
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -27,9 +28,11 @@ void for_each_data_file_question(const std::string& path, const std::string& dat
     lines.clear();
   };
 
+  std::string storage;  // a line's bytes where the block read does not hold it whole
   for (;;) {
     std::uint64_t position = file.position();
-    std::optional<std::string> line = file.read_line();
+    // A view: only the lines of a question's text are copied.
+    std::optional<std::string_view> line = file.read_line(storage);
     if (!line) break;
     switch (classify_data_line(*line)) {
       case DataLineKind::question_marker:
@@ -42,7 +45,7 @@ void for_each_data_file_question(const std::string& path, const std::string& dat
         in_question_text = false;
         break;
       case DataLineKind::text:
-        if (in_question_text) lines.push_back(std::move(*line));
+        if (in_question_text) lines.emplace_back(*line);
         break;
     }
   }

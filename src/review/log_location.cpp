@@ -48,19 +48,6 @@ std::uint64_t stable_hash(std::string_view text) {
 constexpr std::size_t kLongestName = 255;
 constexpr std::size_t kKeptOfLongName = 200;
 
-// $XDG_STATE_HOME/memora, by default ~/.local/state/memora.
-std::string state_directory() {
-  std::string state;
-  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/') {
-    state = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    state = std::string(home) + "/.local/state";
-  } else {
-    state = "/tmp";
-  }
-  return state + "/memora";
-}
-
 std::string safe_name(std::string_view name) {
   constexpr std::size_t kLongestDevice = 64;
   std::string safe;
@@ -105,6 +92,18 @@ std::optional<std::string> machine_id(StateUse state) {
 }
 
 }  // namespace
+
+std::string state_directory() {
+  std::string state;
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/') {
+    state = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    state = std::string(home) + "/.local/state";
+  } else {
+    state = "/tmp";
+  }
+  return state + "/memora";
+}
 
 std::string device_name(const std::optional<std::string>& given, StateUse state) {
   if (given) return safe_name(*given);

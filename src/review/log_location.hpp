@@ -34,6 +34,10 @@ std::string device_log_file_name(const std::string& device);
 std::string default_log_path(const std::string& collection_directory, const std::string& device,
                              StateUse state = StateUse::made_when_needed);
 
+// $XDG_STATE_HOME/memora, by default ~/.local/state/memora: this machine's own files of
+// memora-study, which no sync tool carries to another machine.
+std::string state_directory();
+
 // The collection's log in the state directory, whether it exists or not; nothing is created.
 std::string state_log_path(const std::string& collection_directory);
 

@@ -396,14 +396,45 @@ std::pair<LogExtent, std::size_t> scan_lines(const std::string& path, Line&& lin
   return {extent, held};
 }
 
-}  // namespace
+// The same over bytes held whole, as they arrive.
+template <typename Line>
+std::pair<LogExtent, std::size_t> scan_lines(const LogSnapshot& log, Line&& line) {
+  LogExtent extent{log.exists, log.device, log.inode, 0};
+  long line_number = 0;
+  std::size_t start = 0;     // the next line's first byte
+  std::size_t searched = 0;  // no line end between start and here
+  std::string_view bytes = log.arrived(0);
+  for (;;) {
+    const char* data = bytes.data();
+    while (const void* found = std::memchr(data + searched, '\n', bytes.size() - searched)) {
+      auto line_end = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+      line(++line_number, bytes.substr(start, line_end - start));
+      start = searched = line_end + 1;
+    }
+    searched = bytes.size();
+    std::string_view more = log.arrived(bytes.size());
+    if (more.size() == bytes.size()) break;
+    bytes = more;
+  }
+  extent.whole_lines_size = start;
+  return {extent, bytes.size() - start};
+}
 
-LogExtent read_log(const std::string& path,
-                   const std::function<void(long line_number, const LogEntry&)>& entry,
-                   std::vector<std::string>& warnings) {
+const std::string& log_name(const std::string& path) {
+  return path;
+}
+const std::string& log_name(const LogSnapshot& log) {
+  return log.path;
+}
+
+template <typename Log>
+LogExtent read_log_of(const Log& log,
+                      const std::function<void(long line_number, const LogEntry&)>& entry,
+                      std::vector<std::string>& warnings) {
+  const std::string& path = log_name(log);
   LogEntry parsed;  // reused, so that a line costs no allocation
   long lines = 0;
-  auto [extent, unfinished] = scan_lines(path, [&](long line_number, std::string_view line) {
+  auto [extent, unfinished] = scan_lines(log, [&](long line_number, std::string_view line) {
     lines = line_number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') return;
@@ -420,12 +451,37 @@ LogExtent read_log(const std::string& path,
   return extent;
 }
 
-void for_each_log_line(const std::string& path,
-                       const std::function<void(long line_number, std::string_view line)>& line) {
-  scan_lines(path, [&](long line_number, std::string_view text) {
+template <typename Log>
+void for_each_line_of(const Log& log,
+                      const std::function<void(long line_number, std::string_view line)>& line) {
+  scan_lines(log, [&](long line_number, std::string_view text) {
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     line(line_number, text);
   });
+}
+
+}  // namespace
+
+LogExtent read_log(const std::string& path,
+                   const std::function<void(long line_number, const LogEntry&)>& entry,
+                   std::vector<std::string>& warnings) {
+  return read_log_of(path, entry, warnings);
+}
+
+LogExtent read_log(const LogSnapshot& log,
+                   const std::function<void(long line_number, const LogEntry&)>& entry,
+                   std::vector<std::string>& warnings) {
+  return read_log_of(log, entry, warnings);
+}
+
+void for_each_log_line(const std::string& path,
+                       const std::function<void(long line_number, std::string_view line)>& line) {
+  for_each_line_of(path, line);
+}
+
+void for_each_log_line(const LogSnapshot& log,
+                       const std::function<void(long line_number, std::string_view line)>& line) {
+  for_each_line_of(log, line);
 }
 
 void check_log_kind(const std::string& path, LogLinks links) {

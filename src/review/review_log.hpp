@@ -103,6 +103,26 @@ LogExtent read_log(const std::string& path,
 void for_each_log_line(const std::string& path,
                        const std::function<void(long line_number, std::string_view line)>& line);
 
+// A log's bytes as one reading of the file finds them, held whole so that they are read as the
+// same bytes however often, and read while they arrive: a reading of it gives what the reading of
+// the file would have.
+struct LogSnapshot {
+  std::string path;  // for the messages
+  bool exists = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size_hint = 0;  // the file's size when it was opened
+  // The first bytes of the log, at the same place from call to call, once more than `known` are
+  // held or the reading has ended (then all of them).
+  std::function<std::string_view(std::size_t known)> arrived;
+};
+
+LogExtent read_log(const LogSnapshot& log,
+                   const std::function<void(long line_number, const LogEntry&)>& entry,
+                   std::vector<std::string>& warnings);
+void for_each_log_line(const LogSnapshot& log,
+                       const std::function<void(long line_number, std::string_view line)>& line);
+
 // Whether the log's path may be a symbolic link: a log the user names may, one memora-study finds
 // in a collection (which an archive or another user may have made) may not.
 enum class LogLinks { followed, refused };

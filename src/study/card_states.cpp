@@ -254,8 +254,20 @@ long CardIndex::home_card(CardId id) const {
   return static_cast<long>(slots_[id & mask_]) - 1;
 }
 
-History read_history(const Collection& collection, const CardIndex& index,
-                     const Scheduler& scheduler, const std::string& log_path, long today) {
+namespace {
+
+const std::string& path_of(const std::string& log) {
+  return log;
+}
+const std::string& path_of(const LogSnapshot& log) {
+  return log.path;
+}
+
+// The log as a path, read from the file, or as the bytes of one reading of it.
+template <typename Log>
+History read_one_history(const Collection& collection, const CardIndex& index,
+                         const Scheduler& scheduler, const Log& log, long today) {
+  const std::string& log_path = path_of(log);
   History history;
   history.single_log = log_path;
   history.states.resize(collection.cards.size());
@@ -263,7 +275,7 @@ History read_history(const Collection& collection, const CardIndex& index,
   PipelinedApplier applier(index, collection.cards, scheduler, today, history.states,
                            disagreements);
   history.log_extent = read_log(
-      log_path, [&](long line_number, const LogEntry& entry) { applier.add(line_number, entry); },
+      log, [&](long line_number, const LogEntry& entry) { applier.add(line_number, entry); },
       history.warnings);
   applier.finish();
   history.cancelled_lines = applier.cancelled_lines();
@@ -274,7 +286,7 @@ History read_history(const Collection& collection, const CardIndex& index,
     // Only the lines of those cards are parsed again; the first reading reported the others.
     std::unordered_map<CardId, std::vector<Review>> kept;
     LogEntry entry;
-    for_each_log_line(log_path, [&](long line_number, std::string_view line) {
+    for_each_log_line(log, [&](long line_number, std::string_view line) {
       std::optional<CardId> card = line_card_id(line);
       if (!card || !recomputed.count(*card) || !parse_log_line(line, entry)) return;
       std::vector<Review>& reviews = kept[entry.card];
@@ -301,6 +313,18 @@ History read_history(const Collection& collection, const CardIndex& index,
 
   if (disagreements.count > 0) history.warnings.push_back(disagreements.warning(log_path));
   return history;
+}
+
+}  // namespace
+
+History read_history(const Collection& collection, const CardIndex& index,
+                     const Scheduler& scheduler, const std::string& log_path, long today) {
+  return read_one_history(collection, index, scheduler, log_path, today);
+}
+
+History read_history(const Collection& collection, const CardIndex& index,
+                     const Scheduler& scheduler, const LogSnapshot& log, long today) {
+  return read_one_history(collection, index, scheduler, log, today);
 }
 
 }  // namespace memora::study

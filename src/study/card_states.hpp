@@ -67,6 +67,8 @@ struct History {
 // `today` is the study day buried cards are set aside for.
 History read_history(const Collection& collection, const CardIndex& index,
                      const Scheduler& scheduler, const std::string& log_path, long today);
+History read_history(const Collection& collection, const CardIndex& index,
+                     const Scheduler& scheduler, const LogSnapshot& log, long today);
 
 // The history of several logs, one a device (merged_history.cpp): each log's undo lines cancel
 // reviews and actions of that log; the lines that stay are merged by time (each log's in time
@@ -78,5 +80,9 @@ History read_history(const Collection& collection, const CardIndex& index,
 History read_history(const Collection& collection, const CardIndex& index,
                      const Scheduler& scheduler, const std::vector<std::string>& log_paths,
                      std::size_t own, long today, bool keep_reviews = false);
+// The same of the logs as one reading of each found them.
+History read_history(const Collection& collection, const CardIndex& index,
+                     const Scheduler& scheduler, const std::vector<LogSnapshot>& logs,
+                     std::size_t own, long today);
 
 }  // namespace memora::study

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <memory>
 
@@ -18,6 +19,7 @@
 #include "study/command_line.hpp"
 #include "study/export_file.hpp"
 #include "study/fit_reports.hpp"
+#include "study/history_cache.hpp"
 #include "study/optimizer/review_histories.hpp"
 #include "study/reports.hpp"
 #include "study/study_loop.hpp"
@@ -281,6 +283,13 @@ int run(CommandLine command) {
   if (command.parameters_path) {
     command.parameters_path = std::filesystem::absolute(*command.parameters_path).string();
   }
+  std::string saved_states = history_cache_path(command.directory, command.data_files);
+  // A report uses the saved states, and saves them anew, only where a session made the state
+  // directory: it leaves no trace of its own.
+  if (state == StateUse::read_only &&
+      !std::filesystem::is_directory(std::filesystem::path(saved_states).parent_path())) {
+    saved_states.clear();
+  }
   if (chdir(command.directory.c_str()) != 0) {
     std::string why = std::strerror(errno);  // before the locale is asked, which may change it
     warn("cannot enter " + visible_locale_text(command.directory) + ": " + why);
@@ -317,6 +326,15 @@ int run(CommandLine command) {
   parameters.w = in_use.w;
   Scheduler scheduler(parameters, settings.scheduler, calendar);
   long today = calendar.day_of(now);
+  bool reports =
+      command.mode == CommandLine::Mode::stats || command.mode == CommandLine::Mode::export_revlog;
+  // The logs are read whole for the saved states' key while the collection is read; states saved
+  // anew are written while the session shows its first card, and the run ends when they are.
+  LogsRead logs_now;
+  std::future<void> saving;
+  if (!reports && !saved_states.empty()) {
+    logs_now = read_logs_beside(logs.paths, saved_states, logs.own, today);
+  }
   Collection collection = read_collection(command.data_files);
   for (const std::string& warning : collection.warnings) warn(visible_text(warning));
   if (!command.data_files.empty() && collection.decks.empty()) {
@@ -324,10 +342,11 @@ int run(CommandLine command) {
     return kFailed;
   }
   CardIndex index(collection.cards);
-  bool reports =
-      command.mode == CommandLine::Mode::stats || command.mode == CommandLine::Mode::export_revlog;
+  // The reports need every review, which the saved states do not keep.
   History history =
-      read_history(collection, index, scheduler, logs.paths, logs.own, today, reports);
+      reports ? read_history(collection, index, scheduler, logs.paths, logs.own, today, true)
+              : read_history_cached(collection, index, scheduler, settings, logs.paths, logs.own,
+                                    today, std::move(logs_now), saved_states, &saving);
   for (const std::string& warning : history.warnings) warn(visible_locale_text(warning));
 
   switch (command.mode) {

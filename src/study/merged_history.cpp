@@ -145,14 +145,15 @@ class LineTaker {
 // Reads one log's lines for the collection's cards into lines, applying its undo lines to its
 // own lines, which are then marked cancelled (and left, so as not to move the rest); leaves them
 // in time order (as a rule they are already).
-LogExtent read_one(const std::string& path, const CardIndex& index, const std::vector<Card>& cards,
+template <typename Log>
+LogExtent read_one(const Log& log, const CardIndex& index, const std::vector<Card>& cards,
                    std::vector<Line>& lines, std::vector<std::int32_t>& latest, OtherCards& others,
                    const StudyCalendar& calendar, long today, std::vector<std::string>& warnings) {
   std::fill(latest.begin(), latest.end(), -1);
   std::size_t first = lines.size();
   LineTaker taker(index, cards, lines, latest, others, calendar, today);
   LogExtent extent = read_log(
-      path, [&](long line_number, const LogEntry& entry) { taker.add(line_number, entry); },
+      log, [&](long line_number, const LogEntry& entry) { taker.add(line_number, entry); },
       warnings);
   taker.finish();
   if (!taker.in_time_order()) {
@@ -174,12 +175,34 @@ std::uint64_t size_of(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
 }
+// The size a log had when it was opened, or 1 for one that has grown since from nothing (only
+// whether it is empty is told for sure).
+std::uint64_t size_of(const LogSnapshot& log) {
+  return log.arrived(0).empty() ? 0 : std::max<std::uint64_t>(log.size_hint, 1);
+}
 
-}  // namespace
+// The extent of a log whose lines are not read: the file it is, with no lines counted.
+LogExtent file_of(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return {};
+  return {true, status.st_dev, status.st_ino, 0};
+}
+LogExtent file_of(const LogSnapshot& log) {
+  return {log.exists, log.device, log.inode, 0};
+}
 
-History read_history(const Collection& collection, const CardIndex& index,
-                     const Scheduler& scheduler, const std::vector<std::string>& log_paths,
-                     std::size_t own, long today, bool keep_reviews) {
+const std::string& path_of(const std::string& path) {
+  return path;
+}
+const std::string& path_of(const LogSnapshot& log) {
+  return log.path;
+}
+
+// The logs as paths, read from the files, or as the bytes of one reading of each.
+template <typename Log>
+History read_logs_history(const Collection& collection, const CardIndex& index,
+                          const Scheduler& scheduler, const std::vector<Log>& log_paths,
+                          std::size_t own, long today, bool keep_reviews) {
   std::vector<std::size_t> with_lines;
   std::uint64_t bytes = 0;
   for (std::size_t i = 0; i < log_paths.size(); ++i) {
@@ -191,13 +214,7 @@ History read_history(const Collection& collection, const CardIndex& index,
     // One log, or none: its own reading, in the order of its lines.
     std::size_t only = with_lines.empty() ? own : with_lines[0];
     History history = read_history(collection, index, scheduler, log_paths[only], today);
-    if (only != own) {
-      history.log_extent = LogExtent{};
-      struct stat status {};
-      if (::stat(log_paths[own].c_str(), &status) == 0) {
-        history.log_extent = {true, status.st_dev, status.st_ino, 0};
-      }
-    }
+    if (only != own) history.log_extent = file_of(log_paths[own]);
     return history;
   }
 
@@ -322,10 +339,24 @@ History read_history(const Collection& collection, const CardIndex& index,
   }
   for (std::size_t i = 0; i < log_paths.size(); ++i) {
     if (disagreements[i].count > 0) {
-      history.warnings.push_back(disagreements[i].warning(log_paths[i]));
+      history.warnings.push_back(disagreements[i].warning(path_of(log_paths[i])));
     }
   }
   return history;
+}
+
+}  // namespace
+
+History read_history(const Collection& collection, const CardIndex& index,
+                     const Scheduler& scheduler, const std::vector<std::string>& log_paths,
+                     std::size_t own, long today, bool keep_reviews) {
+  return read_logs_history(collection, index, scheduler, log_paths, own, today, keep_reviews);
+}
+
+History read_history(const Collection& collection, const CardIndex& index,
+                     const Scheduler& scheduler, const std::vector<LogSnapshot>& logs,
+                     std::size_t own, long today) {
+  return read_logs_history(collection, index, scheduler, logs, own, today, false);
 }
 
 }  // namespace memora::study

@@ -1,6 +1,7 @@
 #include "study/study_session.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 #include "encoding/cp932.hpp"
@@ -34,9 +35,13 @@ StudySession::StudySession(const Collection& collection, std::vector<CardState> 
       rules_(rules),
       today_(scheduler.calendar().day_of(time_now())),
       queue_(states_, scheduler.fsrs(), today_, allowed_new_cards(states_, today_, rules)) {
+  // Counted by day first: cards share a few hundred days, and the load's ordered map would be
+  // searched once a card.
+  std::unordered_map<long, long> by_day;
   for (const CardState& state : states_) {
-    if (loads(state)) load_.add(state.due, 1);
+    if (loads(state)) ++by_day[static_cast<long>(state.due)];
   }
+  for (const auto& [day, cards] : by_day) load_.add(day, cards);
   pick();
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "study/card_states.hpp"
 #include "review/settings.hpp"
+#include "study/card_states.hpp"
 
 namespace memora::study {
 

@@ -198,7 +198,15 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
 
   // The cards of each deck, which its DATA files hold at most: room is made for them at once.
   std::vector<std::size_t> deck_sizes(deck_names.size());
-  for (const Placed& item : placed) ++deck_sizes[item.deck];
+  // And room for their text: twice the bytes of their notes' fields, a side of each, which is
+  // seldom less. Room reserved and never written costs nothing; a deck of more grows as it needs.
+  std::vector<std::size_t> deck_bytes(deck_names.size());
+  for (const Placed& item : placed) {
+    ++deck_sizes[item.deck];
+    auto note = notes.find(item.note);
+    if (note == notes.end()) continue;
+    for (const std::string& field : note->second->fields) deck_bytes[item.deck] += 2 * field.size();
+  }
   // Set again for every card; its strings keep their room from card to card.
   TemplateValues values;
   // Each template's question and answer formats, read once.
@@ -293,6 +301,7 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
       package.decks.push_back({deck_of_card, {}, {}, {}, {}});
       package.decks.back().deck.plain_cards.reserve(deck_sizes[item.deck]);
       package.decks.back().marks.reserve(deck_sizes[item.deck]);
+      package.decks.back().text.reserve(deck_bytes[item.deck]);
       line_ends.emplace_back();
     }
     PackageDeck& deck = package.decks.back();

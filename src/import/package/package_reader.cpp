@@ -17,6 +17,69 @@ namespace memora::import {
 
 namespace {
 
+// Whether a line is sure to be read back from its UTF-8 as the same characters, one for one:
+// printable characters only, no control character, line end, byte order mark or surrogate.
+bool reads_back_plain(const SourceText& line) {
+  return std::all_of(line.begin(), line.end(), [](const SourceChar& c) {
+    return (c.code >= 0x20 && c.code < 0x7F) || (c.code >= 0xA0 && c.code < 0xD800) ||
+           (c.code >= 0xE000 && c.code <= 0x10FFFF && c.code != 0xFEFF);
+  });
+}
+
+// The lines of a deck's text, ends[first] to ends[first + count - 1], as characters.
+std::vector<SourceText> text_lines(const PackageDeck& deck, const std::vector<std::size_t>& ends,
+                                   std::size_t first, std::size_t count) {
+  std::vector<SourceText> lines;
+  for (std::size_t n = first; n < first + count; ++n) {
+    std::size_t begin = n == 0 ? 0 : ends[n - 1];
+    lines.push_back(unpositioned(std::string_view(deck.text.data() + begin, ends[n] - begin)));
+  }
+  return lines;
+}
+
+// Adds a card to the deck. While every line read back is the same, the deck's cards are held as
+// their UTF-8 text, a third or less of the memory of their characters, and encoded straight
+// from it; the first card that is not turns the deck's cards into cards of characters.
+void add_card(PackageDeck& deck, std::vector<std::size_t>& ends, Card card) {
+  auto plain = [](const std::vector<SourceText>& lines) {
+    return std::all_of(lines.begin(), lines.end(), reads_back_plain);
+  };
+  if (deck.deck.cards.empty() && plain(card.question) && plain(card.answer)) {
+    deck.deck.plain_cards.push_back({ends.size(), card.question.size(), card.answer.size(), 0});
+    for (const std::vector<SourceText>* lines : {&card.question, &card.answer}) {
+      for (const SourceText& line : *lines) {
+        std::string bytes = to_utf8(line);
+        deck.text.insert(deck.text.end(), bytes.begin(), bytes.end());
+        ends.push_back(deck.text.size());
+      }
+    }
+    return;
+  }
+  if (!deck.deck.plain_cards.empty()) {
+    deck.deck.cards.reserve(deck.deck.plain_cards.capacity());
+    for (const PlainCard& held : deck.deck.plain_cards) {
+      deck.deck.cards.push_back(
+          {text_lines(deck, ends, held.first, held.question_lines),
+           text_lines(deck, ends, held.first + held.question_lines, held.answer_lines)});
+    }
+    deck.deck.plain_cards = {};
+    deck.text = {};
+    ends = {};
+  }
+  deck.deck.cards.push_back(std::move(card));
+}
+
+// The deck's plain cards' lines, viewing its text, which no longer grows.
+void view_lines(PackageDeck& deck, const std::vector<std::size_t>& ends) {
+  deck.deck.plain_lines.reserve(ends.size());
+  std::size_t begin = 0;
+  for (std::size_t end : ends) {
+    deck.deck.plain_lines.push_back(
+        {std::string_view(deck.text.data() + begin, end - begin), {0, 0}, -1});
+    begin = end;
+  }
+}
+
 bool ends_with_ignoring_case(const std::string& text, std::string_view end) {
   if (text.size() < end.size()) return false;
   for (std::size_t i = 0; i < end.size(); ++i) {
@@ -135,7 +198,15 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
 
   // The cards of each deck, which its DATA files hold at most: room is made for them at once.
   std::vector<std::size_t> deck_sizes(deck_names.size());
-  for (const Placed& item : placed) ++deck_sizes[item.deck];
+  // And room for their text: twice the bytes of their notes' fields, a side of each, which is
+  // seldom less. Room reserved and never written costs nothing; a deck of more grows as it needs.
+  std::vector<std::size_t> deck_bytes(deck_names.size());
+  for (const Placed& item : placed) {
+    ++deck_sizes[item.deck];
+    auto note = notes.find(item.note);
+    if (note == notes.end()) continue;
+    for (const std::string& field : note->second->fields) deck_bytes[item.deck] += 2 * field.size();
+  }
   // Set again for every card; its strings keep their room from card to card.
   TemplateValues values;
   // Each template's question and answer formats, read once.
@@ -147,6 +218,8 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
     std::vector<SourceText> lines;
   };
   std::vector<MadeSide> note_sides;
+  // Where each line of each deck's text ends, until the text is whole and its lines can view it.
+  std::vector<std::vector<std::size_t>> line_ends;
   for (std::size_t index = 0; index < placed.size(); ++index) {
     const Placed& item = placed[index];
     const PackageCard& card = *item.card;
@@ -225,12 +298,14 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
       continue;
     }
     if (package.decks.empty() || package.decks.back().name != deck_of_card) {
-      package.decks.push_back({deck_of_card, {}, {}, {}});
-      package.decks.back().deck.cards.reserve(deck_sizes[item.deck]);
+      package.decks.push_back({deck_of_card, {}, {}, {}, {}});
+      package.decks.back().deck.plain_cards.reserve(deck_sizes[item.deck]);
       package.decks.back().marks.reserve(deck_sizes[item.deck]);
+      package.decks.back().text.reserve(deck_bytes[item.deck]);
+      line_ends.emplace_back();
     }
     PackageDeck& deck = package.decks.back();
-    deck.deck.cards.push_back(std::move(made));
+    add_card(deck, line_ends.back(), std::move(made));
     deck.marks.push_back({card.id, card.queue == kSuspended, card.queue < kSuspended});
     auto card_rows = rows.find(card.id);
     CardHistory history = card_history(
@@ -246,7 +321,11 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
                                   counted(static_cast<int>(collection.cards.size()), "card row") +
                                   ", none of them a question)");
   }
-  for (PackageDeck& deck : package.decks) deck.deck.title = unpositioned(deck.name);
+  for (std::size_t d = 0; d < package.decks.size(); ++d) {
+    PackageDeck& deck = package.decks[d];
+    deck.deck.title = unpositioned(deck.name);
+    view_lines(deck, line_ends[d]);
+  }
   if (left_out.cloze_without_deletion > 0) {
     package.notes.push_back(
         "left out " + counted(static_cast<int>(left_out.cloze_without_deletion), "cloze card") +

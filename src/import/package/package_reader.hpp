@@ -28,8 +28,11 @@ struct PackageCardMark {
 
 // One deck of a package, as the cards of one source.
 struct PackageDeck {
-  std::string name;                    // the full name, levels joined by "::"
-  Deck deck;                           // its cards, in the order they would be shown new
+  std::string name;  // the full name, levels joined by "::"
+  // Its cards, in the order they would be shown new: plain cards viewing text, or, when a line
+  // of one would not read back as the same characters, cards of characters.
+  Deck deck;
+  std::vector<char> text;              // the UTF-8 lines its plain cards view, one after the other
   std::vector<PackageCardMark> marks;  // one per card of deck, in its order
   std::vector<QuestionPlace> places;   // where each card went among the DATA files, once written
 };

@@ -172,8 +172,19 @@ std::string to_utf8(char32_t code) {
 }
 
 std::string to_utf8(const SourceText& text) {
-  std::string result;
-  for (const SourceChar& c : text) result += to_utf8(c.code);
+  // Written straight into room for the longest characters, without a string for each one.
+  std::string result(text.size() * U8_MAX_LENGTH, '\0');
+  auto* bytes = reinterpret_cast<uint8_t*>(result.data());
+  int32_t length = 0;
+  for (const SourceChar& c : text) {
+    UBool error = false;
+    U8_APPEND(bytes, length, static_cast<int32_t>(result.size()), static_cast<UChar32>(c.code),
+              error);
+    if (error) {
+      for (uint8_t byte : {0xEF, 0xBF, 0xBD}) bytes[length++] = byte;  // U+FFFD, as to_utf8(code)
+    }
+  }
+  result.resize(static_cast<std::size_t>(length));
   return result;
 }
 

@@ -402,6 +402,25 @@ TEST_F(PackageImport, ReverseLeavesAPackagesCardsAsItsNoteTypesAsk) {
   EXPECT_FALSE(fs::exists(collection_ / "japanese-core-2k-rev.dat"));
 }
 
+// A deck's cards are held as text until one holds characters that are not read back from it as
+// they were (a byte order mark, a control character): the cards before it are turned back into
+// characters, in their order, and that card's characters are written as those of any card.
+TEST_F(PackageImport, ACardOfCharactersAfterCardsOfTextKeepsTheDeckInOrder) {
+  make("deck.apkg", R"("schema": 18, "decks": [{"id": 1, "name": "Default"}],
+    "notes": [{"id": 1, "mid": 1, "fields": ["first", "1"]},
+              {"id": 2, "mid": 1, "fields": ["&#xFEFF;odd\u0001<br>second", "2"]},
+              {"id": 3, "mid": 1, "fields": ["third", "3"]}])");
+  Outcome imported = import("deck.apkg");
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_NE(imported.err.find("U+FEFF ZERO WIDTH NO-BREAK SPACE dropped, 2 times"),
+            std::string::npos)
+      << imported.err;
+  EXPECT_EQ(data_file("default.dat"),
+            "Q#0001#\nfirst\nA#\n1\nQ#0002#\n1\nA#\nfirst\n"
+            "Q#0003#\nodd\nsecond\nA#\n2\nQ#0004#\n2\nA#\nodd\nsecond\n"
+            "Q#0005#\nthird\nA#\n3\nQ#0006#\n3\nA#\nthird\n");
+}
+
 TEST_F(PackageImport, NoHistoryLeavesTheLogAlone) {
   make("deck.apkg", std::string(R"("schema": 18, )") + kDecksAndNotes + R"(,
     "revlog": [{"id": 1767225600000, "cid": 1000, "ease": 3, "type": 0}])");

@@ -7,6 +7,21 @@
 namespace memora::import {
 namespace {
 
+// A text's UTF-8 is its characters' one after the other, of one to four bytes each; a code that
+// is no character (a surrogate, beyond U+10FFFF) is written as U+FFFD.
+TEST(ToUtf8, WritesEachCharacterAsItsOwnUtf8) {
+  SourceText text;
+  std::string expected;
+  for (char32_t code : {U'a', U'\t', U'\u00e9', U'\u3042', U'\U0001F600', char32_t{0xD800},
+                        char32_t{0x110000}, U'z'}) {
+    text.push_back({code, {}});
+    expected += to_utf8(code);
+  }
+  EXPECT_EQ(to_utf8(text), expected);
+  EXPECT_EQ(expected, "a\t\u00e9\u3042\U0001F600\uFFFD\uFFFDz");
+  EXPECT_EQ(to_utf8(SourceText{}), "");
+}
+
 // unpositioned takes most characters straight from the bytes and leaves the rest to the reader:
 // either way it must give what the reader gives, without the positions.
 class Unpositioned : public ::testing::TestWithParam<const char*> {};

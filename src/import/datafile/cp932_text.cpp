@@ -171,15 +171,8 @@ std::size_t TextEncoder::encode_run(const SourceText& line, std::size_t i, Encod
   const SourceChar* chars = line.data();
   for (; i < count; ++i) {
     char32_t code = chars[i].code;
-    std::uint16_t form = 0;
-    if (code >= 0x20 && code < 0x7F) {
-      form = static_cast<std::uint16_t>(code);  // printable ASCII is itself in CP932
-    } else if (code < 0xA0) {
-      break;
-    } else {
-      form = form_ahead != kNotLookedUp ? form_ahead : holdable(code);
-      if (form == kNotHoldable) break;
-    }
+    std::uint16_t form = run_form(code, form_ahead);
+    if (form == kNotHoldable) break;
     form_ahead = kNotLookedUp;
     if (i + 1 < count && chars[i + 1].code >= 0x300) {
       char32_t next = chars[i + 1].code;
@@ -234,15 +227,8 @@ std::size_t TextEncoder::encode_run(std::string_view text, EncodedLine& encoded)
       code = static_cast<unsigned char>(text[i]);
       form_ahead = kNotLookedUp;
     }
-    std::uint16_t form = 0;
-    if (code >= 0x20 && code < 0x7F) {
-      form = static_cast<std::uint16_t>(code);  // printable ASCII is itself in CP932
-    } else if (code < 0xA0) {
-      break;
-    } else {
-      form = form_ahead != kNotLookedUp ? form_ahead : holdable(code);
-      if (form == kNotHoldable) break;
-    }
+    std::uint16_t form = run_form(code, form_ahead);
+    if (form == kNotHoldable) break;
     std::size_t next_at = i + length;
     char32_t next = 0;
     std::size_t next_length = 0;

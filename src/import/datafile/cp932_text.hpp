@@ -104,6 +104,14 @@ class TextEncoder {
   }
   // holdable for a character not looked up yet.
   std::uint16_t look_up(char32_t code);
+  // The form a run of characters writes a character in, or kNotHoldable where the run ends and
+  // the character goes the long way: a control character, or one without a form of its own.
+  // form_ahead is its form when it was looked up already as the character after the one before.
+  std::uint16_t run_form(char32_t code, std::uint16_t form_ahead) {
+    if (code >= 0x20 && code < 0x7F) return static_cast<std::uint16_t>(code);  // ASCII is itself
+    if (code < 0xA0) return kNotHoldable;
+    return form_ahead != kNotLookedUp ? form_ahead : holdable(code);
+  }
   // Whether a character combines with the one before it: looked up once for each character of
   // the Basic Multilingual Plane, as holdable is.
   bool combines(char32_t code);

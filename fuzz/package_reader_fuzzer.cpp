@@ -35,8 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                memora::import::read_package_collection(path, "collection"),
                                FuriganaStyle::reading);
     for (const memora::import::PackageDeck& deck : package.decks) {
-      memora::fuzzing::require(deck.deck.cards.size() == deck.marks.size(),
-                               "a deck's cards and marks differ in number");
+      // A deck's cards are plain cards or cards of characters, never both.
+      memora::fuzzing::require(deck.deck.cards.empty() || deck.deck.plain_cards.empty(),
+                               "a deck holds plain cards and cards of characters");
+      memora::fuzzing::require(
+          deck.deck.cards.size() + deck.deck.plain_cards.size() == deck.marks.size(),
+          "a deck's cards and marks differ in number");
     }
   } catch (const memora::import::FileRefused&) {
   }

@@ -15,7 +15,7 @@ inline constexpr std::size_t kMostSectionDepth = 100;
 inline constexpr std::size_t kMostRenderedBytes = 32u << 20;
 
 // What a card's template is rendered with: the note's fields (UTF-8 HTML) under the note type's
-// field names, and the special names.
+// field names, and the names every template knows (FrontSide, Tags, Deck, ...).
 struct TemplateValues {
   const std::vector<std::string>* field_names = nullptr;
   const std::vector<std::string>* fields = nullptr;
@@ -54,7 +54,7 @@ ParsedFormat parse_format(std::string_view format);
 
 // Renders a question or answer format: "{{Field}}" is the field's value; "{{#Field}}...
 // {{/Field}}" shows what it holds when the field is not empty, "{{^Field}}...{{/Field}}" when it
-// is (a field is empty when it holds only white space, <br> and <div> tags); special names
+// is (a field is empty when it holds only white space, <br> and <div> tags); the built-in names
 // FrontSide, Tags, Deck, Subdeck, Card, Type; filters before the name, applied right to left:
 // text (HTML removed), furigana, kana, kanji (on "漢字[かんじ]": ruby, the reading, the kanji),
 // cloze (the card's deletions hidden on the question side), hint (the field as it is), type (a

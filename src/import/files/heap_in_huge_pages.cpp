@@ -22,14 +22,22 @@ void keep_heap_in_huge_pages() {
   // trimmed, so that what one stage frees the next uses.
   ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHeapBytes));
   ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(4 * kHeapBytes));
-  // The heap grown by 64 MiB at once, none of it touched: a page is given only where it is first
-  // written, and in the huge pages asked for below one fault gives 2 MiB.
-  void* grown = std::malloc(kHeapBytes - 4096);
+  // The heap grown by 62 MiB at once (below that threshold, or the block would be a mapping of
+  // its own), none of it touched: a page is given only where it is first written, and in the huge
+  // pages asked for below one fault gives 2 MiB.
+  constexpr std::size_t kGrownBytes = kHeapBytes - kHugePageBytes;
+  void* grown = std::malloc(kGrownBytes);
   if (grown == nullptr) return;
   const auto start = reinterpret_cast<std::uintptr_t>(grown);
   const std::uintptr_t first = (start + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
-  const std::uintptr_t end = (start + kHeapBytes - 4096) & ~(kHugePageBytes - 1);
+  const std::uintptr_t end = (start + kGrownBytes) & ~(kHugePageBytes - 1);
   std::free(grown);
+  // The heap before the first 2 MiB boundary cannot be a huge page: a block that is never used
+  // nor freed takes it, so that the buffers come from the huge pages after it. Untouched, it
+  // takes no memory. (Kept in a volatile: the compiler drops an allocation whose block is unused.)
+  constexpr std::size_t kBlockHeader = 2 * sizeof(std::size_t);
+  [[maybe_unused]] static void* volatile head = nullptr;
+  if (first - start > kBlockHeader) head = std::malloc(first - start - kBlockHeader);
 #if defined(MADV_HUGEPAGE)
   // Only a hint: where the system has no huge pages the heap is made of ordinary ones.
   if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);

@@ -10,7 +10,20 @@ namespace memora {
 RegularFileOpening open_if_regular(const std::string& path, FileUse use, Links links) {
   RegularFileOpening opening;
   int flags = O_CLOEXEC | O_NONBLOCK;
-  flags |= use == FileUse::append ? O_RDWR | O_CREAT | O_APPEND : O_RDONLY;
+  switch (use) {
+    case FileUse::read:
+      flags |= O_RDONLY;
+      break;
+    case FileUse::read_made:
+      flags |= O_RDONLY | O_CREAT;
+      break;
+    case FileUse::write:
+      flags |= O_WRONLY;
+      break;
+    case FileUse::append:
+      flags |= O_RDWR | O_CREAT | O_APPEND;
+      break;
+  }
   if (links == Links::refused) flags |= O_NOFOLLOW;
   const int descriptor = ::open(path.c_str(), flags, 0644);
   if (descriptor < 0) {

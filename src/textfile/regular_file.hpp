@@ -9,9 +9,13 @@ namespace memora {
 // Whether an open goes through a symbolic link at the path's last part.
 enum class Links { followed, refused };
 
-// What a file is opened for: reading it, or appending to it (made with mode 0644 when missing,
-// and readable too).
-enum class FileUse { read, append };
+// What a file is opened for. A file made when missing gets mode 0644 (less the umask).
+enum class FileUse {
+  read,
+  read_made,  // reading, made empty when missing: a lock file, which is never written
+  write,      // writing an existing file
+  append,     // appending, and reading too; made when missing
+};
 
 // What open_if_regular found.
 struct RegularFileOpening {

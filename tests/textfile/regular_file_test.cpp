@@ -38,9 +38,14 @@ TEST(OpenIfRegular, TakesOnlyARegularFileAndNeverWaits) {
   const Case cases[] = {
       {"file", FileUse::read, Links::refused, Outcome::opened, 0},
       {"file", FileUse::append, Links::refused, Outcome::opened, 0},
+      {"file", FileUse::write, Links::refused, Outcome::opened, 0},
+      {"file", FileUse::read_made, Links::refused, Outcome::opened, 0},
       {"missing", FileUse::read, Links::followed, Outcome::cannot_open, ENOENT},
       {"fifo", FileUse::read, Links::followed, Outcome::not_regular, 0},
       {"fifo", FileUse::append, Links::followed, Outcome::not_regular, 0},
+      {"fifo", FileUse::read_made, Links::followed, Outcome::not_regular, 0},
+      // Without a reader a FIFO cannot be opened to write without waiting.
+      {"fifo", FileUse::write, Links::followed, Outcome::cannot_open, ENXIO},
       {"link", FileUse::read, Links::followed, Outcome::opened, 0},
       {"link", FileUse::read, Links::refused, Outcome::cannot_open, ELOOP},
       {"link", FileUse::append, Links::refused, Outcome::cannot_open, ELOOP},
@@ -49,7 +54,7 @@ TEST(OpenIfRegular, TakesOnlyARegularFileAndNeverWaits) {
       {"directory", FileUse::append, Links::followed, Outcome::cannot_open, EISDIR},
   };
   for (const Case& c : cases) {
-    const std::string what = std::string(c.name) + (c.use == FileUse::read ? " read" : " append") +
+    const std::string what = std::string(c.name) + " use " + std::to_string(int(c.use)) +
                              (c.links == Links::followed ? ", links followed" : ", links refused");
     RegularFileOpening opening = open_if_regular((folder.path() / c.name).string(), c.use, c.links);
     EXPECT_EQ(opening.outcome, c.outcome) << what;
@@ -60,19 +65,32 @@ TEST(OpenIfRegular, TakesOnlyARegularFileAndNeverWaits) {
     }
     if (opening.opened()) {
       EXPECT_TRUE(S_ISREG(opening.status.st_mode)) << what;
-      char byte = 0;
-      EXPECT_EQ(::pread(opening.descriptor, &byte, 1, 0), 1) << what;
-      EXPECT_EQ(byte, 'b') << what;
+      // The file's own bytes, where it was opened to read them.
+      if (c.use != FileUse::write) {
+        char byte = 0;
+        EXPECT_EQ(::pread(opening.descriptor, &byte, 1, 0), 1) << what;
+        EXPECT_EQ(byte, 'b') << what;
+      }
       ::close(opening.descriptor);
     }
   }
-  // A missing file opened to append is made, mode 0644 before the umask.
+  // A missing file opened to append, or to read as a lock file, is made; one opened to write is
+  // not.
   RegularFileOpening made =
       open_if_regular((folder.path() / "new").string(), FileUse::append, Links::refused);
   ASSERT_TRUE(made.opened());
   EXPECT_EQ(::write(made.descriptor, "x", 1), 1);
   ::close(made.descriptor);
   EXPECT_EQ(fs::file_size(folder.path() / "new"), 1u);
+  RegularFileOpening lock =
+      open_if_regular((folder.path() / "lock").string(), FileUse::read_made, Links::refused);
+  ASSERT_TRUE(lock.opened());
+  ::close(lock.descriptor);
+  EXPECT_EQ(fs::file_size(folder.path() / "lock"), 0u);
+  EXPECT_EQ(
+      open_if_regular((folder.path() / "unmade").string(), FileUse::write, Links::refused).error,
+      ENOENT);
+  EXPECT_FALSE(fs::exists(folder.path() / "unmade"));
   ::alarm(0);
 }
 

@@ -10,6 +10,7 @@
 #include "import/files/signal_cleanup.hpp"
 #include "textfile/directory_listing.hpp"
 #include "textfile/regular_file.hpp"
+#include "textfile/replacement_mode.hpp"
 
 namespace memora::import {
 
@@ -75,18 +76,7 @@ void replace_file(const std::filesystem::path& given,
     forget_on_signal();
     throw std::runtime_error("cannot write " + path.string() + ": " + reason);
   };
-  // mkstemp makes the file private: give it the mode of the file it replaces, or the mode a
-  // newly created file would have.
-  struct stat old {};
-  mode_t mode;
-  if (::stat(path.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  if (::fchmod(descriptor, mode) != 0) {
+  if (::fchmod(descriptor, replacement_mode(path.string())) != 0) {
     ::close(descriptor);
     fail();
   }

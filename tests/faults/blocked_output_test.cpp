@@ -9,6 +9,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "faults/fault_collection.hpp"
@@ -59,6 +61,32 @@ TEST(BlockedOutput, ATerminationSignalEndsAProgramBlockedWritingToAConsoleNobody
         EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal_number)
             << "status " << *status;
       }
+    }
+  }
+}
+
+// A terminal window closed under the program: the terminal goes away at once. As its controlling
+// terminal the program is sent SIGHUP; otherwise only its reads and writes fail (EIO). Either way
+// it ends within seconds, and never spins: a child killed after the limit fails the test.
+TEST(ClosedTerminal, TheProgramEndsPromptlyWhenItsTerminalGoesAway) {
+  for (bool controlling : {true, false}) {
+    for (const char* screen : {"file selection", "reuse prompt"}) {
+      SCOPED_TRACE(std::string(controlling ? "controlling terminal, " : "no SIGHUP, ") + screen);
+      FaultCollection collection(nine_entries());
+      collection.write("deck1.dat", small_deck(3));
+      ProgramProcess program(collection.path(), {},
+                             {.console = ProcessConsole::terminal,
+                              .locale = "C.UTF-8",
+                              .controlling_terminal = controlling});
+      ASSERT_TRUE(program.wait_for_screen_text("deck9.dat"));
+      if (std::string(screen) == "reuse prompt") {
+        program.type("1");
+        ASSERT_TRUE(program.wait_for_screen_text("既存の一覧ファイル"));
+      }
+      program.close_terminal();
+      std::optional<int> status = program.wait_at_most(std::chrono::seconds(10));
+      ASSERT_TRUE(status) << "still running 10 s after its terminal went away; killed";
+      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << "status " << *status;
     }
   }
 }

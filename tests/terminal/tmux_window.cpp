@@ -122,12 +122,12 @@ TmuxWindow::TmuxWindow(const Collection& collection, int columns, int rows,
 TmuxWindow::~TmuxWindow() {
   // Whatever still runs in the pane is ended by SIGTERM while its terminal is still there, and
   // the server is killed only once all of it has gone. Left for the server to end, a program is
-  // hung up: its terminal goes, SIGHUP comes, it ends normally, and a sanitizer build's leak check
-  // at exit stops its threads through a tracer process, which a hangup in the middle has left
-  // with the program spinning for good (seen: parent init, terminal deleted, a core taken). Both
-  // programs take SIGTERM by raising it again with its default action, which ends them without
-  // that check. SIGCONT wakes a program left stopped. The pane's processes are found by its
-  // session, which they keep when the shell that started them has gone.
+  // hung up: its terminal goes and SIGHUP comes while it may be anywhere, its exit included, and
+  // sanitizer builds' programs were left so, spinning for good in the leak check's stop of
+  // threads at exit (parent init, terminal deleted, a core taken each). Both programs take
+  // SIGTERM by raising it again with its default action, which ends them without that check.
+  // SIGCONT wakes a program left stopped. The pane's processes are found by its session, which
+  // they keep when the shell that started them has gone.
   pid_t session = static_cast<pid_t>(std::atoi(tmux("display -p -t story '#{pane_pid}'").c_str()));
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   bool killed = false;

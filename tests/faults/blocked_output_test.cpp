@@ -15,6 +15,7 @@
 
 #include "faults/fault_collection.hpp"
 #include "faults/program_process.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace memora::testing {
 namespace {
@@ -65,28 +66,49 @@ TEST(BlockedOutput, ATerminationSignalEndsAProgramBlockedWritingToAConsoleNobody
   }
 }
 
-// A terminal window closed under the program: the terminal goes away at once. As its controlling
+// A terminal window closed under a program: the terminal goes away at once. As its controlling
 // terminal the program is sent SIGHUP; otherwise only its reads and writes fail (EIO). Either way
-// it ends within seconds, and never spins: a child killed after the limit fails the test.
-TEST(ClosedTerminal, TheProgramEndsPromptlyWhenItsTerminalGoesAway) {
+// it ends within seconds, and never spins: a child killed after the limit fails the test. memora
+// ends with status 2, as when its keys end; memora-study as a session that ends.
+TEST(ClosedTerminal, TheProgramsEndPromptlyWhenTheirTerminalGoesAway) {
+  struct Screen {
+    const char* program;
+    const char* shown;  // once it has come, the terminal is closed
+    const char* keys;   // typed first, for a later screen
+    const char* after_keys;
+  };
+  const Screen screens[] = {
+      {MEMORA_BINARY, "deck1.dat", "", ""},
+      {MEMORA_BINARY, "deck1.dat", "1", "既存の一覧ファイル"},
+      {MEMORA_STUDY_BINARY, "learning", "", ""},
+      {MEMORA_STUDY_BINARY, "learning", " ", "Again"},
+  };
   for (bool controlling : {true, false}) {
-    for (const char* screen : {"file selection", "reuse prompt"}) {
-      SCOPED_TRACE(std::string(controlling ? "controlling terminal, " : "no SIGHUP, ") + screen);
-      FaultCollection collection(nine_entries());
+    for (const Screen& screen : screens) {
+      const bool study = std::string(screen.program) == MEMORA_STUDY_BINARY;
+      SCOPED_TRACE(std::string(controlling ? "controlling terminal, " : "no SIGHUP, ") +
+                   (study ? "memora-study" : "memora") + ", keys \"" + screen.keys + "\"");
+      FaultCollection collection({"#0001 deck1.dat  a title long enough to show"});
       collection.write("deck1.dat", small_deck(3));
+      TemporaryDirectory state("memora-closed-state");
       ProgramProcess program(collection.path(), {},
                              {.console = ProcessConsole::terminal,
                               .locale = "C.UTF-8",
-                              .controlling_terminal = controlling});
-      ASSERT_TRUE(program.wait_for_screen_text("deck9.dat"));
-      if (std::string(screen) == "reuse prompt") {
-        program.type("1");
-        ASSERT_TRUE(program.wait_for_screen_text("既存の一覧ファイル"));
+                              .controlling_terminal = controlling,
+                              .arguments = study ? std::vector<std::string>{"--device", "test"}
+                                                 : std::vector<std::string>{},
+                              .binary = screen.program,
+                              .environment = {{"XDG_STATE_HOME", state.path().string()}}});
+      ASSERT_TRUE(program.wait_for_screen_text(screen.shown));
+      if (*screen.keys != '\0') {
+        program.type(screen.keys);
+        ASSERT_TRUE(program.wait_for_screen_text(screen.after_keys));
       }
       program.close_terminal();
       std::optional<int> status = program.wait_at_most(std::chrono::seconds(10));
       ASSERT_TRUE(status) << "still running 10 s after its terminal went away; killed";
-      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << "status " << *status;
+      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == (study ? 0 : 2))
+          << "status " << *status;
     }
   }
 }

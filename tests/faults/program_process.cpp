@@ -116,12 +116,13 @@ const UnprivilegedRun& unprivileged_run() {
                  static_cast<rlim_t>(limits.file_size_limit)};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
   }
-  const char* binary = MEMORA_BINARY;
+  const char* binary = setup.binary;
   if (unprivileged) {
     if (unprivileged->becomes_nobody && !drop_privileges(*unprivileged)) _exit(125);
     binary = unprivileged->binary.c_str();
   }
   if (setup.locale) setenv("LC_ALL", setup.locale, 1);
+  for (const auto& [name, value] : setup.environment) setenv(name.c_str(), value.c_str(), 1);
   std::vector<char*> arguments{const_cast<char*>(binary)};
   for (const std::string& argument : setup.arguments) {
     arguments.push_back(const_cast<char*>(argument.c_str()));

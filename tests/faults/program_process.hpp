@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/temporary_directory.hpp"
@@ -47,6 +48,8 @@ struct ProcessSetup {
   // closing it sends the program SIGHUP; otherwise its reads and writes only fail.
   bool controlling_terminal = true;
   std::vector<std::string> arguments = {};  // after the program's name
+  const char* binary = MEMORA_BINARY;  // the program run (not with ProcessLimits::unprivileged)
+  std::vector<std::pair<std::string, std::string>> environment = {};  // set for it
 };
 
 class ProgramProcess {

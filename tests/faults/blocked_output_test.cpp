@@ -109,6 +109,9 @@ TEST(ClosedTerminal, TheProgramsEndPromptlyWhenTheirTerminalGoesAway) {
       ASSERT_TRUE(status) << "still running 10 s after its terminal went away; killed";
       EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == (study ? 0 : 2))
           << "status " << *status;
+      // Its keys came from a terminal: no line says they came from anywhere else.
+      EXPECT_EQ(program.standard_error().find("not a terminal"), std::string::npos)
+          << program.standard_error();
     }
   }
 }

@@ -15,6 +15,7 @@
 #include <random>
 
 #include "review/log_location.hpp"
+#include "study/content_digest.hpp"
 #include "study_fixture.hpp"
 
 namespace memora::study {
@@ -526,6 +527,29 @@ TEST_F(SavedStates, AFifoUnderALogsNameIsNotWaitedFor) {
   EXPECT_TRUE(ended) << "the reading waited for the FIFO's writer";
   EXPECT_TRUE(reading.logs.get().empty());
   EXPECT_FALSE(reading.key.get());
+}
+
+// A file's content for the key: a missing file is one that does not exist, a FIFO (never waited
+// for, else the alarm ends the test) or a directory is one that cannot be read.
+TEST(FileContent, IsTakenOfARegularFileAlone) {
+  CollectionFolder folder;
+  CollectionFolder::write_file(folder.path() / "zone", "TZif");
+  ASSERT_EQ(::mkfifo((folder.path() / "fifo").c_str(), 0600), 0);
+  ::alarm(10);
+  std::optional<FileContent> zone = file_content((folder.path() / "zone").string());
+  std::optional<FileContent> missing = file_content((folder.path() / "missing").string());
+  std::optional<FileContent> fifo = file_content((folder.path() / "fifo").string());
+  std::optional<FileContent> directory = file_content(folder.path().string());
+  ::alarm(0);
+  ContentDigest digest;
+  digest.add("TZif", 4);
+  ASSERT_TRUE(zone && zone->exists);
+  EXPECT_EQ(zone->size, 4u);
+  EXPECT_EQ(zone->digest, digest.value());
+  ASSERT_TRUE(missing);
+  EXPECT_FALSE(missing->exists);
+  EXPECT_FALSE(fifo);
+  EXPECT_FALSE(directory);
 }
 
 }  // namespace

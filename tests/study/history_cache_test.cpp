@@ -77,15 +77,17 @@ class ChangingCollection {
     Scheduler scheduler(parameters, settings_.scheduler, StudyCalendar(settings_.day_start_hour));
     std::vector<std::string> paths = collection_log_paths(folder_.path().string());
     History plain = read_history(collection, index, scheduler, paths, 0, today_);
-    // The logs held whole or only digested (read again from their files on a miss).
+    // The logs held whole, or from where the saved states end (continued from them when they
+    // match, else read again whole).
     bool held = pick(2) == 0;
-    History built = read_history_cached(collection, index, scheduler, settings_, paths, 0, today_,
-                                        read_logs(paths, held), cache_);
-    expect_same(plain, built, step + (held ? ", held" : ", digested"));
+    History built =
+        read_history_cached(collection, index, scheduler, settings_, paths, 0, today_,
+                            held ? read_logs(paths) : read_logs_beside(paths, cache_), cache_);
+    expect_same(plain, built, step + (held ? ", held" : ", continued"));
     std::uint64_t saved = inode_of(cache_);
     ASSERT_NE(saved, 0u) << step << ": nothing saved";
     History again = read_history_cached(collection, index, scheduler, settings_, paths, 0, today_,
-                                        read_logs(paths, false), cache_);
+                                        read_logs_beside(paths, cache_), cache_);
     expect_same(plain, again, step + ", from the saved file");
     EXPECT_EQ(inode_of(cache_), saved) << step << ": the saved file was not used";
   }
@@ -362,7 +364,7 @@ TEST_F(SavedStates, AreOfTheBytesReadWhenALogGrowsMeanwhile) {
 
   History before = read_history(collection, index, scheduler, paths, 0, today);
   LogsRead read = read_logs(paths);
-  read.key.wait();
+  read.digests.wait();
   entry.time += kMinute;
   entry.card = collection.cards[1].id;
   folder.write("memora-study.a.log", folder.read("memora-study.a.log") + log_line(entry));
@@ -372,14 +374,22 @@ TEST_F(SavedStates, AreOfTheBytesReadWhenALogGrowsMeanwhile) {
               read_history_cached(collection, index, scheduler, settings, paths, 0, today,
                                   std::move(read), cache),
               "the start that read the log before it grew");
-  // The start after it holds the grown log, and the one after that only digests it.
+  // The start after it goes on from the saved states with the new line, and the one after that
+  // takes the states saved then.
   for (bool saved_for_it : {false, true}) {
-    LogsRead now = read_logs_beside(paths, cache, 0, today);
-    EXPECT_EQ(now.held, !saved_for_it);
+    LogsRead now = read_logs_beside(paths, cache);
+    std::vector<LogSnapshot> held = now.logs.get();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].start, log_header().size() + log_line(entry).size() * (saved_for_it ? 2 : 1));
+    std::promise<std::vector<LogSnapshot>> again;
+    again.set_value(held);
+    now.logs = again.get_future();
+    std::uint64_t saved = inode_of(cache);
     expect_same(after,
                 read_history_cached(collection, index, scheduler, settings, paths, 0, today,
                                     std::move(now), cache),
                 saved_for_it ? "the second start after it" : "the start after it");
+    EXPECT_EQ(inode_of(cache) == saved, saved_for_it);
   }
 }
 
@@ -492,7 +502,7 @@ TEST_F(SavedStates, TheLogsThreadBlocksTheSignals) {
   CollectionFolder folder;
   std::string fifo = (folder.path() / "memora-study.a.log").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  auto reading = read_logs_beside({fifo}, (folder.path() / "states").string(), 0, 20000);
+  auto reading = read_logs_beside({fifo}, (folder.path() / "states").string());
   int threads_seen = 0;
   for (int tries = 0; tries < 200 && threads_seen == 0; ++tries) {
     ::usleep(10000);
@@ -509,7 +519,7 @@ TEST_F(SavedStates, TheLogsThreadBlocksTheSignals) {
   EXPECT_GT(threads_seen, 0);
   int writer = ::open(fifo.c_str(), O_WRONLY);  // lets the reading end
   ::close(writer);
-  reading.key.get();
+  reading.digests.get();
 }
 
 }  // namespace

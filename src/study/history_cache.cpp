@@ -313,6 +313,10 @@ std::optional<Saved> load(const std::string& path, const std::string& program,
       saved.emplace();
       saved->covered = std::move(*covered);
       saved->reading.logs.resize(paths.size());
+      for (std::size_t i = 0; i < paths.size(); ++i) {
+        saved->reading.logs[i].covered = saved->covered[i].size;
+        saved->reading.logs[i].lines = saved->covered[i].lines;
+      }
       if (!parse_body(reader, cards, saved->states, saved->reading)) saved.reset();
     }
   }
@@ -684,7 +688,10 @@ History read_history_cached(const Collection& collection, const CardIndex& index
                             const Scheduler& scheduler, const StudySettings& settings,
                             const std::vector<std::string>& log_paths, std::size_t own, long today,
                             LogsRead logs_now, const std::string& cache_path,
-                            std::future<void>* saving) {
+                            std::future<void>* saving, StatesSource* source) {
+  StatesSource ignored;
+  if (!source) source = &ignored;
+  *source = StatesSource::read;
   std::string program = program_key();
   if (!logs_now.digests.valid() || cache_path.empty() || program.empty()) {
     return read_history(collection, index, scheduler, log_paths, own, today);
@@ -702,8 +709,11 @@ History read_history_cached(const Collection& collection, const CardIndex& index
       std::all_of(held.begin(), held.end(), [](const LogSnapshot& log) { return log.start == 0; });
   if (logs_now.continues) {
     digests = logs_now.digests.get();
-    std::optional<Saved> saved =
-        digests ? load(cache_path, program, log_paths, key, collection.cards.size()) : std::nullopt;
+    if (!digests) {
+      // A read failed: the files are read, and say why.
+      return read_history(collection, index, scheduler, log_paths, own, today);
+    }
+    std::optional<Saved> saved = load(cache_path, program, log_paths, key, collection.cards.size());
     bool begins_alike = saved.has_value();
     bool grown = false;
     for (std::size_t i = 0; begins_alike && i < held.size(); ++i) {
@@ -712,13 +722,17 @@ History read_history_cached(const Collection& collection, const CardIndex& index
                      (*digests)[i].start_digest == covered.digest;
       grown = grown || (*digests)[i].size > covered.size;
     }
-    if (begins_alike && !grown) return saved_history(*saved, held, log_paths, own, today);
+    if (begins_alike && !grown) {
+      *source = StatesSource::saved;
+      return saved_history(*saved, held, log_paths, own, today);
+    }
     if (begins_alike) {
       saved_before = saved->covered;
       reading = std::move(saved->reading);
       history = continue_history(collection, index, scheduler, held, own, today,
                                  std::move(saved->states), reading);
     }
+    if (history) *source = StatesSource::continued;
     if (!history) saved_before.reset();
     if (!history && !held_whole) {
       // The logs read again, held whole this time: the states of one reading's bytes.

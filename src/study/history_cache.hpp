@@ -64,10 +64,13 @@ std::string history_key(const Collection& collection, const Scheduler& scheduler
 // read_logs of them, or nothing. With `saving`, the saving goes on on a thread of its own after
 // the return, on a thread that takes no signal, and the future given there ends with it (its
 // destruction waits for it).
+// Where read_history_cached took the states from: the saved file alone, the saved file and the
+// lines after it, or the logs read whole.
+enum class StatesSource { saved, continued, read };
 History read_history_cached(const Collection& collection, const CardIndex& index,
                             const Scheduler& scheduler, const StudySettings& settings,
                             const std::vector<std::string>& log_paths, std::size_t own, long today,
                             LogsRead logs_now, const std::string& cache_path,
-                            std::future<void>* saving = nullptr);
+                            std::future<void>* saving = nullptr, StatesSource* source = nullptr);
 
 }  // namespace memora::study

@@ -425,8 +425,12 @@ std::optional<History> continue_history(const Collection& collection, const Card
                                         long today, std::vector<CardState> states,
                                         Reading& reading) {
   if (reading.logs.size() != rest.size()) return std::nullopt;
-  return read_logs_history(collection, index, scheduler, rest, own, today, false, std::move(states),
-                           reading, true);
+  std::optional<History> history = read_logs_history(collection, index, scheduler, rest, own, today,
+                                                     false, std::move(states), reading, true);
+  // The states before were of the day they were saved on, a burial's flag with them (the state an
+  // undo puts back too): each card buried then or now has its burials standing.
+  if (history) bury_for_day(history->states, reading, today);
+  return history;
 }
 
 }  // namespace memora::study

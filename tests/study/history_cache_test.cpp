@@ -393,6 +393,108 @@ TEST_F(SavedStates, AreOfTheBytesReadWhenALogGrowsMeanwhile) {
   }
 }
 
+// The saved states are taken as they are on any day, and continued with the lines appended after
+// them only where a reading of the whole logs would apply those lines on top alike; otherwise the
+// logs are read whole. Either way the history is the one of the whole logs.
+TEST_F(SavedStates, AreContinuedOnlyWhereTheWholeReadingWouldApplyTheNewLinesOnTop) {
+  CollectionFolder folder;
+  folder.write_index({"deck.dat"});
+  std::vector<testing::Question> questions;
+  for (int q = 0; q < 6; ++q) questions.push_back({"q" + std::to_string(q), "a"});
+  folder.write("deck.dat", testing::data_file(questions));
+  Collection collection = read_collection({});
+  CardIndex index(collection.cards);
+  StudySettings settings;
+  Scheduler scheduler(fsrs_parameters(settings), settings.scheduler, StudyCalendar());
+  const long day = StudyCalendar().day_of(kStart);
+  auto line = [&](LogEntry::Kind kind, std::size_t card, Milliseconds minutes, int grade = 3) {
+    LogEntry entry;
+    entry.kind = kind;
+    entry.time = kStart + minutes * kMinute;
+    entry.card = card < collection.cards.size() ? collection.cards[card].id : 0x1234567890abcdefULL;
+    entry.data_file_name = "deck.dat";
+    entry.grade = kind == LogEntry::Kind::review ? grade : 0;
+    entry.difficulty = 5;
+    entry.stability = 2;
+    entry.due_day = day + 2;
+    entry.has_due_time = true;
+    entry.due_time = entry.time + 10 * kMinute;
+    entry.parameters_digest = parameters_digest(FsrsParameters{});
+    return log_line(entry);
+  };
+  using Kind = LogEntry::Kind;
+  const std::string review = line(Kind::review, 0, 0);
+  struct Case {
+    const char* name;
+    std::string a, b;            // the logs the states are saved for
+    std::string more_a, more_b;  // appended afterwards
+    long next_day;               // the day of the start after
+    StatesSource expected;
+  };
+  const std::string a = line(Kind::review, 0, 0) + line(Kind::review, 1, 1, 1) +
+                        line(Kind::bury, 2, 2) + line(Kind::suspend, 3, 3) +
+                        line(Kind::review, 6, 4) + line(Kind::undo, 6, 5);
+  const std::vector<Case> cases = {
+      {"the next day, nothing appended", a, "", "", "", day + 1, StatesSource::saved},
+      {"the same day, nothing appended", a, "", "", "", day, StatesSource::saved},
+      {"reviews appended", a, "", line(Kind::review, 4, 60) + line(Kind::review, 0, 61), "", day,
+       StatesSource::continued},
+      {"undo lines of lines read before, a review in between", a, "",
+       line(Kind::undo, 1, 60) + line(Kind::review, 2, 61) + line(Kind::undo, 3, 62) +
+           line(Kind::undo, 2, 63),
+       "", day + 1, StatesSource::continued},
+      {"a burial's review undone", a, "", line(Kind::review, 2, 60) + line(Kind::undo, 2, 61), "",
+       day, StatesSource::continued},
+      {"an unfinished line appended", a, "", review.substr(0, 20), "", day,
+       StatesSource::continued},
+      {"a malformed line and a review", a, "", "garbage\n" + line(Kind::review, 5, 60), "", day,
+       StatesSource::continued},
+      {"another device's later reviews", a, line(Kind::review, 0, 30), "",
+       line(Kind::review, 1, 60) + line(Kind::undo, 1, 61) + line(Kind::review, 5, 62), day,
+       StatesSource::continued},
+      {"another device's review earlier than the latest read", a, line(Kind::review, 0, 30), "",
+       line(Kind::review, 1, 20), day, StatesSource::read},
+      {"another device's undo of a line read before", a, line(Kind::review, 0, 30), "",
+       line(Kind::undo, 0, 60), day, StatesSource::read},
+      {"an undo of another card, several devices", a, line(Kind::review, 0, 30),
+       line(Kind::undo, 6, 60), "", day, StatesSource::read},
+      {"a second log comes to hold lines", a, "", "", line(Kind::review, 1, 60), day,
+       StatesSource::read},
+  };
+  for (const Case& test : cases) {
+    folder.write("memora-study.a.log", log_header() + test.a);
+    folder.write("memora-study.b.log", test.b.empty() ? "" : log_header() + test.b);
+    std::vector<std::string> paths = {(folder.path() / "memora-study.a.log").string(),
+                                      (folder.path() / "memora-study.b.log").string()};
+    std::string cache = (folder.path() / "states").string();
+    fs::remove(cache);
+    read_history_cached(collection, index, scheduler, settings, paths, 0, day, read_logs(paths),
+                        cache);
+    folder.write("memora-study.a.log", folder.read("memora-study.a.log") + test.more_a);
+    if (!test.more_b.empty()) {
+      std::string b = folder.read("memora-study.b.log");
+      folder.write("memora-study.b.log", (b.empty() ? log_header() : b) + test.more_b);
+    }
+    History plain = read_history(collection, index, scheduler, paths, 0, test.next_day);
+    StatesSource source;
+    History taken =
+        read_history_cached(collection, index, scheduler, settings, paths, 0, test.next_day,
+                            read_logs_beside(paths, cache), cache, nullptr, &source);
+    expect_same(plain, taken, test.name);
+    EXPECT_EQ(static_cast<int>(source), static_cast<int>(test.expected)) << test.name;
+    // And the start after that takes what it saved.
+    History again =
+        read_history_cached(collection, index, scheduler, settings, paths, 0, test.next_day,
+                            read_logs_beside(paths, cache), cache, nullptr, &source);
+    expect_same(plain, again, std::string(test.name) + ", again");
+    // An unfinished last line is read again at each start, from where the whole lines end.
+    bool unfinished = !test.more_a.empty() && test.more_a.back() != '\n';
+    EXPECT_EQ(static_cast<int>(source),
+              static_cast<int>(unfinished ? StatesSource::continued : StatesSource::saved))
+        << test.name;
+  }
+}
+
 // A log held whole reads as the file does: the same entries, line numbers, warnings and extent.
 TEST(LogsRead, ReadAsTheFilesDo) {
   LogEntry entry;

@@ -274,6 +274,7 @@ std::optional<std::vector<Covered>> parse_head(Reader& file, const std::string& 
 
 // What the saved file holds.
 struct Saved {
+  std::size_t file_size = 0;
   std::vector<Covered> covered;
   std::vector<CardState> states;
   Reading reading;
@@ -311,6 +312,7 @@ std::optional<Saved> load(const std::string& path, const std::string& program,
     std::optional<std::vector<Covered>> covered = parse_head(reader, program, paths);
     if (covered && reader.text() == key && reader.ok()) {
       saved.emplace();
+      saved->file_size = size;
       saved->covered = std::move(*covered);
       saved->reading.logs.resize(paths.size());
       for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -705,6 +707,7 @@ History read_history_cached(const Collection& collection, const CardIndex& index
   Reading reading;
   std::optional<std::vector<LogDigests>> digests;
   std::optional<std::vector<Covered>> saved_before;  // of a continued reading
+  std::uint64_t saved_size = 0;
   bool held_whole =
       std::all_of(held.begin(), held.end(), [](const LogSnapshot& log) { return log.start == 0; });
   if (logs_now.continues) {
@@ -728,6 +731,7 @@ History read_history_cached(const Collection& collection, const CardIndex& index
     }
     if (begins_alike) {
       saved_before = saved->covered;
+      saved_size = saved->file_size;
       reading = std::move(saved->reading);
       history = continue_history(collection, index, scheduler, held, own, today,
                                  std::move(saved->states), reading);
@@ -753,17 +757,18 @@ History read_history_cached(const Collection& collection, const CardIndex& index
     return read_history(collection, index, scheduler, log_paths, own, today);
   }
   std::vector<Covered> covered;
-  bool new_lines = !saved_before;
+  std::uint64_t new_lines = 0;  // bytes of them since the saved file
   for (std::size_t i = 0; i < log_paths.size(); ++i) {
-    new_lines = new_lines || reading.logs[i].covered != saved_before->at(i).size;
+    if (saved_before) new_lines += reading.logs[i].covered - saved_before->at(i).size;
     // The reading's whole lines are the digested ones: the same bytes.
     if (reading.logs[i].covered != (*digests)[i].whole_lines) return std::move(*history);
     covered.push_back(
         {reading.logs[i].covered, (*digests)[i].whole_lines_digest, reading.logs[i].lines});
   }
-  // A continued reading that found no more whole lines (a last line unfinished) leaves the saved
-  // file as it is.
-  if (!new_lines) return std::move(*history);
+  // A continued reading leaves the saved file as it is until the lines after it are as many bytes
+  // as the file: applying them at each start costs no more than writing the file anew would (about
+  // as much time a byte), and the file, which still begins each log, goes on being continued.
+  if (saved_before && new_lines < saved_size) return std::move(*history);
   // The logs' memory, tens of megabytes, is given back on the thread that saves.
   auto write = [path = cache_path, program, paths = log_paths, covered = std::move(covered), key,
                 states = history->states, reading = std::move(reading),

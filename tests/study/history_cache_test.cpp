@@ -374,13 +374,14 @@ TEST_F(SavedStates, AreOfTheBytesReadWhenALogGrowsMeanwhile) {
               read_history_cached(collection, index, scheduler, settings, paths, 0, today,
                                   std::move(read), cache),
               "the start that read the log before it grew");
-  // The start after it goes on from the saved states with the new line, and the one after that
-  // takes the states saved then.
-  for (bool saved_for_it : {false, true}) {
+  // The start after it goes on from the saved states with the new line, and so does the one after
+  // that.
+  for (bool second : {false, true}) {
     LogsRead now = read_logs_beside(paths, cache);
     std::vector<LogSnapshot> held = now.logs.get();
     ASSERT_EQ(held.size(), 1u);
-    EXPECT_EQ(held[0].start, log_header().size() + log_line(entry).size() * (saved_for_it ? 2 : 1));
+    // The saved file is left as it is while the lines after it are fewer bytes than it has.
+    EXPECT_EQ(held[0].start, log_header().size() + log_line(entry).size());
     std::promise<std::vector<LogSnapshot>> again;
     again.set_value(held);
     now.logs = again.get_future();
@@ -388,8 +389,8 @@ TEST_F(SavedStates, AreOfTheBytesReadWhenALogGrowsMeanwhile) {
     expect_same(after,
                 read_history_cached(collection, index, scheduler, settings, paths, 0, today,
                                     std::move(now), cache),
-                saved_for_it ? "the second start after it" : "the start after it");
-    EXPECT_EQ(inode_of(cache) == saved, saved_for_it);
+                second ? "the second start after it" : "the start after it");
+    EXPECT_EQ(inode_of(cache), saved);
   }
 }
 
@@ -460,6 +461,13 @@ TEST_F(SavedStates, AreContinuedOnlyWhereTheWholeReadingWouldApplyTheNewLinesOnT
        line(Kind::undo, 6, 60), "", day, StatesSource::read},
       {"a second log comes to hold lines", a, "", "", line(Kind::review, 1, 60), day,
        StatesSource::read},
+      {"more bytes of reviews than the saved file has", a, "",
+       [&] {
+         std::string lines;
+         for (int i = 0; i < 1500; ++i) lines += line(Kind::review, i % 6, 60 + i, 1 + i % 4);
+         return lines;
+       }(),
+       "", day + 3, StatesSource::continued},
   };
   for (const Case& test : cases) {
     folder.write("memora-study.a.log", log_header() + test.a);
@@ -487,10 +495,10 @@ TEST_F(SavedStates, AreContinuedOnlyWhereTheWholeReadingWouldApplyTheNewLinesOnT
         read_history_cached(collection, index, scheduler, settings, paths, 0, test.next_day,
                             read_logs_beside(paths, cache), cache, nullptr, &source);
     expect_same(plain, again, std::string(test.name) + ", again");
-    // An unfinished last line is read again at each start, from where the whole lines end.
-    bool unfinished = !test.more_a.empty() && test.more_a.back() != '\n';
+    // A file continued stays as it is until the lines after it are as many bytes as it has.
+    bool kept = test.expected == StatesSource::continued && test.more_a.size() < 100000;
     EXPECT_EQ(static_cast<int>(source),
-              static_cast<int>(unfinished ? StatesSource::continued : StatesSource::saved))
+              static_cast<int>(kept ? StatesSource::continued : StatesSource::saved))
         << test.name;
   }
 }

@@ -17,6 +17,8 @@
 #include <future>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 
 #include "review/log_location.hpp"
@@ -469,46 +471,139 @@ std::optional<OpenLog> open_log(const std::string& path, std::uint64_t held_from
   return log;
 }
 
-// Reads the log to the size it had when opened (less if it is cut short meanwhile), the bytes
-// before its held ones into a block of their own, the others into its bytes, digesting each
-// block as it comes; false when a read fails.
-bool read_open_log(OpenLog& log, LogDigests& digests) {
-  constexpr std::size_t kBlock = 256 * 1024;  // stays in the cache between the copy and the digest
-  const std::uint64_t held_from = log.snapshot.start;
-  std::vector<char> block(held_from > 0 ? kBlock : 0);
-  ContentDigest digest, whole_lines;
-  std::uint64_t read = 0;
+// A log's digest is made of the digests of its chunks of 4 MiB, so that the chunks before its held
+// bytes can be digested on several threads at once: the digest of its first n bytes is the digest
+// of the digests of the whole chunks before n, of the digest of the chunk's bytes up to n, and of
+// n.
+constexpr std::uint64_t kChunk = std::uint64_t{4} << 20;
+constexpr std::size_t kBlock = 256 * 1024;  // stays in the cache between the copy and the digest
+
+struct Chunk {
+  ContentDigest digest;   // of the chunk's bytes read so far
+  bool line_end = false;  // one among them: the last at `line_end_at`, the digest there
+  std::uint64_t line_end_at = 0;
+  ContentDigest at_line_end;
+
+  // Adds the bytes at `offset` of the log, which follow those added before.
+  void add(std::uint64_t offset, const char* bytes, std::size_t count) {
+    if (const void* last = ::memrchr(bytes, '\n', count)) {
+      std::size_t lines = static_cast<std::size_t>(static_cast<const char*>(last) - bytes) + 1;
+      digest.add(bytes, lines);
+      line_end = true;
+      line_end_at = offset + lines;
+      at_line_end = digest;
+      digest.add(bytes + lines, count - lines);
+    } else {
+      digest.add(bytes, count);
+    }
+  }
+};
+
+// The digest of the first n bytes, given the chunk's digest up to n.
+std::uint64_t digest_at(const std::vector<Chunk>& chunks, std::uint64_t n,
+                        const ContentDigest& partial) {
+  ContentDigest all;
+  for (std::uint64_t i = 0; i < n / kChunk; ++i) all.add_number(chunks[i].digest.value());
+  all.add_number(n % kChunk == 0 ? ContentDigest().value() : partial.value());
+  all.add_number(n);
+  return all.value();
+}
+
+// Reads `count` bytes at `offset` into `into`; false when they cannot all be read.
+bool read_at(int descriptor, char* into, std::size_t count, std::uint64_t offset) {
+  while (count > 0) {
+    ssize_t got = ::pread(descriptor, into, count, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    into += got;
+    count -= static_cast<std::size_t>(got);
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+// Digests the bytes of the logs before their held ones, a chunk at a time, on up to four threads
+// (this one among them): each chunk of each log is one piece of work. False when a read fails or
+// finds a log cut short.
+bool digest_unheld(std::vector<OpenLog>& logs, std::vector<std::vector<Chunk>>& chunks) {
+  struct Work {
+    std::size_t log;
+    std::uint64_t from, to;
+  };
+  std::vector<Work> work;
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    std::uint64_t end = logs[i].snapshot.start;
+    for (std::uint64_t from = 0; from < end; from += kChunk) {
+      work.push_back({i, from, std::min(end, from + kChunk)});
+    }
+  }
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto digest = [&] {
+    std::vector<char> block(kBlock);
+    for (std::size_t at = next++; at < work.size() && !failed; at = next++) {
+      const Work& piece = work[at];
+      Chunk& chunk = chunks[piece.log][piece.from / kChunk];
+      for (std::uint64_t offset = piece.from; offset < piece.to; offset += kBlock) {
+        auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, piece.to - offset));
+        if (!read_at(logs[piece.log].descriptor, block.data(), count, offset)) {
+          failed = true;
+          break;
+        }
+        chunk.add(offset, block.data(), count);
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (std::size_t i = 1; i < std::min<std::size_t>(work.size(), 4); ++i) {
+      helpers.emplace_back(digest);
+    }
+  } catch (const std::system_error&) {
+    // Fewer threads: the work is the same.
+  }
+  digest();
+  for (std::thread& helper : helpers) helper.join();
+  return !failed;
+}
+
+// Reads the held bytes of the log, to the size it had when opened (less if it is cut short
+// meanwhile), digesting them as they come after the chunks before them; false when a read fails.
+bool read_held(OpenLog& log, std::vector<Chunk>& chunks, LogDigests& digests) {
+  const std::uint64_t start = log.snapshot.start;
+  digests.start_digest = digest_at(
+      chunks, start, start % kChunk == 0 ? ContentDigest() : chunks[start / kChunk].digest);
+  std::uint64_t read = start;
   bool whole = true;
   while (log.descriptor >= 0 && read < log.size) {
-    std::uint64_t end = read < held_from ? held_from : log.size;
-    std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, end - read));
-    bool holding = read >= held_from;
-    char* into = holding ? log.bytes->free_space() : block.data();
-    ssize_t got = ::read(log.descriptor, into, wanted);
+    // A block never runs past its chunk's end.
+    std::uint64_t chunk_end = (read / kChunk + 1) * kChunk;
+    auto wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>({kBlock, log.size - read, chunk_end - read}));
+    char* into = log.bytes->free_space();
+    ssize_t got = ::pread(log.descriptor, into, wanted, static_cast<off_t>(read));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) whole = false;
     if (got <= 0) break;
     auto count = static_cast<std::size_t>(got);
-    // The digest of the whole lines is the digest as it stood after the last line end.
-    if (const void* last = ::memrchr(into, '\n', count)) {
-      std::size_t lines = static_cast<std::size_t>(static_cast<const char*>(last) - into) + 1;
-      digest.add(into, lines);
-      whole_lines = digest;
-      digests.whole_lines = read + lines;
-      digest.add(into + lines, count - lines);
-    } else {
-      digest.add(into, count);
-    }
-    if (holding) log.bytes->add(count);
+    chunks[read / kChunk].add(read, into, count);
+    log.bytes->add(count);
     read += count;
-    if (read == held_from) digests.start_digest = digest.value();
   }
-  if (held_from == 0) digests.start_digest = ContentDigest().value();
   digests.size = read;
-  digests.whole_lines_digest = whole_lines.value();
+  // The whole lines end at the last line end read.
+  digests.whole_lines = 0;
+  ContentDigest partial;
+  for (std::size_t i = chunks.size(); i-- > 0;) {
+    if (!chunks[i].line_end || chunks[i].line_end_at > read) continue;
+    digests.whole_lines = chunks[i].line_end_at;
+    partial = chunks[i].at_line_end;
+    break;
+  }
+  digests.whole_lines_digest = digest_at(chunks, digests.whole_lines, partial);
   if (log.descriptor >= 0) ::close(log.descriptor);
   log.descriptor = -1;
-  return whole && read >= held_from;
+  return whole;
 }
 
 // The program as its file is (a build or an installation writes a new file), and the size of a
@@ -590,9 +685,12 @@ LogsRead read_logs(const std::vector<std::string>& log_paths, std::vector<std::u
         for (const OpenLog& log : logs) snapshots.push_back(log.snapshot);
         opened.set_value(std::move(snapshots));
         std::vector<LogDigests> digests(logs.size());
-        bool whole = true;
+        std::vector<std::vector<Chunk>> chunks;
+        for (const OpenLog& log : logs) chunks.emplace_back(log.size / kChunk + 1);
+        bool whole = digest_unheld(logs, chunks);
         for (std::size_t i = 0; i < logs.size(); ++i) {
-          whole = read_open_log(logs[i], digests[i]) && whole;
+          whole = whole && read_held(logs[i], chunks[i], digests[i]);
+          if (logs[i].descriptor >= 0) ::close(logs[i].descriptor);
           logs[i].bytes->end();  // every reader ends, even after a failed read
         }
         if (!whole) return std::nullopt;

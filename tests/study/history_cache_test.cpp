@@ -503,6 +503,54 @@ TEST_F(SavedStates, AreContinuedOnlyWhereTheWholeReadingWouldApplyTheNewLinesOnT
   }
 }
 
+// A log of several of the chunks its digest is made of (digested on several threads): a line
+// appended is continued, a grade changed in place in a chunk before is told, and read whole.
+TEST_F(SavedStates, ALogOfSeveralChunksIsToldChangedAnywhere) {
+  CollectionFolder folder;
+  folder.write_index({"deck.dat"});
+  folder.write("deck.dat", testing::data_file({{"q1", "a"}, {"q2", "a"}, {"q3", "a"}}));
+  Collection collection = read_collection({});
+  CardIndex index(collection.cards);
+  StudySettings settings;
+  Scheduler scheduler(fsrs_parameters(settings), settings.scheduler, StudyCalendar());
+  const long day = StudyCalendar().day_of(kStart);
+  LogEntry entry;
+  entry.card = collection.cards[0].id;
+  entry.data_file_name = "deck.dat";
+  entry.difficulty = 5;
+  entry.stability = 2;
+  entry.due_day = day;
+  std::string log = log_header();
+  for (int i = 0; log.size() < (std::size_t{10} << 20); ++i) {
+    entry.time = kStart + i * kMinute;
+    entry.card = collection.cards[i % 3].id;
+    entry.grade = 1 + i % 4;
+    log += log_line(entry);
+  }
+  folder.write("memora-study.a.log", log);
+  std::vector<std::string> paths = {(folder.path() / "memora-study.a.log").string()};
+  std::string cache = (folder.path() / "states").string();
+  read_history_cached(collection, index, scheduler, settings, paths, 0, day, read_logs(paths),
+                      cache);
+  auto start = [&](StatesSource expected, const std::string& step) {
+    StatesSource source;
+    History taken = read_history_cached(collection, index, scheduler, settings, paths, 0, day,
+                                        read_logs_beside(paths, cache), cache, nullptr, &source);
+    expect_same(read_history(collection, index, scheduler, paths, 0, day), taken, step);
+    EXPECT_EQ(static_cast<int>(source), static_cast<int>(expected)) << step;
+  };
+  start(StatesSource::saved, "unchanged");
+  entry.time += kMinute;
+  log += log_line(entry);
+  folder.write("memora-study.a.log", log);
+  start(StatesSource::continued, "a line appended");
+  std::size_t grade = log.find("\tdeck.dat\t", std::size_t{6} << 20) + 10;
+  log[grade] = log[grade] == '1' ? '2' : '1';
+  folder.write("memora-study.a.log", log);
+  start(StatesSource::read, "a grade changed in the second chunk");
+  start(StatesSource::saved, "after that");
+}
+
 // A log held whole reads as the file does: the same entries, line numbers, warnings and extent.
 TEST(LogsRead, ReadAsTheFilesDo) {
   LogEntry entry;

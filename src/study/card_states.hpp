@@ -101,8 +101,9 @@ struct Reading {
   std::map<long, std::vector<std::int32_t>> ended_burials;
   std::vector<CardId> recomputed;
   std::vector<long> cancelled_lines;  // History's
-  // Several logs merged: the latest time of their lines read so far.
-  Milliseconds latest_time = INT64_MIN;
+  // Several logs merged: for each card with actions, the time of the latest applied (its reviews'
+  // is its state's), which the lines of the card appended must come after.
+  std::map<std::uint32_t, Milliseconds> latest_actions;
 };
 
 // Whether a card is buried on `day`, by the burials standing: the states of a reading for any
@@ -147,8 +148,8 @@ std::optional<History> read_single_log(const Collection& collection, const CardI
 // reading of the whole logs would leave it. Nothing (and `reading` of no use) when the lines that
 // follow cannot be applied on top as a reading of the whole would apply them: another log has
 // come to hold lines, an undo takes back a line read before (one log: unless it is among the
-// recent ones), a card computed again has more lines, or several logs' lines come before the
-// latest one read (then the order of merging would change).
+// recent ones), a card computed again has more lines, or, of several logs, a card's line comes
+// at or before the latest of the card's lines applied (then the order of merging would change).
 std::optional<History> continue_history(const Collection& collection, const CardIndex& index,
                                         const Scheduler& scheduler,
                                         const std::vector<LogSnapshot>& rest, std::size_t own,

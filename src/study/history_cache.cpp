@@ -175,7 +175,11 @@ void add_body(Writer& body, const std::vector<CardState>& states, const Reading&
   for (CardId card : reading.recomputed) body.number(card);
   body.number(reading.cancelled_lines.size());
   for (long line : reading.cancelled_lines) body.number(static_cast<std::uint64_t>(line));
-  body.number(static_cast<std::uint64_t>(reading.latest_time));
+  body.number(reading.latest_actions.size());
+  for (const auto& [card, time] : reading.latest_actions) {
+    body.number(card);
+    body.number(static_cast<std::uint64_t>(time));
+  }
 }
 
 bool parse_body(Reader& body, std::size_t cards, std::vector<CardState>& states, Reading& reading) {
@@ -227,7 +231,13 @@ bool parse_body(Reader& body, std::size_t cards, std::vector<CardState>& states,
   while (body.ok() && cancelled-- > 0) {
     reading.cancelled_lines.push_back(static_cast<long>(body.number()));
   }
-  reading.latest_time = static_cast<Milliseconds>(body.number());
+  std::uint64_t actions = body.number();
+  while (body.ok() && actions-- > 0) {
+    std::uint64_t card = body.number();
+    if (card >= cards) return false;
+    reading.latest_actions[static_cast<std::uint32_t>(card)] =
+        static_cast<Milliseconds>(body.number());
+  }
   return body.at_end();
 }
 

@@ -96,9 +96,6 @@ class LineTaker {
 
   // Whether the lines taken came in the order of their times, as a device's log has them.
   bool in_time_order() const { return in_time_order_; }
-  // The earliest and the latest time of the lines taken.
-  Milliseconds earliest_time() const { return earliest_time_; }
-  Milliseconds latest_time() const { return latest_time_seen_; }
   // Whether a line takes back one read before the lines given (continuing only): an undo of a
   // card whose lines taken here it does not reach, or of a card outside the collection, whose
   // count depends on the order of the logs' undo lines.
@@ -133,8 +130,6 @@ class LineTaker {
     }
     in_time_order_ = in_time_order_ && pending.line.time >= latest_time_;
     latest_time_ = pending.line.time;
-    earliest_time_ = std::min(earliest_time_, pending.line.time);
-    latest_time_seen_ = std::max(latest_time_seen_, pending.line.time);
     lines_.push_back(pending.line);
     lines_.back().card = static_cast<std::uint32_t>(card);
     lines_.back().before = last;
@@ -151,20 +146,19 @@ class LineTaker {
   std::array<Pending, kRing> ring_;
   std::size_t added_ = 0, prefetched_ = 0, taken_ = 0;
   Milliseconds latest_time_ = INT64_MIN;
-  Milliseconds earliest_time_ = INT64_MAX, latest_time_seen_ = INT64_MIN;
   bool in_time_order_ = true;
   bool failed_ = false;
 };
 
 // Reads one log's lines for the collection's cards into lines, applying its undo lines to its
 // own lines, which are then marked cancelled (and left, so as not to move the rest); leaves them
-// in time order (as a rule they are already). The earliest and latest times go to `times`;
-// false when the lines cannot be taken on top of those read before (continuing).
+// in time order (as a rule they are already); false when the lines cannot be taken on top of
+// those read before (continuing).
 template <typename Log>
 bool read_one(const Log& log, const CardIndex& index, const std::vector<Card>& cards,
               std::vector<Line>& lines, std::vector<std::int32_t>& latest, OtherCards& others,
               const StudyCalendar& calendar, bool continuing, LogExtent& extent,
-              std::vector<std::string>& warnings, std::pair<Milliseconds, Milliseconds>& times) {
+              std::vector<std::string>& warnings) {
   std::fill(latest.begin(), latest.end(), -1);
   std::size_t first = lines.size();
   LineTaker taker(index, cards, lines, latest, others, calendar, continuing);
@@ -176,8 +170,6 @@ bool read_one(const Log& log, const CardIndex& index, const std::vector<Card>& c
     std::stable_sort(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end(),
                      [](const Line& a, const Line& b) { return a.time < b.time; });
   }
-  times = {std::min(times.first, taker.earliest_time()),
-           std::max(times.second, taker.latest_time())};
   return !taker.failed();
 }
 
@@ -255,13 +247,12 @@ std::optional<History> read_logs_history(const Collection& collection, const Car
   lines.reserve(static_cast<std::size_t>(bytes / 64));  // a review line has some 70 bytes
   std::vector<Range> ranges;
   std::vector<std::int32_t> latest(collection.cards.size());
-  std::pair<Milliseconds, Milliseconds> times{INT64_MAX, INT64_MIN};
   for (std::size_t i = 0; i < log_paths.size(); ++i) {
     std::size_t first = lines.size();
     LogExtent extent;
     std::vector<std::string> warnings;
     if (!read_one(log_paths[i], index, collection.cards, lines, latest, reading.others,
-                  scheduler.calendar(), continuing, extent, warnings, times)) {
+                  scheduler.calendar(), continuing, extent, warnings)) {
       return std::nullopt;
     }
     if (i == own) history.log_extent = extent;
@@ -275,9 +266,16 @@ std::optional<History> read_logs_history(const Collection& collection, const Car
     read.covered = extent.whole_lines_size;
     read.lines = extent.lines;
   }
-  // Lines after the latest read before would merge before some of those, already applied.
-  if (continuing && times.first <= reading.latest_time) return std::nullopt;
-  reading.latest_time = std::max(reading.latest_time, times.second);
+  // A card's line at or before the latest of its lines applied would merge before that one, or be
+  // taken for a copy of it: the cards' states follow the order of their own lines alone.
+  for (std::size_t i = 0; continuing && i < lines.size(); ++i) {
+    const CardState& state = history.states[lines[i].card];
+    auto action = reading.latest_actions.find(lines[i].card);
+    if ((state.reviews > 0 && lines[i].time <= state.last_review) ||
+        (action != reading.latest_actions.end() && lines[i].time <= action->second)) {
+      return std::nullopt;
+    }
+  }
   history.other_cards_introduced_today = reading.others.introduced_on(today);
 
   // The merge: the earliest next review of any log, the first such log on equal times. The
@@ -371,6 +369,10 @@ std::optional<History> read_logs_history(const Collection& collection, const Car
     entry.parameters_digest = line.digest;
     CardState& state = history.states[line.card];
     apply_logged(state, scheduler, entry, today);
+    if (line.entry_kind() != LogEntry::Kind::review) {
+      Milliseconds& latest = reading.latest_actions.try_emplace(line.card, line.time).first->second;
+      latest = std::max(latest, line.time);
+    }
     if (line.entry_kind() == LogEntry::Kind::bury) {
       reading.burials[line.card].push_back(
           static_cast<std::int32_t>(scheduler.calendar().day_of(line.time)));

@@ -1,5 +1,6 @@
-// Fuzzes the reading of a whole review log into card states: reviews, undo lines, lines of cards
-// not in the collection, malformed lines and comments, in any order of time, read by
+// Fuzzes the reading of a whole review log into card states: reviews, suspensions, burials and
+// unsuspensions, undo lines, lines of cards not in the collection, malformed lines and comments, in
+// any order of time, read by
 // read_history's pipelined pass with its ring of recent reviews and, for an undo that reaches
 // further back, its second pass; the states and the undone lines must be what the plain reading
 // gives (each card's reviews in a list, an undo taking the list's last one off, the state computed
@@ -9,6 +10,10 @@
 // first one's log may lie beside them: the merged reading must give what the plain merge gives
 // (each log's undo lines cancelling its own reviews, the reviews that stay in the order of their
 // times, then of their logs and lines, a review that two logs hold alike counting once).
+//
+// Then the logs are cut, each at a point of its bytes the input chooses: the reading of the first
+// parts (on that day or the one before), continued with the rest (continue_history), must give
+// what the reading of the whole logs gives, or say that it cannot.
 //
 // Input: one byte of settings, then two bytes an operation. Settings: the cards (1 to 16, bits
 // 0-3), ids whose low bits all agree so that the id table probes (0x10), at the middle of the
@@ -23,6 +28,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +49,7 @@ struct Kept {
   Grade grade;
   Milliseconds time;
   std::size_t card;
+  LogEntry::Kind kind = LogEntry::Kind::review;
 };
 
 struct Input {
@@ -71,6 +78,18 @@ class LogMaker {
     entry.due_day = 20500;
     add(entry);
     if (card < collection_.cards.size()) input_.kept[card].push_back({line_, grade, time_, card});
+  }
+
+  void act(std::size_t card, CardId id, LogEntry::Kind kind) {
+    LogEntry entry;
+    entry.kind = kind;
+    entry.time = time_;
+    entry.card = id;
+    entry.data_file_name = "deck.dat";
+    add(entry);
+    if (card < collection_.cards.size()) {
+      input_.kept[card].push_back({line_, Grade::again, time_, card, kind});
+    }
   }
 
   void undo(std::size_t card, CardId id) {
@@ -143,7 +162,8 @@ std::vector<Kept> plain_merge(const std::vector<Input>& logs) {
     bool copy = false;
     for (Review& earlier : counted) {
       if (earlier.kept.time != review.kept.time || earlier.kept.card != review.kept.card ||
-          earlier.kept.grade != review.kept.grade || earlier.log == review.log ||
+          earlier.kept.grade != review.kept.grade || earlier.kept.kind != review.kept.kind ||
+          earlier.log == review.log ||
           std::count(earlier.stands_for.begin(), earlier.stands_for.end(), review.log) > 0) {
         continue;
       }
@@ -156,6 +176,68 @@ std::vector<Kept> plain_merge(const std::vector<Input>& logs) {
   std::vector<Kept> merged;
   for (const Review& review : counted) merged.push_back(review.kept);
   return merged;
+}
+
+// A snapshot of bytes held whole, beginning at `start` of the log, after `start_line` lines.
+LogSnapshot snapshot_of(const std::string& name, std::string_view bytes, std::uint64_t start,
+                        long start_line) {
+  LogSnapshot log;
+  log.path = name;
+  log.exists = true;
+  log.size_hint = start + bytes.size();
+  log.start = start;
+  log.start_line = start_line;
+  log.arrived = [bytes](std::size_t) { return bytes; };
+  return log;
+}
+
+bool same_states(const CardState& a, const CardState& b) {
+  return a.reviews == b.reviews && a.difficulty == b.difficulty && a.stability == b.stability &&
+         a.last_review == b.last_review && a.due == b.due && a.last_day == b.last_day &&
+         a.first_day == b.first_day && a.lapses == b.lapses && a.step == b.step &&
+         a.phase == b.phase && a.flags == b.flags;
+}
+
+// Each log cut at a point the input's bytes choose: the first parts read (on the day, or the day
+// before), then the rest continued, against the whole logs read on the day.
+void check_split(const Collection& collection, const CardIndex& index, const Scheduler& scheduler,
+                 const std::vector<Input>& inputs, const std::uint8_t* data, std::size_t size,
+                 long today) {
+  std::vector<LogSnapshot> whole, first, rest;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < inputs.size(); ++i) names.push_back("d" + std::to_string(i) + ".log");
+  std::uint8_t chooser = data[size - 1];
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const std::string& log = inputs[i].log;
+    std::size_t cut = log.size() * ((chooser + 97 * i) % 256) / 255;
+    whole.push_back(snapshot_of(names[i], log, 0, 0));
+    first.push_back(snapshot_of(names[i], std::string_view(log).substr(0, cut), 0, 0));
+  }
+  History expected = read_history(collection, index, scheduler, whole, 0, today);
+  Reading reading;
+  History before =
+      read_history(collection, index, scheduler, first, 0, today - (chooser & 1), &reading);
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const Reading::Log& read = reading.logs[i];
+    rest.push_back(snapshot_of(names[i], std::string_view(inputs[i].log).substr(read.covered),
+                               read.covered, read.lines));
+  }
+  std::optional<History> continued = continue_history(collection, index, scheduler, rest, 0, today,
+                                                      std::move(before.states), reading);
+  if (!continued) return;  // read whole instead
+  for (std::size_t card = 0; card < collection.cards.size(); ++card) {
+    require(same_states(continued->states[card], expected.states[card]),
+            "card " + std::to_string(card) + ": the continued reading's state differs");
+  }
+  require(continued->cancelled_lines == expected.cancelled_lines,
+          "the continued reading's undone lines differ");
+  require(continued->warnings == expected.warnings, "the continued reading's warnings differ");
+  require(continued->other_cards_introduced_today == expected.other_cards_introduced_today,
+          "the continued reading's count of other cards differs");
+  require(continued->merged == expected.merged && continued->single_log == expected.single_log,
+          "the continued reading read other logs");
+  require(continued->log_extent.whole_lines_size == expected.log_extent.whole_lines_size,
+          "the continued reading's extent differs");
 }
 
 void check(const std::uint8_t* data, std::size_t size) {
@@ -202,6 +284,12 @@ void check(const std::uint8_t* data, std::size_t size) {
       case 1:
         log.other_line((what & 8) ? "# a comment" : "not a review line");
         break;
+      case 2: {
+        const LogEntry::Kind kinds[] = {LogEntry::Kind::suspend, LogEntry::Kind::bury,
+                                        LogEntry::Kind::unsuspend};
+        log.act(index, id, kinds[(what >> 3) % 3]);
+        break;
+      }
       default:
         log.review(index, id, static_cast<Grade>(1 + (what >> 3) % 4));
         break;
@@ -220,6 +308,7 @@ void check(const std::uint8_t* data, std::size_t size) {
   History history = devices ? read_history(collection, index, scheduler, paths, 0, today)
                             : read_history(collection, index, scheduler, paths[0], today);
   for (const std::string& path : paths) std::remove(path.c_str());
+  check_split(collection, index, scheduler, inputs, data, size, today);
 
   std::vector<std::vector<Kept>> expected_reviews(collection.cards.size());
   if (devices) {
@@ -232,6 +321,7 @@ void check(const std::uint8_t* data, std::size_t size) {
   for (std::size_t card = 0; card < collection.cards.size(); ++card) {
     CardState expected;
     for (const Kept& review : expected_reviews[card]) {
+      replayed.kind = review.kind;
       replayed.time = review.time;
       replayed.grade = static_cast<int>(review.grade);
       apply_logged(expected, scheduler, replayed, today);

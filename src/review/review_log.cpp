@@ -390,6 +390,8 @@ std::pair<LogExtent, std::size_t> scan_lines(const std::string& path, Line&& lin
     std::memmove(buffer.data(), start, held);
   }
   ::close(descriptor);
+  extent.lines = line_number;
+  extent.unfinished_line = held > 0;
   return {extent, held};
 }
 
@@ -397,7 +399,7 @@ std::pair<LogExtent, std::size_t> scan_lines(const std::string& path, Line&& lin
 template <typename Line>
 std::pair<LogExtent, std::size_t> scan_lines(const LogSnapshot& log, Line&& line) {
   LogExtent extent{log.exists, log.device, log.inode, 0};
-  long line_number = 0;
+  long line_number = log.start_line;
   std::size_t start = 0;     // the next line's first byte
   std::size_t searched = 0;  // no line end between start and here
   std::string_view bytes = log.arrived(0);
@@ -413,7 +415,9 @@ std::pair<LogExtent, std::size_t> scan_lines(const LogSnapshot& log, Line&& line
     if (more.size() == bytes.size()) break;
     bytes = more;
   }
-  extent.whole_lines_size = start;
+  extent.whole_lines_size = log.start + start;
+  extent.lines = line_number;
+  extent.unfinished_line = bytes.size() > start;
   return {extent, bytes.size() - start};
 }
 
@@ -430,9 +434,7 @@ LogExtent read_log_of(const Log& log,
                       std::vector<std::string>& warnings) {
   const std::string& path = log_name(log);
   LogEntry parsed;  // reused, so that a line costs no allocation
-  long lines = 0;
   auto [extent, unfinished] = scan_lines(log, [&](long line_number, std::string_view line) {
-    lines = line_number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') return;
     if (!parse_log_line(line, parsed)) {
@@ -442,7 +444,7 @@ LogExtent read_log_of(const Log& log,
     entry(line_number, parsed);
   });
   if (unfinished > 0) {
-    warnings.push_back(path + ":" + std::to_string(lines + 1) +
+    warnings.push_back(path + ":" + std::to_string(extent.lines + 1) +
                        ": an unfinished last line (a write cut short) is ignored");
   }
   return extent;

@@ -87,6 +87,8 @@ struct LogExtent {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint64_t whole_lines_size = 0;
+  long lines = 0;                // whole lines, counted from the log's first
+  bool unfinished_line = false;  // bytes after the last line end (the last warning says so)
 };
 
 // Reads the log at path, giving every well-formed entry with its line number. A malformed line is
@@ -112,8 +114,13 @@ struct LogSnapshot {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint64_t size_hint = 0;  // the file's size when it was opened
-  // The first bytes of the log, at the same place from call to call, once more than `known` are
-  // held or the reading has ended (then all of them).
+  // Where the bytes held begin: a line's start, after `start_line` whole lines (the part before,
+  // read by an earlier reading, is not held). A reading gives the lines from there on, numbered
+  // as in the whole log, and an extent of the whole log.
+  std::uint64_t start = 0;
+  long start_line = 0;
+  // The held bytes, at the same place from call to call, once more than `known` are held or the
+  // reading has ended (then all of them).
   std::function<std::string_view(std::size_t known)> arrived;
 };
 

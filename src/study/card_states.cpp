@@ -78,19 +78,31 @@ void check_stored(const Review& review, const CardState& state, const Scheduler&
 // id-table slot, card and state are somewhere in tables of megabytes: a line's slot is asked for
 // from memory as it is read, its card and state some lines later, and it is applied some lines
 // after that, so that the cache misses overlap with the reading of the lines in between instead
-// of following one another.
+// of following one another. What the applying leaves beside the states (the recent reviews, the
+// burials, the other cards) is `reading`'s, so that a later reading of the lines appended can go
+// on from it.
 class PipelinedApplier {
  public:
   PipelinedApplier(const CardIndex& index, const std::vector<Card>& cards,
                    const Scheduler& scheduler, long today, std::vector<CardState>& states,
-                   Disagreements& disagreements)
+                   Reading& reading, Disagreements& disagreements, bool continuing)
       : index_(index),
         cards_(cards),
         scheduler_(scheduler),
         today_(today),
         states_(states),
+        reading_(reading),
         disagreements_(disagreements),
-        recomputed_(cards.size(), false) {}
+        continuing_(continuing),
+        recomputed_(cards.size(), false),
+        buried_(cards.size(), false) {
+    reading_.recent.resize(kRecent);
+    for (CardId id : reading_.recomputed) {
+      long card = index_.find(id);
+      if (card >= 0) recomputed_[static_cast<std::size_t>(card)] = true;
+    }
+    for (const auto& [card, days] : reading_.burials) buried_[card] = true;
+  }
 
   void add(long line_number, const LogEntry& entry) {
     index_.prefetch(entry.card);
@@ -131,6 +143,9 @@ class PipelinedApplier {
     return lines;
   }
 
+  // Whether a line could not be applied as a reading of the whole log would (continuing only).
+  bool failed() const { return failed_; }
+
  private:
   // Lines between asking for a slot and for the card it names, and between that and applying.
   static constexpr std::size_t kAhead = 8;
@@ -144,31 +159,43 @@ class PipelinedApplier {
     Review review;
   };
 
-  struct Recent {
-    std::uint32_t card = 0;
-    bool cancelled = false;
-    long line_number = 0;
-    CardState before;
-  };
-
   void apply(const Pending& pending) {
     long card = index_.find(pending.id);
     if (card < 0) {
       // A question no longer in the collection, or not chosen: it counts for the day's limit.
-      other_cards_.add(pending.id, pending.review.kind,
-                       scheduler_.calendar().day_of(pending.review.time), today_);
+      reading_.others.add(pending.id, pending.review.kind,
+                          scheduler_.calendar().day_of(pending.review.time));
       return;
     }
     auto at = static_cast<std::size_t>(card);
-    if (recomputed_[at]) return;
+    if (recomputed_[at]) {
+      // Its lines are all read again in a reading of the whole log; not in a continued one.
+      failed_ = failed_ || continuing_;
+      return;
+    }
     CardState& state = states_[at];
     if (pending.review.kind == LogEntry::Kind::undo) {
       undo(at, pending);
       return;
     }
-    recent_[recent_count_++ % kRecent] = {static_cast<std::uint32_t>(at), false,
-                                          pending.review.line_number, state};
+    Reading::Recent& recent = reading_.recent[reading_.recent_count++ % kRecent];
+    if (recent.kind == LogEntry::Kind::review && !reading_.ended_burials.empty()) {
+      reading_.ended_burials.erase(recent.line_number);  // no undo reaches it any more
+    }
+    recent = {static_cast<std::uint32_t>(at), false, pending.review.kind,
+              pending.review.line_number, state};
     apply_action(state, scheduler_, pending.review, today_);
+    if (pending.review.kind == LogEntry::Kind::bury) {
+      reading_.burials[static_cast<std::uint32_t>(at)].push_back(
+          static_cast<std::int32_t>(scheduler_.calendar().day_of(pending.review.time)));
+      buried_[at] = true;
+    } else if (pending.review.kind == LogEntry::Kind::review && buried_[at]) {
+      // A review ends the card's burials; its undo brings them back.
+      auto found = reading_.burials.find(static_cast<std::uint32_t>(at));
+      reading_.ended_burials[pending.review.line_number] = std::move(found->second);
+      reading_.burials.erase(found);
+      buried_[at] = false;
+    }
     check_stored(pending.review, state, scheduler_, disagreements_);
   }
 
@@ -176,38 +203,55 @@ class PipelinedApplier {
   // before it. When that review is no longer among the recent ones, the card is left to be
   // computed again.
   void undo(std::size_t card, const Pending& pending) {
-    std::size_t kept = std::min(recent_count_, kRecent);
+    std::size_t kept = std::min(reading_.recent_count, kRecent);
     for (std::size_t back = 1; back <= kept; ++back) {
-      Recent& recent = recent_[(recent_count_ - back) % kRecent];
+      Reading::Recent& recent = reading_.recent[(reading_.recent_count - back) % kRecent];
       if (recent.card != card || recent.cancelled) continue;
       recent.cancelled = true;
       states_[card] = recent.before;
       cancelled_.emplace_back(recent.line_number, static_cast<std::uint32_t>(card));
+      auto key = static_cast<std::uint32_t>(card);
+      if (recent.kind == LogEntry::Kind::bury) {
+        std::vector<std::int32_t>& days = reading_.burials[key];
+        days.pop_back();
+        if (days.empty()) {
+          reading_.burials.erase(key);
+          buried_[card] = false;
+        }
+      } else if (recent.kind == LogEntry::Kind::review) {
+        auto ended = reading_.ended_burials.find(recent.line_number);
+        if (ended != reading_.ended_burials.end()) {
+          reading_.burials[key] = std::move(ended->second);
+          reading_.ended_burials.erase(ended);
+          buried_[card] = true;
+        }
+      }
       return;
     }
     // Even a new card without flags may have actions to cancel beyond the recent lines (a
     // suspension and its unsuspension): computing it again tells.
+    if (continuing_) {
+      failed_ = true;
+      return;
+    }
     recomputed_[card] = true;
     recomputed_cards_.emplace(pending.id, pending.review.line_number);
   }
 
- public:
-  const OtherCards& other_cards() const { return other_cards_; }
-
- private:
   const CardIndex& index_;
   const std::vector<Card>& cards_;
   const Scheduler& scheduler_;
   long today_;
-  OtherCards other_cards_;
   std::vector<CardState>& states_;
+  Reading& reading_;
   Disagreements& disagreements_;
+  bool continuing_;
+  bool failed_ = false;
   std::array<Pending, kRing> ring_;
   std::size_t added_ = 0, prefetched_ = 0, applied_ = 0;
-  std::vector<Recent> recent_ = std::vector<Recent>(kRecent);
-  std::size_t recent_count_ = 0;
   std::vector<std::pair<long, std::uint32_t>> cancelled_;  // line number, card
   std::vector<bool> recomputed_;                           // a bit a card: stays in the cache
+  std::vector<bool> buried_;                               // a card with burials standing
   std::unordered_map<CardId, long> recomputed_cards_;
 };
 
@@ -265,21 +309,29 @@ const std::string& path_of(const LogSnapshot& log) {
 
 // The log as a path, read from the file, or as the bytes of one reading of it.
 template <typename Log>
-History read_one_history(const Collection& collection, const CardIndex& index,
-                         const Scheduler& scheduler, const Log& log, long today) {
+std::optional<History> read_one_history(const Collection& collection, const CardIndex& index,
+                                        const Scheduler& scheduler, const Log& log,
+                                        std::size_t which, long today,
+                                        std::vector<CardState> states, Reading& reading,
+                                        bool continuing) {
   const std::string& log_path = path_of(log);
   History history;
   history.single_log = log_path;
+  history.states = std::move(states);
   history.states.resize(collection.cards.size());
-  Disagreements disagreements;
-  PipelinedApplier applier(index, collection.cards, scheduler, today, history.states,
-                           disagreements);
+  reading.merged = false;
+  reading.single = which;
+  Reading::Log& read = reading.logs[which];
+  std::vector<std::string> line_warnings;
+  PipelinedApplier applier(index, collection.cards, scheduler, today, history.states, reading,
+                           read.disagreements, continuing);
   history.log_extent = read_log(
       log, [&](long line_number, const LogEntry& entry) { applier.add(line_number, entry); },
-      history.warnings);
+      line_warnings);
   applier.finish();
+  if (applier.failed()) return std::nullopt;
   history.cancelled_lines = applier.cancelled_lines();
-  history.other_cards_introduced_today = applier.other_cards().introduced_today();
+  history.other_cards_introduced_today = reading.others.introduced_on(today);
 
   const std::unordered_map<CardId, long>& recomputed = applier.recomputed_cards();
   if (!recomputed.empty()) {
@@ -298,33 +350,88 @@ History read_one_history(const Collection& collection, const CardIndex& index,
       }
     });
     for (auto& [id, reviews] : kept) {
-      CardState& state = history.states[static_cast<std::size_t>(index.find(id))];
+      auto card = static_cast<std::uint32_t>(index.find(id));
+      CardState& state = history.states[card];
       state = CardState{};
+      reading.burials.erase(card);
       long checked_up_to = recomputed.at(id);  // the first reading checked the lines before
       for (const Review& review : reviews) {
         apply_action(state, scheduler, review, today);
+        if (review.kind == LogEntry::Kind::bury) {
+          reading.burials[card].push_back(
+              static_cast<std::int32_t>(scheduler.calendar().day_of(review.time)));
+        } else if (review.kind == LogEntry::Kind::review) {
+          reading.burials.erase(card);
+        }
         if (review.line_number > checked_up_to) {
-          check_stored(review, state, scheduler, disagreements);
+          check_stored(review, state, scheduler, read.disagreements);
         }
       }
     }
+    for (const auto& [id, line] : recomputed) reading.recomputed.push_back(id);
   }
+  history.cancelled_lines.insert(history.cancelled_lines.end(), reading.cancelled_lines.begin(),
+                                 reading.cancelled_lines.end());
   std::sort(history.cancelled_lines.begin(), history.cancelled_lines.end());
+  reading.cancelled_lines = history.cancelled_lines;
 
-  if (disagreements.count > 0) history.warnings.push_back(disagreements.warning(log_path));
+  read.covered = history.log_extent.whole_lines_size;
+  read.lines = history.log_extent.lines;
+  history.warnings = read.line_warnings;
+  history.warnings.insert(history.warnings.end(), line_warnings.begin(), line_warnings.end());
+  if (history.log_extent.unfinished_line) line_warnings.pop_back();  // said again at its end
+  read.line_warnings.insert(read.line_warnings.end(), line_warnings.begin(), line_warnings.end());
+  if (read.disagreements.count > 0) {
+    history.warnings.push_back(read.disagreements.warning(log_path));
+  }
   return history;
+}
+
+template <typename Log>
+History read_alone(const Collection& collection, const CardIndex& index, const Scheduler& scheduler,
+                   const Log& log, long today) {
+  Reading reading;
+  reading.logs.resize(1);
+  return *read_one_history(collection, index, scheduler, log, 0, today, {}, reading, false);
 }
 
 }  // namespace
 
+void bury_for_day(std::vector<CardState>& states, const Reading& reading, long day) {
+  for (const auto& [card, days] : reading.burials) {
+    CardState& state = states[card];
+    if (std::find(days.begin(), days.end(), day) != days.end()) {
+      state.flags |= CardState::kBuried;
+    } else {
+      state.flags &= static_cast<std::uint8_t>(~CardState::kBuried);
+    }
+  }
+}
+
+std::optional<History> read_single_log(const Collection& collection, const CardIndex& index,
+                                       const Scheduler& scheduler, const std::string& log,
+                                       std::size_t which, long today, std::vector<CardState> states,
+                                       Reading& reading, bool continuing) {
+  return read_one_history(collection, index, scheduler, log, which, today, std::move(states),
+                          reading, continuing);
+}
+
+std::optional<History> read_single_log(const Collection& collection, const CardIndex& index,
+                                       const Scheduler& scheduler, const LogSnapshot& log,
+                                       std::size_t which, long today, std::vector<CardState> states,
+                                       Reading& reading, bool continuing) {
+  return read_one_history(collection, index, scheduler, log, which, today, std::move(states),
+                          reading, continuing);
+}
+
 History read_history(const Collection& collection, const CardIndex& index,
                      const Scheduler& scheduler, const std::string& log_path, long today) {
-  return read_one_history(collection, index, scheduler, log_path, today);
+  return read_alone(collection, index, scheduler, log_path, today);
 }
 
 History read_history(const Collection& collection, const CardIndex& index,
                      const Scheduler& scheduler, const LogSnapshot& log, long today) {
-  return read_one_history(collection, index, scheduler, log, today);
+  return read_alone(collection, index, scheduler, log, today);
 }
 
 }  // namespace memora::study

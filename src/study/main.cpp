@@ -333,7 +333,7 @@ int run(CommandLine command) {
   LogsRead logs_now;
   std::future<void> saving;
   if (!reports && !saved_states.empty()) {
-    logs_now = read_logs_beside(logs.paths, saved_states, logs.own, today);
+    logs_now = read_logs_beside(logs.paths, saved_states);
   }
   Collection collection = read_collection(command.data_files);
   for (const std::string& warning : collection.warnings) warn(visible_text(warning));

@@ -52,14 +52,14 @@ class LineTaker {
  public:
   LineTaker(const CardIndex& index, const std::vector<Card>& cards, std::vector<Line>& lines,
             std::vector<std::int32_t>& latest, OtherCards& others, const StudyCalendar& calendar,
-            long today)
+            bool continuing)
       : index_(index),
         cards_(cards),
         lines_(lines),
         latest_(latest),
         others_(others),
         calendar_(calendar),
-        today_(today) {}
+        continuing_(continuing) {}
 
   void add(long line_number, const LogEntry& entry) {
     index_.prefetch(entry.card);
@@ -96,6 +96,10 @@ class LineTaker {
 
   // Whether the lines taken came in the order of their times, as a device's log has them.
   bool in_time_order() const { return in_time_order_; }
+  // Whether a line takes back one read before the lines given (continuing only): an undo of a
+  // card whose lines taken here it does not reach, or of a card outside the collection, whose
+  // count depends on the order of the logs' undo lines.
+  bool failed() const { return failed_; }
 
  private:
   static constexpr std::size_t kAhead = 8;
@@ -109,13 +113,16 @@ class LineTaker {
   void take(const Pending& pending) {
     long card = index_.find(pending.id);
     if (card < 0) {
-      others_.add(pending.id, pending.line.entry_kind(), calendar_.day_of(pending.line.time),
-                  today_);
+      failed_ = failed_ || (continuing_ && pending.line.entry_kind() == LogEntry::Kind::undo);
+      others_.add(pending.id, pending.line.entry_kind(), calendar_.day_of(pending.line.time));
       return;
     }
     std::int32_t& last = latest_[static_cast<std::size_t>(card)];
     if (pending.line.entry_kind() == LogEntry::Kind::undo) {
-      if (last < 0) return;
+      if (last < 0) {
+        failed_ = failed_ || continuing_;
+        return;
+      }
       Line& undone = lines_[static_cast<std::size_t>(last)];
       undone.cancelled = true;
       last = undone.before;
@@ -135,24 +142,27 @@ class LineTaker {
   std::vector<std::int32_t>& latest_;
   OtherCards& others_;
   const StudyCalendar& calendar_;
-  long today_;
+  bool continuing_;
   std::array<Pending, kRing> ring_;
   std::size_t added_ = 0, prefetched_ = 0, taken_ = 0;
   Milliseconds latest_time_ = INT64_MIN;
   bool in_time_order_ = true;
+  bool failed_ = false;
 };
 
 // Reads one log's lines for the collection's cards into lines, applying its undo lines to its
 // own lines, which are then marked cancelled (and left, so as not to move the rest); leaves them
-// in time order (as a rule they are already).
+// in time order (as a rule they are already); false when the lines cannot be taken on top of
+// those read before (continuing).
 template <typename Log>
-LogExtent read_one(const Log& log, const CardIndex& index, const std::vector<Card>& cards,
-                   std::vector<Line>& lines, std::vector<std::int32_t>& latest, OtherCards& others,
-                   const StudyCalendar& calendar, long today, std::vector<std::string>& warnings) {
+bool read_one(const Log& log, const CardIndex& index, const std::vector<Card>& cards,
+              std::vector<Line>& lines, std::vector<std::int32_t>& latest, OtherCards& others,
+              const StudyCalendar& calendar, bool continuing, LogExtent& extent,
+              std::vector<std::string>& warnings) {
   std::fill(latest.begin(), latest.end(), -1);
   std::size_t first = lines.size();
-  LineTaker taker(index, cards, lines, latest, others, calendar, today);
-  LogExtent extent = read_log(
+  LineTaker taker(index, cards, lines, latest, others, calendar, continuing);
+  extent = read_log(
       log, [&](long line_number, const LogEntry& entry) { taker.add(line_number, entry); },
       warnings);
   taker.finish();
@@ -160,7 +170,7 @@ LogExtent read_one(const Log& log, const CardIndex& index, const std::vector<Car
     std::stable_sort(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end(),
                      [](const Line& a, const Line& b) { return a.time < b.time; });
   }
-  return extent;
+  return !taker.failed();
 }
 
 // The log a line was read from.
@@ -175,10 +185,10 @@ std::uint64_t size_of(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
 }
-// The size a log had when it was opened, or 1 for one that has grown since from nothing (only
-// whether it is empty is told for sure).
+// The size a log's bytes held had when it was opened, or 1 for one that has grown since from
+// nothing (only whether they are none is told for sure).
 std::uint64_t size_of(const LogSnapshot& log) {
-  return log.arrived(0).empty() ? 0 : std::max<std::uint64_t>(log.size_hint, 1);
+  return log.arrived(0).empty() ? 0 : std::max<std::uint64_t>(log.size_hint - log.start, 1);
 }
 
 // The extent of a log whose lines are not read: the file it is, with no lines counted.
@@ -198,42 +208,75 @@ const std::string& path_of(const LogSnapshot& log) {
   return log.path;
 }
 
-// The logs as paths, read from the files, or as the bytes of one reading of each.
+// The logs as paths, read from the files, or as the bytes of one reading of each; going on from
+// `reading` when `continuing` (each log's bytes after those it was of), else from nothing.
 template <typename Log>
-History read_logs_history(const Collection& collection, const CardIndex& index,
-                          const Scheduler& scheduler, const std::vector<Log>& log_paths,
-                          std::size_t own, long today, bool keep_reviews) {
+std::optional<History> read_logs_history(const Collection& collection, const CardIndex& index,
+                                         const Scheduler& scheduler,
+                                         const std::vector<Log>& log_paths, std::size_t own,
+                                         long today, bool keep_reviews,
+                                         std::vector<CardState> states, Reading& reading,
+                                         bool continuing) {
+  if (!continuing) reading = Reading{};
+  reading.logs.resize(log_paths.size());
   std::vector<std::size_t> with_lines;
   std::uint64_t bytes = 0;
   for (std::size_t i = 0; i < log_paths.size(); ++i) {
     std::uint64_t size = size_of(log_paths[i]);
-    if (size > 0) with_lines.push_back(i);
+    if (size > 0 || reading.logs[i].covered > 0) with_lines.push_back(i);
     bytes += size;
   }
   if (with_lines.size() <= 1) {
     // One log, or none: its own reading, in the order of its lines.
     std::size_t only = with_lines.empty() ? own : with_lines[0];
-    History history = read_history(collection, index, scheduler, log_paths[only], today);
-    if (only != own) history.log_extent = file_of(log_paths[own]);
+    if (continuing && (reading.merged || reading.single != only)) return std::nullopt;
+    std::optional<History> history =
+        read_single_log(collection, index, scheduler, log_paths[only], only, today,
+                        std::move(states), reading, continuing);
+    if (history && only != own) history->log_extent = file_of(log_paths[own]);
     return history;
   }
+  if (continuing && !reading.merged) return std::nullopt;
+  reading.merged = true;
 
   History history;
   history.merged = true;
+  history.states = std::move(states);
   history.states.resize(collection.cards.size());
   std::vector<Line> lines;
   lines.reserve(static_cast<std::size_t>(bytes / 64));  // a review line has some 70 bytes
   std::vector<Range> ranges;
   std::vector<std::int32_t> latest(collection.cards.size());
-  OtherCards others;
   for (std::size_t i = 0; i < log_paths.size(); ++i) {
     std::size_t first = lines.size();
-    LogExtent extent = read_one(log_paths[i], index, collection.cards, lines, latest, others,
-                                scheduler.calendar(), today, history.warnings);
+    LogExtent extent;
+    std::vector<std::string> warnings;
+    if (!read_one(log_paths[i], index, collection.cards, lines, latest, reading.others,
+                  scheduler.calendar(), continuing, extent, warnings)) {
+      return std::nullopt;
+    }
     if (i == own) history.log_extent = extent;
     ranges.push_back({first, lines.size()});
+    Reading::Log& read = reading.logs[i];
+    history.warnings.insert(history.warnings.end(), read.line_warnings.begin(),
+                            read.line_warnings.end());
+    history.warnings.insert(history.warnings.end(), warnings.begin(), warnings.end());
+    if (extent.unfinished_line) warnings.pop_back();  // said again at the log's end
+    read.line_warnings.insert(read.line_warnings.end(), warnings.begin(), warnings.end());
+    read.covered = extent.whole_lines_size;
+    read.lines = extent.lines;
   }
-  history.other_cards_introduced_today = others.introduced_today();
+  // A card's line at or before the latest of its lines applied would merge before that one, or be
+  // taken for a copy of it: the cards' states follow the order of their own lines alone.
+  for (std::size_t i = 0; continuing && i < lines.size(); ++i) {
+    const CardState& state = history.states[lines[i].card];
+    auto action = reading.latest_actions.find(lines[i].card);
+    if ((state.reviews > 0 && lines[i].time <= state.last_review) ||
+        (action != reading.latest_actions.end() && lines[i].time <= action->second)) {
+      return std::nullopt;
+    }
+  }
+  history.other_cards_introduced_today = reading.others.introduced_on(today);
 
   // The merge: the earliest next review of any log, the first such log on equal times. The
   // reviews of one time met so far are kept, each with the logs whose like review it stood for.
@@ -303,7 +346,8 @@ History read_logs_history(const Collection& collection, const CardIndex& index,
   // The lines applied in that order, each card's state asked for from memory some lines ahead
   // of its turn. Only a review's stored state computed with the weights in use is compared.
   constexpr std::size_t kAhead = 8;
-  std::vector<Disagreements> disagreements(log_paths.size());
+  std::vector<bool> buried(collection.cards.size(), false);
+  for (const auto& [card, days] : reading.burials) buried[card] = true;
   if (keep_reviews) history.kept_reviews.reserve(order.size());
   LogEntry entry;
   for (std::size_t i = 0; i < order.size(); ++i) {
@@ -325,11 +369,24 @@ History read_logs_history(const Collection& collection, const CardIndex& index,
     entry.parameters_digest = line.digest;
     CardState& state = history.states[line.card];
     apply_logged(state, scheduler, entry, today);
+    if (line.entry_kind() != LogEntry::Kind::review) {
+      Milliseconds& latest = reading.latest_actions.try_emplace(line.card, line.time).first->second;
+      latest = std::max(latest, line.time);
+    }
+    if (line.entry_kind() == LogEntry::Kind::bury) {
+      reading.burials[line.card].push_back(
+          static_cast<std::int32_t>(scheduler.calendar().day_of(line.time)));
+      buried[line.card] = true;
+    }
     if (line.entry_kind() != LogEntry::Kind::review) continue;
+    if (buried[line.card]) {
+      reading.burials.erase(line.card);  // a review ends the card's burials
+      buried[line.card] = false;
+    }
     if (line.digest == scheduler.digest() &&
         (!stored_figure_agrees(line.difficulty, state.difficulty) ||
          !stored_figure_agrees(line.stability, state.stability))) {
-      disagreements[line_log(ranges, order[i])].add(line.line_number);
+      reading.logs[line_log(ranges, order[i])].disagreements.add(line.line_number);
     }
     if (keep_reviews) {
       history.kept_reviews.push_back({line.time, line.answer_time, line.due_time,
@@ -338,8 +395,9 @@ History read_logs_history(const Collection& collection, const CardIndex& index,
     }
   }
   for (std::size_t i = 0; i < log_paths.size(); ++i) {
-    if (disagreements[i].count > 0) {
-      history.warnings.push_back(disagreements[i].warning(path_of(log_paths[i])));
+    const Disagreements& disagreements = reading.logs[i].disagreements;
+    if (disagreements.count > 0) {
+      history.warnings.push_back(disagreements.warning(path_of(log_paths[i])));
     }
   }
   return history;
@@ -350,13 +408,31 @@ History read_logs_history(const Collection& collection, const CardIndex& index,
 History read_history(const Collection& collection, const CardIndex& index,
                      const Scheduler& scheduler, const std::vector<std::string>& log_paths,
                      std::size_t own, long today, bool keep_reviews) {
-  return read_logs_history(collection, index, scheduler, log_paths, own, today, keep_reviews);
+  Reading reading;
+  return *read_logs_history(collection, index, scheduler, log_paths, own, today, keep_reviews, {},
+                            reading, false);
 }
 
 History read_history(const Collection& collection, const CardIndex& index,
                      const Scheduler& scheduler, const std::vector<LogSnapshot>& logs,
-                     std::size_t own, long today) {
-  return read_logs_history(collection, index, scheduler, logs, own, today, false);
+                     std::size_t own, long today, Reading* reading) {
+  Reading own_reading;
+  return *read_logs_history(collection, index, scheduler, logs, own, today, false, {},
+                            reading ? *reading : own_reading, false);
+}
+
+std::optional<History> continue_history(const Collection& collection, const CardIndex& index,
+                                        const Scheduler& scheduler,
+                                        const std::vector<LogSnapshot>& rest, std::size_t own,
+                                        long today, std::vector<CardState> states,
+                                        Reading& reading) {
+  if (reading.logs.size() != rest.size()) return std::nullopt;
+  std::optional<History> history = read_logs_history(collection, index, scheduler, rest, own, today,
+                                                     false, std::move(states), reading, true);
+  // The states before were of the day they were saved on, a burial's flag with them (the state an
+  // undo puts back too): each card buried then or now has its burials standing.
+  if (history) bury_for_day(history->states, reading, today);
+  return history;
 }
 
 }  // namespace memora::study

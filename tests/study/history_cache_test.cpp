@@ -80,15 +80,17 @@ class ChangingCollection {
     Scheduler scheduler(parameters, settings_.scheduler, StudyCalendar(settings_.day_start_hour));
     std::vector<std::string> paths = collection_log_paths(folder_.path().string());
     History plain = read_history(collection, index, scheduler, paths, 0, today_);
-    // The logs held whole or only digested (read again from their files on a miss).
+    // The logs held whole, or from where the saved states end (continued from them when they
+    // match, else read again whole).
     bool held = pick(2) == 0;
-    History built = read_history_cached(collection, index, scheduler, settings_, paths, 0, today_,
-                                        read_logs(paths, held), cache_);
-    expect_same(plain, built, step + (held ? ", held" : ", digested"));
+    History built =
+        read_history_cached(collection, index, scheduler, settings_, paths, 0, today_,
+                            held ? read_logs(paths) : read_logs_beside(paths, cache_), cache_);
+    expect_same(plain, built, step + (held ? ", held" : ", continued"));
     std::uint64_t saved = inode_of(cache_);
     ASSERT_NE(saved, 0u) << step << ": nothing saved";
     History again = read_history_cached(collection, index, scheduler, settings_, paths, 0, today_,
-                                        read_logs(paths, false), cache_);
+                                        read_logs_beside(paths, cache_), cache_);
     expect_same(plain, again, step + ", from the saved file");
     EXPECT_EQ(inode_of(cache_), saved) << step << ": the saved file was not used";
   }
@@ -365,7 +367,7 @@ TEST_F(SavedStates, AreOfTheBytesReadWhenALogGrowsMeanwhile) {
 
   History before = read_history(collection, index, scheduler, paths, 0, today);
   LogsRead read = read_logs(paths);
-  read.key.wait();
+  read.digests.wait();
   entry.time += kMinute;
   entry.card = collection.cards[1].id;
   folder.write("memora-study.a.log", folder.read("memora-study.a.log") + log_line(entry));
@@ -375,15 +377,188 @@ TEST_F(SavedStates, AreOfTheBytesReadWhenALogGrowsMeanwhile) {
               read_history_cached(collection, index, scheduler, settings, paths, 0, today,
                                   std::move(read), cache),
               "the start that read the log before it grew");
-  // The start after it holds the grown log, and the one after that only digests it.
-  for (bool saved_for_it : {false, true}) {
-    LogsRead now = read_logs_beside(paths, cache, 0, today);
-    EXPECT_EQ(now.held, !saved_for_it);
+  // The start after it goes on from the saved states with the new line, and so does the one after
+  // that.
+  for (bool second : {false, true}) {
+    LogsRead now = read_logs_beside(paths, cache);
+    std::vector<LogSnapshot> held = now.logs.get();
+    ASSERT_EQ(held.size(), 1u);
+    // The saved file is left as it is while the lines after it are fewer bytes than it has.
+    EXPECT_EQ(held[0].start, log_header().size() + log_line(entry).size());
+    std::promise<std::vector<LogSnapshot>> again;
+    again.set_value(held);
+    now.logs = again.get_future();
+    std::uint64_t saved = inode_of(cache);
     expect_same(after,
                 read_history_cached(collection, index, scheduler, settings, paths, 0, today,
                                     std::move(now), cache),
-                saved_for_it ? "the second start after it" : "the start after it");
+                second ? "the second start after it" : "the start after it");
+    EXPECT_EQ(inode_of(cache), saved);
   }
+}
+
+// The saved states are taken as they are on any day, and continued with the lines appended after
+// them only where a reading of the whole logs would apply those lines on top alike; otherwise the
+// logs are read whole. Either way the history is the one of the whole logs.
+TEST_F(SavedStates, AreContinuedOnlyWhereTheWholeReadingWouldApplyTheNewLinesOnTop) {
+  CollectionFolder folder;
+  folder.write_index({"deck.dat"});
+  std::vector<testing::Question> questions;
+  for (int q = 0; q < 6; ++q) questions.push_back({"q" + std::to_string(q), "a"});
+  folder.write("deck.dat", testing::data_file(questions));
+  Collection collection = read_collection({});
+  CardIndex index(collection.cards);
+  StudySettings settings;
+  Scheduler scheduler(fsrs_parameters(settings), settings.scheduler, StudyCalendar());
+  const long day = StudyCalendar().day_of(kStart);
+  auto line = [&](LogEntry::Kind kind, std::size_t card, Milliseconds minutes, int grade = 3) {
+    LogEntry entry;
+    entry.kind = kind;
+    entry.time = kStart + minutes * kMinute;
+    entry.card = card < collection.cards.size() ? collection.cards[card].id : 0x1234567890abcdefULL;
+    entry.data_file_name = "deck.dat";
+    entry.grade = kind == LogEntry::Kind::review ? grade : 0;
+    entry.difficulty = 5;
+    entry.stability = 2;
+    entry.due_day = day + 2;
+    entry.has_due_time = true;
+    entry.due_time = entry.time + 10 * kMinute;
+    entry.parameters_digest = parameters_digest(FsrsParameters{});
+    return log_line(entry);
+  };
+  using Kind = LogEntry::Kind;
+  const std::string review = line(Kind::review, 0, 0);
+  struct Case {
+    const char* name;
+    std::string a, b;            // the logs the states are saved for
+    std::string more_a, more_b;  // appended afterwards
+    long next_day;               // the day of the start after
+    StatesSource expected;
+  };
+  const std::string a = line(Kind::review, 0, 0) + line(Kind::review, 1, 1, 1) +
+                        line(Kind::bury, 2, 2) + line(Kind::suspend, 3, 3) +
+                        line(Kind::review, 6, 4) + line(Kind::undo, 6, 5);
+  const std::vector<Case> cases = {
+      {"the next day, nothing appended", a, "", "", "", day + 1, StatesSource::saved},
+      {"the same day, nothing appended", a, "", "", "", day, StatesSource::saved},
+      {"reviews appended", a, "", line(Kind::review, 4, 60) + line(Kind::review, 0, 61), "", day,
+       StatesSource::continued},
+      {"undo lines of lines read before, a review in between", a, "",
+       line(Kind::undo, 1, 60) + line(Kind::review, 2, 61) + line(Kind::undo, 3, 62) +
+           line(Kind::undo, 2, 63),
+       "", day + 1, StatesSource::continued},
+      {"a burial's review undone", a, "", line(Kind::review, 2, 60) + line(Kind::undo, 2, 61), "",
+       day, StatesSource::continued},
+      {"an unfinished line appended", a, "", review.substr(0, 20), "", day,
+       StatesSource::continued},
+      {"a malformed line and a review", a, "", "garbage\n" + line(Kind::review, 5, 60), "", day,
+       StatesSource::continued},
+      {"another device's later reviews", a, line(Kind::review, 0, 30), "",
+       line(Kind::review, 1, 60) + line(Kind::undo, 1, 61) + line(Kind::review, 5, 62), day,
+       StatesSource::continued},
+      {"another device's review of a card, before the card's latest", a, line(Kind::review, 0, 30),
+       "", line(Kind::review, 0, 20), day, StatesSource::read},
+      {"another device's review of a card, before its suspension", a, line(Kind::review, 0, 30), "",
+       line(Kind::review, 3, 2), day, StatesSource::read},
+      {"another device's review of a card at the time of the card's latest", a,
+       line(Kind::review, 0, 30), "", line(Kind::review, 0, 30), day, StatesSource::read},
+      {"another device's reviews of other cards, before the latest read", a,
+       line(Kind::review, 0, 30), "", line(Kind::review, 1, 20) + line(Kind::review, 4, 10), day,
+       StatesSource::continued},
+      {"another device's undo of a line read before", a, line(Kind::review, 0, 30), "",
+       line(Kind::undo, 0, 60), day, StatesSource::read},
+      {"an undo of another card, several devices", a, line(Kind::review, 0, 30),
+       line(Kind::undo, 6, 60), "", day, StatesSource::read},
+      {"a second log comes to hold lines", a, "", "", line(Kind::review, 1, 60), day,
+       StatesSource::read},
+      {"more bytes of reviews than the saved file has", a, "",
+       [&] {
+         std::string lines;
+         for (int i = 0; i < 1500; ++i) lines += line(Kind::review, i % 6, 60 + i, 1 + i % 4);
+         return lines;
+       }(),
+       "", day + 3, StatesSource::continued},
+  };
+  for (const Case& test : cases) {
+    folder.write("memora-study.a.log", log_header() + test.a);
+    folder.write("memora-study.b.log", test.b.empty() ? "" : log_header() + test.b);
+    std::vector<std::string> paths = {(folder.path() / "memora-study.a.log").string(),
+                                      (folder.path() / "memora-study.b.log").string()};
+    std::string cache = (folder.path() / "states").string();
+    fs::remove(cache);
+    read_history_cached(collection, index, scheduler, settings, paths, 0, day, read_logs(paths),
+                        cache);
+    folder.write("memora-study.a.log", folder.read("memora-study.a.log") + test.more_a);
+    if (!test.more_b.empty()) {
+      std::string b = folder.read("memora-study.b.log");
+      folder.write("memora-study.b.log", (b.empty() ? log_header() : b) + test.more_b);
+    }
+    History plain = read_history(collection, index, scheduler, paths, 0, test.next_day);
+    StatesSource source;
+    History taken =
+        read_history_cached(collection, index, scheduler, settings, paths, 0, test.next_day,
+                            read_logs_beside(paths, cache), cache, nullptr, &source);
+    expect_same(plain, taken, test.name);
+    EXPECT_EQ(static_cast<int>(source), static_cast<int>(test.expected)) << test.name;
+    // And the start after that takes what it saved.
+    History again =
+        read_history_cached(collection, index, scheduler, settings, paths, 0, test.next_day,
+                            read_logs_beside(paths, cache), cache, nullptr, &source);
+    expect_same(plain, again, std::string(test.name) + ", again");
+    // A file continued stays as it is until the lines after it are as many bytes as it has.
+    bool kept = test.expected == StatesSource::continued && test.more_a.size() < 100000;
+    EXPECT_EQ(static_cast<int>(source),
+              static_cast<int>(kept ? StatesSource::continued : StatesSource::saved))
+        << test.name;
+  }
+}
+
+// A log of several of the chunks its digest is made of (digested on several threads): a line
+// appended is continued, a grade changed in place in a chunk before is told, and read whole.
+TEST_F(SavedStates, ALogOfSeveralChunksIsToldChangedAnywhere) {
+  CollectionFolder folder;
+  folder.write_index({"deck.dat"});
+  folder.write("deck.dat", testing::data_file({{"q1", "a"}, {"q2", "a"}, {"q3", "a"}}));
+  Collection collection = read_collection({});
+  CardIndex index(collection.cards);
+  StudySettings settings;
+  Scheduler scheduler(fsrs_parameters(settings), settings.scheduler, StudyCalendar());
+  const long day = StudyCalendar().day_of(kStart);
+  LogEntry entry;
+  entry.card = collection.cards[0].id;
+  entry.data_file_name = "deck.dat";
+  entry.difficulty = 5;
+  entry.stability = 2;
+  entry.due_day = day;
+  std::string log = log_header();
+  for (int i = 0; log.size() < (std::size_t{10} << 20); ++i) {
+    entry.time = kStart + i * kMinute;
+    entry.card = collection.cards[i % 3].id;
+    entry.grade = 1 + i % 4;
+    log += log_line(entry);
+  }
+  folder.write("memora-study.a.log", log);
+  std::vector<std::string> paths = {(folder.path() / "memora-study.a.log").string()};
+  std::string cache = (folder.path() / "states").string();
+  read_history_cached(collection, index, scheduler, settings, paths, 0, day, read_logs(paths),
+                      cache);
+  auto start = [&](StatesSource expected, const std::string& step) {
+    StatesSource source;
+    History taken = read_history_cached(collection, index, scheduler, settings, paths, 0, day,
+                                        read_logs_beside(paths, cache), cache, nullptr, &source);
+    expect_same(read_history(collection, index, scheduler, paths, 0, day), taken, step);
+    EXPECT_EQ(static_cast<int>(source), static_cast<int>(expected)) << step;
+  };
+  start(StatesSource::saved, "unchanged");
+  entry.time += kMinute;
+  log += log_line(entry);
+  folder.write("memora-study.a.log", log);
+  start(StatesSource::continued, "a line appended");
+  std::size_t grade = log.find("\tdeck.dat\t", std::size_t{6} << 20) + 10;
+  log[grade] = log[grade] == '1' ? '2' : '1';
+  folder.write("memora-study.a.log", log);
+  start(StatesSource::read, "a grade changed in the second chunk");
+  start(StatesSource::saved, "after that");
 }
 
 // A log held whole reads as the file does: the same entries, line numbers, warnings and extent.
@@ -491,16 +666,16 @@ TEST_F(SavedStates, ACollectionWithoutCardsIsSavedAndReadBackWithoutWritingThrou
 
 // The logs' thread takes none of the program's signals, which must interrupt the main thread's
 // waits: while it reads a log, every thread but the main one blocks SIGINT. The log is a sparse
-// file of 256 MiB, whose reading lasts long enough to be seen and takes no room on the disk.
+// file of 64 MiB, whose reading lasts long enough to be seen and takes no room on the disk.
 TEST_F(SavedStates, TheLogsThreadBlocksTheSignals) {
   CollectionFolder folder;
   fs::path log = folder.path() / "memora-study.a.log";
   CollectionFolder::write_file(log, "");
-  fs::resize_file(log, std::uintmax_t{1} << 28);
-  auto reading = read_logs({log.string()}, false);
+  fs::resize_file(log, std::uintmax_t{1} << 26);
+  auto reading = read_logs({log.string()});
   int threads_seen = 0;
   while (threads_seen == 0 &&
-         reading.key.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+         reading.digests.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
     for (const auto& task : fs::directory_iterator("/proc/self/task")) {
       if (task.path().filename() == std::to_string(::getpid())) continue;
       std::string status = CollectionFolder::read_file(task.path() / "status");
@@ -512,7 +687,7 @@ TEST_F(SavedStates, TheLogsThreadBlocksTheSignals) {
     }
   }
   EXPECT_GT(threads_seen, 0);
-  reading.key.get();
+  reading.digests.get();
 }
 
 // A FIFO put under a log's name after its kind was checked is refused at once, never waited for.
@@ -522,11 +697,11 @@ TEST_F(SavedStates, AFifoUnderALogsNameIsNotWaitedFor) {
   std::string fifo = (folder.path() / "memora-study.a.log").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   auto reading = read_logs({fifo});
-  bool ended = reading.key.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  bool ended = reading.digests.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
   if (!ended) ::close(::open(fifo.c_str(), O_WRONLY));
   EXPECT_TRUE(ended) << "the reading waited for the FIFO's writer";
   EXPECT_TRUE(reading.logs.get().empty());
-  EXPECT_FALSE(reading.key.get());
+  EXPECT_FALSE(reading.digests.get());
 }
 
 // A file's content for the key: a missing file is one that does not exist, a FIFO (never waited

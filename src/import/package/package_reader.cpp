@@ -37,21 +37,77 @@ std::vector<SourceText> text_lines(const PackageDeck& deck, const std::vector<st
   return lines;
 }
 
+// Calls line for each line of UTF-8 lines joined by '\n': none for an empty text.
+template <class Line>
+void for_each_line(std::string_view utf8, Line line) {
+  if (utf8.empty()) return;
+  for (std::size_t begin = 0;;) {
+    std::size_t end = utf8.find('\n', begin);
+    line(utf8.substr(begin, end == std::string_view::npos ? end : end - begin));
+    if (end == std::string_view::npos) return;
+    begin = end + 1;
+  }
+}
+
+// A side of a card made text: its UTF-8 lines joined by '\n' (as_utf8) when each reads back as
+// the same characters, most sides of most decks; else its lines of characters.
+struct SideText {
+  bool as_utf8 = false;
+  std::string utf8;
+  std::vector<SourceText> lines;
+  // Made from its bytes, with no markup to undo: the same text on either side of a card.
+  bool either_side = false;
+
+  bool empty() const { return as_utf8 ? utf8.empty() : lines.empty(); }
+  std::size_t line_count() const {
+    std::size_t count = 0;
+    if (!as_utf8) return lines.size();
+    for_each_line(utf8, [&](std::string_view) { ++count; });
+    return count;
+  }
+  // Its lines as characters.
+  std::vector<SourceText> character_lines() const {
+    if (!as_utf8) return lines;
+    std::vector<SourceText> made;
+    for_each_line(utf8, [&](std::string_view line) { made.push_back(unpositioned(line)); });
+    return made;
+  }
+};
+
+// Whether lines of UTF-8 joined by '\n' would each pass reads_back_plain, and none holds markup
+// to undo: the bytes of the characters reads_back_plain refuses, a control character (C1 ones
+// are 0xC2 0x80 to 0xC2 0x9F), the byte order mark (0xEF 0xBB 0xBF) and a surrogate (0xED 0xA0
+// on), are looked for in text that is well-formed UTF-8.
+bool holds_plain_lines(std::string_view utf8) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t size = utf8.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned char byte = bytes[i];
+    if (byte < 0x80) {
+      if ((byte < 0x20 && byte != '\n') || byte == 0x7F || begins_line_markup(byte)) return false;
+    } else if (byte == 0xC2) {
+      if (bytes[i + 1] < 0xA0) return false;
+    } else if (byte == 0xED) {
+      if (bytes[i + 1] >= 0xA0) return false;
+    } else if (byte == 0xEF) {
+      if (bytes[i + 1] == 0xBB && bytes[i + 2] == 0xBF) return false;
+    }
+  }
+  return true;
+}
+
 // Adds a card to the deck. While every line read back is the same, the deck's cards are held as
 // their UTF-8 text, a third or less of the memory of their characters, and encoded straight
 // from it; the first card that is not turns the deck's cards into cards of characters.
-void add_card(PackageDeck& deck, std::vector<std::size_t>& ends, Card card) {
-  auto plain = [](const std::vector<SourceText>& lines) {
-    return std::all_of(lines.begin(), lines.end(), reads_back_plain);
-  };
-  if (deck.deck.cards.empty() && plain(card.question) && plain(card.answer)) {
-    deck.deck.plain_cards.push_back({ends.size(), card.question.size(), card.answer.size(), 0});
-    for (const std::vector<SourceText>* lines : {&card.question, &card.answer}) {
-      for (const SourceText& line : *lines) {
-        std::string bytes = to_utf8(line);
-        deck.text.insert(deck.text.end(), bytes.begin(), bytes.end());
+void add_card(PackageDeck& deck, std::vector<std::size_t>& ends, const SideText& question,
+              const SideText& answer) {
+  if (deck.deck.cards.empty() && question.as_utf8 && answer.as_utf8) {
+    deck.deck.plain_cards.push_back({ends.size(), question.line_count(), answer.line_count(), 0});
+    for (const SideText* side : {&question, &answer}) {
+      for_each_line(side->utf8, [&](std::string_view line) {
+        deck.text.insert(deck.text.end(), line.begin(), line.end());
         ends.push_back(deck.text.size());
-      }
+      });
     }
     return;
   }
@@ -66,7 +122,7 @@ void add_card(PackageDeck& deck, std::vector<std::size_t>& ends, Card card) {
     deck.text = {};
     ends = {};
   }
-  deck.deck.cards.push_back(std::move(card));
+  deck.deck.cards.push_back({question.character_lines(), answer.character_lines()});
 }
 
 // The deck's plain cards' lines, viewing its text, which no longer grows.
@@ -119,6 +175,39 @@ std::vector<SourceText> side_lines(std::string_view html, FuriganaStyle style, l
     return lines;
   }
   return split_lines(html_to_text(text, style));
+}
+
+// A rendered side made text, into side (its memory used again), its markup undone as the
+// question or the answer side. A side unpositioned reads as it stands is made text from its
+// bytes, without its characters; one whose text then reads back otherwise or holds markup is
+// made again from its characters, as any other.
+void make_side_text(std::string_view html, FuriganaStyle style, long note, bool question,
+                    SideText& side) {
+  side.lines.clear();
+  if (reads_as_it_stands(html)) {
+    if (is_plain_text(html)) {
+      side.utf8.assign(html);
+    } else {
+      html_to_utf8(html, style, side.utf8);
+    }
+    if (holds_plain_lines(side.utf8)) {
+      side.as_utf8 = true;
+      side.either_side = true;
+      return;
+    }
+  }
+  side.either_side = false;
+  side.lines = marked_up(side_lines(html, style, note), style, question);
+  // Held as UTF-8 all the same when its lines read back so; a lone empty line is not held so.
+  side.as_utf8 = std::all_of(side.lines.begin(), side.lines.end(), reads_back_plain) &&
+                 !(side.lines.size() == 1 && side.lines[0].empty());
+  side.utf8.clear();
+  if (!side.as_utf8) return;
+  for (std::size_t n = 0; n < side.lines.size(); ++n) {
+    if (n > 0) side.utf8 += '\n';
+    side.utf8 += to_utf8(side.lines[n]);
+  }
+  side.lines.clear();
 }
 
 // Counts of what was left out, for the summary.
@@ -212,12 +301,16 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
   // Each template's question and answer formats, read once.
   std::unordered_map<const CardTemplate*, std::pair<ParsedFormat, ParsedFormat>> formats;
   // The sides of the note at hand already made text, while more of its cards follow: a reversed
-  // card shows the fields its note's first card showed.
+  // card shows the fields its note's first card showed. A side with markup undone is made for
+  // the side it was made as (a question of sounds alone shows their names).
   struct MadeSide {
     std::string html;
-    std::vector<SourceText> lines;
+    bool question;
+    SideText text;
   };
   std::vector<MadeSide> note_sides;
+  SideText question_text;
+  SideText answer_text;
   // Where each line of each deck's text ends, until the text is whole and its lines can view it.
   std::vector<std::vector<std::size_t>> line_ends;
   for (std::size_t index = 0; index < placed.size(); ++index) {
@@ -225,13 +318,15 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
     const PackageCard& card = *item.card;
     if (index == 0 || placed[index - 1].note != item.note) note_sides.clear();
     const bool more_of_note = index + 1 < placed.size() && placed[index + 1].note == item.note;
-    auto text_of = [&](std::string_view html) {
+    auto make_text = [&](std::string_view html, bool question, SideText& text) {
       for (const MadeSide& side : note_sides) {
-        if (side.html == html) return side.lines;
+        if (side.html == html && (side.text.either_side || side.question == question)) {
+          text = side.text;
+          return;
+        }
       }
-      std::vector<SourceText> lines = side_lines(html, style, card.note);
-      if (more_of_note) note_sides.push_back({std::string(html), lines});
-      return lines;
+      make_side_text(html, style, card.note, question, text);
+      if (more_of_note) note_sides.push_back({std::string(html), question, text});
     };
     auto note_at = notes.find(card.note);
     auto type_at = note_at == notes.end() ? collection.note_types.end()
@@ -291,9 +386,9 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
       ++left_out.cloze_without_deletion;
       continue;
     }
-    Card made{text_of(question.html), text_of(answer_proper(answer.html))};
-    apply_line_markup(made, style);
-    if (made.question.empty()) {
+    make_text(question.html, true, question_text);
+    make_text(answer_proper(answer.html), false, answer_text);
+    if (question_text.empty()) {
       ++left_out.empty_question;
       continue;
     }
@@ -305,7 +400,7 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
       line_ends.emplace_back();
     }
     PackageDeck& deck = package.decks.back();
-    add_card(deck, line_ends.back(), std::move(made));
+    add_card(deck, line_ends.back(), question_text, answer_text);
     deck.marks.push_back({card.id, card.queue == kSuspended, card.queue < kSuspended});
     auto card_rows = rows.find(card.id);
     CardHistory history = card_history(

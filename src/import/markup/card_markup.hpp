@@ -44,7 +44,7 @@ SourceText cloze_side(const SourceText& text, int number, bool question);
 
 // Every markup apply_line_markup undoes begins with "<" (a comment) or "[" (a sound, a reading,
 // a formula): text without them has none.
-inline bool begins_line_markup(char32_t c) {
+constexpr bool begins_line_markup(char32_t c) {
   return c == U'<' || c == U'[';
 }
 

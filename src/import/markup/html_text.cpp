@@ -38,7 +38,7 @@ bool is_ascii_digit(char32_t c) {
   return c >= U'0' && c <= U'9';
 }
 
-bool is_html_space(char32_t c) {
+constexpr bool is_html_space(char32_t c) {
   return c == U' ' || c == U'\t' || c == U'\n' || c == U'\f';
 }
 
@@ -148,9 +148,19 @@ std::optional<Reference> reference_at(const Html& text, std::size_t i) {
 }
 
 // Whether a character ends a run of text that html_to_text keeps as it is: the start of a tag or
-// a reference, or white space, of which only the line end counts inside <pre>.
+// a reference, or white space, of which only the line end counts inside <pre>. Every character
+// of a text is asked: the answers for ASCII are a table, of the characters out of <pre> and in.
 bool ends_run(char32_t c, bool preformatted) {
-  return c == U'<' || c == U'&' || (preformatted ? c == U'\n' : is_html_space(c));
+  static constexpr std::array<std::array<bool, 128>, 2> kEnds = [] {
+    std::array<std::array<bool, 128>, 2> ends{};
+    for (char32_t code = 0; code < 128; ++code) {
+      bool markup = code == U'<' || code == U'&';
+      ends[0][code] = markup || is_html_space(code);
+      ends[1][code] = markup || code == U'\n';
+    }
+    return ends;
+  }();
+  return c < 128 && kEnds[preformatted ? 1 : 0][c];
 }
 
 // Drops the blanks at the end of each line of a text, and its empty lines at the start and the

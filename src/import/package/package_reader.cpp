@@ -1,6 +1,7 @@
 #include "import/package/package_reader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <unordered_map>
 
@@ -75,23 +76,31 @@ struct SideText {
 };
 
 // Whether lines of UTF-8 joined by '\n' would each pass reads_back_plain, and none holds markup
-// to undo: the bytes of the characters reads_back_plain refuses, a control character (C1 ones
-// are 0xC2 0x80 to 0xC2 0x9F), the byte order mark (0xEF 0xBB 0xBF) and a surrogate (0xED 0xA0
-// on), are looked for in text that is well-formed UTF-8.
+// to undo. In text that is well-formed UTF-8 the characters reads_back_plain refuses are bytes
+// of their own: control characters and markup of one byte, the C1 control characters (0xC2 0x80
+// to 0xC2 0x9F), the byte order mark (0xEF 0xBB 0xBF) and surrogates (0xED 0xA0 on), whose
+// leads the table sends to a look at the bytes after.
 bool holds_plain_lines(std::string_view utf8) {
+  enum : unsigned char { kPlain, kRefused, kLead };
+  static constexpr std::array<unsigned char, 256> kKinds = [] {
+    std::array<unsigned char, 256> kinds{};
+    for (char32_t byte = 0; byte < 0x80; ++byte) {
+      bool control = (byte < 0x20 && byte != '\n') || byte == 0x7F;
+      if (control || begins_line_markup(byte)) kinds[byte] = kRefused;
+    }
+    for (int byte : {0xC2, 0xED, 0xEF}) kinds[byte] = kLead;
+    return kinds;
+  }();
   const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
   const std::size_t size = utf8.size();
   for (std::size_t i = 0; i < size; ++i) {
-    const unsigned char byte = bytes[i];
-    if (byte < 0x80) {
-      if ((byte < 0x20 && byte != '\n') || byte == 0x7F || begins_line_markup(byte)) return false;
-    } else if (byte == 0xC2) {
-      if (bytes[i + 1] < 0xA0) return false;
-    } else if (byte == 0xED) {
-      if (bytes[i + 1] >= 0xA0) return false;
-    } else if (byte == 0xEF) {
-      if (bytes[i + 1] == 0xBB && bytes[i + 2] == 0xBF) return false;
-    }
+    const unsigned char kind = kKinds[bytes[i]];
+    if (kind == kPlain) continue;
+    if (kind == kRefused) return false;
+    const unsigned char next = bytes[i + 1];
+    if (bytes[i] == 0xC2 && next < 0xA0) return false;
+    if (bytes[i] == 0xED && next >= 0xA0) return false;
+    if (bytes[i] == 0xEF && next == 0xBB && bytes[i + 2] == 0xBF) return false;
   }
   return true;
 }
@@ -309,6 +318,9 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
     SideText text;
   };
   std::vector<MadeSide> note_sides;
+  // Each card's sides rendered and made text, their memory used again for the next.
+  RenderedSide question;
+  RenderedSide answer;
   SideText question_text;
   SideText answer_text;
   // Where each line of each deck's text ends, until the text is whole and its lines can view it.
@@ -357,17 +369,17 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
     values.card = chosen->name;
     values.note_type = type.name;
     values.cloze_number = type.cloze ? card.ord + 1 : 0;
-    RenderedSide question;
-    RenderedSide answer;
     try {
       auto [at, added] = formats.try_emplace(chosen);
       if (added) {
         at->second = {parse_format(chosen->question_format), parse_format(chosen->answer_format)};
+        resolve_names(at->second.first, type.field_names);
+        resolve_names(at->second.second, type.field_names);
       }
-      question = render_side(at->second.first, values, true);
+      render_side(at->second.first, values, true, question);
       // The question is lent to the answer side as its FrontSide, not copied.
       values.front_side = std::move(question.html);
-      answer = render_side(at->second.second, values, false);
+      render_side(at->second.second, values, false, answer);
       question.html = std::move(*values.front_side);
     } catch (const TemplateRefused& refused) {
       throw FileRefused({0, 0}, "note " + std::to_string(note.id) + ", note type \"" + type.name +

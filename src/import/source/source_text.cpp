@@ -173,11 +173,22 @@ SourceText unpositioned(std::string_view utf8) {
 }
 
 bool reads_as_it_stands(std::string_view utf8) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t size = utf8.size();
   char32_t code = 0;
-  for (std::size_t offset = 0; offset < utf8.size();) {
-    std::size_t length = standing_character(utf8, offset, code);
-    if (length == 0) return false;
-    offset += length;
+  for (std::size_t offset = 0; offset < size;) {
+    // Printable ASCII, and the kana and kanji of three bytes after the first character, are
+    // checked without decoding them.
+    if (bytes[offset] >= 0x20 && bytes[offset] < 0x7F) {
+      ++offset;
+    } else if (offset > 0 &&
+               starts_with_plain_three_byte_character(bytes + offset, size - offset)) {
+      offset += 3;
+    } else if (std::size_t length = standing_character(utf8, offset, code)) {
+      offset += length;
+    } else {
+      return false;
+    }
   }
   return true;
 }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "import/markup/html_entities.hpp"
 
@@ -24,10 +25,65 @@ constexpr std::array<std::string_view, 3> kHiddenElements = {"script", "style", 
 constexpr std::array<std::string_view, 16> kInlineElements = {
     "a",    "b",  "br",   "code",   "em",  "font", "i",  "img",
     "ruby", "rt", "span", "strong", "sub", "sup",  "td", "u"};
+// Elements that have no end tag: hiding one hides the tag alone.
+constexpr std::array<std::string_view, 6> kVoidElements = {"br",    "hr",   "img",
+                                                           "input", "meta", "wbr"};
 
-template <std::size_t N>
-bool one_of(const std::array<std::string_view, N>& names, const std::string& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
+// What html_to_text makes of an element, by its name: the lists above, and the elements it
+// reads one by one.
+enum ElementKind : unsigned {
+  kBlock = 1u << 0,
+  kHidden = 1u << 1,
+  kInline = 1u << 2,
+  kVoid = 1u << 3,
+  kLineBreak = 1u << 4,  // br
+  kPicture = 1u << 5,    // img
+  kReading = 1u << 6,    // rt
+  kPreformatted = 1u << 7,
+  kListItem = 1u << 8,
+  kCell = 1u << 9,  // td, th
+};
+
+// The kinds of the element of a name (lower case); 0 for one html_to_text does not know. Every
+// tag of a text is looked up: the names are kept by their length, each compared from its first
+// letter.
+unsigned element_kinds(std::string_view name) {
+  struct Known {
+    std::string_view name;
+    unsigned kinds;
+  };
+  constexpr std::size_t kLongest = 10;
+  static const std::array<std::vector<Known>, kLongest + 1> known = [] {
+    std::array<std::vector<Known>, kLongest + 1> by_length;
+    auto add = [&](std::string_view element, unsigned kind) {
+      std::vector<Known>& same = by_length[element.size()];
+      auto found = std::find_if(same.begin(), same.end(),
+                                [&](const Known& entry) { return entry.name == element; });
+      if (found == same.end()) {
+        same.push_back({element, kind});
+      } else {
+        found->kinds |= kind;
+      }
+    };
+    for (std::string_view element : kBlockElements) add(element, kBlock);
+    for (std::string_view element : kHiddenElements) add(element, kHidden);
+    for (std::string_view element : kInlineElements) add(element, kInline);
+    for (std::string_view element : kVoidElements) add(element, kVoid);
+    add("br", kLineBreak);
+    add("img", kPicture);
+    add("rt", kReading);
+    add("pre", kPreformatted);
+    add("li", kListItem);
+    add("td", kCell);
+    add("th", kCell);
+    return by_length;
+  }();
+  if (name.empty() || name.size() > kLongest) return 0;
+  for (const Known& entry : known[name.size()]) {
+    if (entry.name[0] != name[0]) continue;
+    if (std::equal(name.begin() + 1, name.end(), entry.name.begin() + 1)) return entry.kinds;
+  }
+  return 0;
 }
 
 bool is_ascii_letter(char32_t c) {
@@ -408,10 +464,6 @@ std::size_t after_element(const Html& text, std::size_t i, const std::string& na
   return text.size();
 }
 
-// Elements that have no end tag: hiding one hides the tag alone.
-constexpr std::array<std::string_view, 6> kVoidElements = {"br",    "hr",   "img",
-                                                           "input", "meta", "wbr"};
-
 // The last part of a picture's address: "media/x.jpg" is "x.jpg".
 template <class Html>
 Span picture_name(const Html& text, Span src) {
@@ -438,13 +490,14 @@ void read_html(const Html& html, FuriganaStyle style, std::vector<SourcePosition
     if (c == U'<') {
       if (std::optional<Tag> tag = tag_at(html, i)) {
         i = tag->end;
+        const unsigned kinds = element_kinds(tag->name);
         if (!tag->closing && hides_element(html, *tag)) {
-          if (!one_of(kVoidElements, tag->name)) i = after_element(html, i, tag->name);
+          if ((kinds & kVoid) == 0) i = after_element(html, i, tag->name);
           continue;
         }
-        if (tag->name == "br") {
+        if (kinds & kLineBreak) {
           builder.line_break(at);
-        } else if (tag->name == "img" && !tag->closing) {
+        } else if ((kinds & kPicture) && !tag->closing) {
           builder.character(U'[', at);
           for (char32_t code : std::u32string_view(U"画像")) builder.character(code, at);
           builder.space(at);
@@ -452,21 +505,21 @@ void read_html(const Html& html, FuriganaStyle style, std::vector<SourcePosition
           builder.characters(html, name.begin, name.end);
           builder.character(U']', at);
           if (pictures) pictures->push_back(at);
-        } else if (tag->name == "rt" && style != FuriganaStyle::drop) {
+        } else if ((kinds & kReading) && style != FuriganaStyle::drop) {
           builder.character(tag->closing ? U')' : U'(', at);
-        } else if (tag->name == "rt" && !tag->closing) {
+        } else if ((kinds & kReading) && !tag->closing) {
           i = after_end_tag(html, i, tag->name);
-        } else if (!tag->closing && one_of(kHiddenElements, tag->name)) {
+        } else if (!tag->closing && (kinds & kHidden)) {
           i = after_end_tag(html, i, tag->name);
-        } else if (one_of(kBlockElements, tag->name)) {
+        } else if (kinds & kBlock) {
           builder.block_boundary(at);
-          if (tag->name == "pre")
+          if (kinds & kPreformatted)
             preformatted = std::max(0, preformatted + (tag->closing ? -1 : 1));
-          if (tag->name == "li" && !tag->closing) {
+          if ((kinds & kListItem) && !tag->closing) {
             builder.character(U'-', at);
             builder.space(at);
           }
-        } else if ((tag->name == "td" || tag->name == "th") && tag->closing) {
+        } else if ((kinds & kCell) && tag->closing) {
           builder.space(at);
         }
         continue;
@@ -519,9 +572,7 @@ bool looks_like_html(const SourceText& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i].code == U'<') {
       std::optional<Tag> tag = tag_at(html, i);
-      if (tag && (one_of(kBlockElements, tag->name) || one_of(kInlineElements, tag->name) ||
-                  one_of(kHiddenElements, tag->name)))
-        return true;
+      if (tag && (element_kinds(tag->name) & (kBlock | kInline | kHidden)) != 0) return true;
     } else if (text[i].code == U'&' && reference_at(html, i)) {
       return true;
     }

@@ -72,6 +72,9 @@ class Database {
     sqlite3_db_config(opened, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(opened, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_create_collation_v2(opened, "unicase", SQLITE_UTF8, nullptr, unicase_compare, nullptr);
+    // The file, private and never written while it is read, is mapped and its pages read where
+    // they lie, not copied one read at a time into a cache of their own.
+    sqlite3_exec(opened, "pragma mmap_size = 2147418112", nullptr, nullptr, nullptr);
   }
 
   [[noreturn]] void fail(const std::string& why) const {

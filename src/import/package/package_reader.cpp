@@ -243,8 +243,21 @@ Package read_package(const std::string& path, FuriganaStyle style) {
 }
 
 Package package_of(const PackageCollection& collection, FuriganaStyle style) {
-  std::unordered_map<std::int64_t, const PackageNote*> notes;
-  for (const PackageNote& note : collection.notes) notes.emplace(note.id, &note);
+  // The notes by id, as the database gives them (a database whose ids are not all numbers may
+  // give them otherwise: then they are sorted here); the first note of an id is the one.
+  std::vector<const PackageNote*> notes_by_id;
+  notes_by_id.reserve(collection.notes.size());
+  for (const PackageNote& note : collection.notes) notes_by_id.push_back(&note);
+  auto by_id = [](const PackageNote* a, const PackageNote* b) { return a->id < b->id; };
+  if (!std::is_sorted(notes_by_id.begin(), notes_by_id.end(), by_id)) {
+    std::stable_sort(notes_by_id.begin(), notes_by_id.end(), by_id);
+  }
+  auto note_of = [&](std::int64_t id) -> const PackageNote* {
+    auto found = std::lower_bound(
+        notes_by_id.begin(), notes_by_id.end(), id,
+        [](const PackageNote* note, std::int64_t wanted) { return note->id < wanted; });
+    return found != notes_by_id.end() && (*found)->id == id ? *found : nullptr;
+  };
   auto deck_name = [&](const PackageCard& card) {
     std::int64_t id = card.original_deck != 0 ? card.original_deck : card.deck;
     auto found = collection.decks.find(id);
@@ -256,10 +269,17 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
   std::vector<std::string> deck_names;
   std::vector<std::size_t> card_decks;
   card_decks.reserve(collection.cards.size());
+  // Each deck id's place, its name looked up once.
+  std::unordered_map<std::int64_t, std::size_t> id_places;
   for (const PackageCard& card : collection.cards) {
-    auto [at, added] = deck_places.emplace(deck_name(card), deck_names.size());
-    if (added) deck_names.push_back(at->first);
-    card_decks.push_back(at->second);
+    std::int64_t id = card.original_deck != 0 ? card.original_deck : card.deck;
+    auto [known, first] = id_places.try_emplace(id, 0);
+    if (first) {
+      auto [at, added] = deck_places.emplace(deck_name(card), deck_names.size());
+      if (added) deck_names.push_back(at->first);
+      known->second = at->second;
+    }
+    card_decks.push_back(known->second);
   }
   std::vector<std::size_t> rank(deck_names.size());
   std::size_t next = 0;
@@ -281,11 +301,18 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
   for (std::size_t place = 0; place < deck_names.size(); ++place) {
     names_by_rank[rank[place]] = deck_names[place];
   }
-  std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+  // Rows of the same note and template, which no real package has, keep the order of the
+  // table, so that the order is the same however it is reached. The rows of most packages are in
+  // that order already, their cards made note by note: they are only looked over.
+  auto before = [](const Placed& a, const Placed& b) {
     if (a.deck != b.deck) return a.deck < b.deck;
     if (a.note != b.note) return a.note < b.note;
-    return a.ord < b.ord;
-  });
+    if (a.ord != b.ord) return a.ord < b.ord;
+    return a.card < b.card;
+  };
+  if (!std::is_sorted(placed.begin(), placed.end(), before)) {
+    std::sort(placed.begin(), placed.end(), before);
+  }
 
   Package package;
   LeftOut left_out;
@@ -301,9 +328,9 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
   std::vector<std::size_t> deck_bytes(deck_names.size());
   for (const Placed& item : placed) {
     ++deck_sizes[item.deck];
-    auto note = notes.find(item.note);
-    if (note == notes.end()) continue;
-    for (const std::string& field : note->second->fields) deck_bytes[item.deck] += 2 * field.size();
+    const PackageNote* note = note_of(item.note);
+    if (!note) continue;
+    for (const std::string& field : note->fields) deck_bytes[item.deck] += 2 * field.size();
   }
   // Set again for every card; its strings keep their room from card to card.
   TemplateValues values;
@@ -340,14 +367,14 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
       make_side_text(html, style, card.note, question, text);
       if (more_of_note) note_sides.push_back({std::string(html), question, text});
     };
-    auto note_at = notes.find(card.note);
-    auto type_at = note_at == notes.end() ? collection.note_types.end()
-                                          : collection.note_types.find(note_at->second->note_type);
+    const PackageNote* note_at = note_of(card.note);
+    auto type_at =
+        !note_at ? collection.note_types.end() : collection.note_types.find(note_at->note_type);
     if (type_at == collection.note_types.end()) {
       ++left_out.without_note;
       continue;
     }
-    const PackageNote& note = *note_at->second;
+    const PackageNote& note = *note_at;
     const NoteType& type = type_at->second;
     const CardTemplate* chosen = nullptr;
     for (const CardTemplate& made : type.templates) {

@@ -368,12 +368,16 @@ std::string_view answer_proper(std::string_view answer_html) {
     if (at + 3 > answer_html.size() || lower_at(at + 1) != 'h' || lower_at(at + 2) != 'r') continue;
     std::size_t end = answer_html.find('>', at);
     if (end == std::string_view::npos) break;
-    std::string compact;
-    for (std::size_t i = at + 3; i < end; ++i) {
+    // "id=answer" among the tag's characters once quotes, blanks and slashes are left out. No
+    // character of it comes twice, so a mismatch begins the match again at that character.
+    constexpr std::string_view kRule = "id=answer";
+    std::size_t matched = 0;
+    for (std::size_t i = at + 3; i < end && matched < kRule.size(); ++i) {
       char c = lower_at(i);
-      if (c != '"' && c != '\'' && c != ' ' && c != '/') compact += c;
+      if (c == '"' || c == '\'' || c == ' ' || c == '/') continue;
+      matched = c == kRule[matched] ? matched + 1 : (c == kRule[0] ? 1 : 0);
     }
-    if (compact.find("id=answer") != std::string::npos) return answer_html.substr(end + 1);
+    if (matched == kRule.size()) return answer_html.substr(end + 1);
   }
   return answer_html;
 }

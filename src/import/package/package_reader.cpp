@@ -344,7 +344,9 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
     bool question;
     SideText text;
   };
+  // The first sides_made of them are the note's; the others keep their memory for the next.
   std::vector<MadeSide> note_sides;
+  std::size_t sides_made = 0;
   // Each card's sides rendered and made text, their memory used again for the next.
   RenderedSide question;
   RenderedSide answer;
@@ -355,17 +357,23 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
   for (std::size_t index = 0; index < placed.size(); ++index) {
     const Placed& item = placed[index];
     const PackageCard& card = *item.card;
-    if (index == 0 || placed[index - 1].note != item.note) note_sides.clear();
+    if (index == 0 || placed[index - 1].note != item.note) sides_made = 0;
     const bool more_of_note = index + 1 < placed.size() && placed[index + 1].note == item.note;
-    auto make_text = [&](std::string_view html, bool question, SideText& text) {
-      for (const MadeSide& side : note_sides) {
-        if (side.html == html && (side.text.either_side || side.question == question)) {
+    auto make_text = [&](std::string_view html, bool as_question, SideText& text) {
+      for (std::size_t k = 0; k < sides_made; ++k) {
+        const MadeSide& side = note_sides[k];
+        if (side.html == html && (side.text.either_side || side.question == as_question)) {
           text = side.text;
           return;
         }
       }
-      make_side_text(html, style, card.note, question, text);
-      if (more_of_note) note_sides.push_back({std::string(html), question, text});
+      make_side_text(html, style, card.note, as_question, text);
+      if (!more_of_note) return;
+      if (sides_made == note_sides.size()) note_sides.emplace_back();
+      MadeSide& made = note_sides[sides_made++];
+      made.html.assign(html);
+      made.question = as_question;
+      made.text = text;
     };
     const PackageNote* note_at = note_of(card.note);
     auto type_at =

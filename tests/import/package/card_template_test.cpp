@@ -145,6 +145,9 @@ TEST(AnswerProper, FollowsTheRuleInAnyQuoting) {
   EXPECT_EQ(answer_proper("q<HR ID=\"answer\" />a"), "a");
   EXPECT_EQ(answer_proper("q<hr class='x' id='answer'>a"), "a");
   EXPECT_EQ(answer_proper("q<hr>a"), "q<hr>a");
+  EXPECT_EQ(answer_proper("q<hr iid=answer>a"), "a");
+  EXPECT_EQ(answer_proper("q<hr id=\"x\"answer>a<hr i d = \"answer\">b"), "b");
+  EXPECT_EQ(answer_proper("q<hr id=answe>a"), "q<hr id=answe>a");
 }
 
 }  // namespace

@@ -79,9 +79,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${MEMORA_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# memora-import loads ICU only when a text needs it, so no library it links names ICU: the
-# package depends on it by name.
+# memora-import loads ICU only when a text needs it, and libzip and SQLite only when a package
+# does, so no library it links names them: the package depends on them by name.
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 string(REGEX MATCH "^[0-9]+" memora_icu_major "${ICU_VERSION}")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libicu${memora_icu_major}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libicu${memora_icu_major}, libzip4, libsqlite3-0")
 include(CPack)

@@ -198,11 +198,13 @@ int main(int argc, char** argv) {
     if (int status = enter_collection(directory); status != 0) return status;
   }
   memora::install_termination_handlers();
+  // Asked before the run: a terminal that has gone away by its end is no terminal any more.
+  const bool keys_from_terminal = isatty(STDIN_FILENO);
   memora::ProgramOutcome outcome = run();
   if (!outcome.closing_note.empty()) {
     memora::write_unless_terminated(STDERR_FILENO, shown_note(outcome.closing_note, directory));
   }
-  if (outcome.exit_status == kKeysEnded && !isatty(STDIN_FILENO)) {
+  if (outcome.exit_status == kKeysEnded && !keys_from_terminal) {
     // Keys read from a file or a pipe ran out before the exit was confirmed: without this line a
     // program started without a terminal would end with nothing said.
     memora::write_unless_terminated(

@@ -1,13 +1,16 @@
 #include "check/line_scan.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 
 #include "encoding/cp932.hpp"
 #include "encoding/utf8.hpp"
 #include "terminal/control_picture.hpp"
 #include "textfile/file_name.hpp"
 #include "textfile/input_file.hpp"
+#include "textfile/regular_file.hpp"
 #include "textfile/work_file_width.hpp"
 
 namespace memora::check {
@@ -19,19 +22,23 @@ constexpr char kDosEndOfFileMark = '\x1A';
 // What the program never reads of the file at path after offset: how many bytes, and whether a
 // NUL byte among them ended the reading. Read a block at a time, up to the first NUL byte.
 void check_unread_part(const std::string& path, std::uint64_t offset, ScannedFile& file) {
-  std::ifstream stream(path, std::ios::binary);
-  stream.seekg(static_cast<std::streamoff>(offset));
+  const RegularFileOpening opening = open_if_regular(path, FileUse::read, Links::followed);
+  if (!opening.opened()) return;
   std::string block(kHeldLineBytes, '\0');
   std::uint64_t read = 0;
   bool only_end_mark = true;
-  while (stream.read(block.data(), static_cast<std::streamsize>(block.size())) ||
-         stream.gcount() > 0) {
-    std::string_view got(block.data(), static_cast<std::size_t>(stream.gcount()));
+  for (;;) {
+    const ssize_t count =
+        ::pread(opening.descriptor, block.data(), block.size(), static_cast<off_t>(offset + read));
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    std::string_view got(block.data(), static_cast<std::size_t>(count));
     if (got.find('\0') != std::string_view::npos) file.nul_ends_file = true;
     only_end_mark = only_end_mark && read + got.size() == 1 && got[0] == kDosEndOfFileMark;
     read += got.size();
     if (file.nul_ends_file) break;
   }
+  ::close(opening.descriptor);
   // Old MS-DOS editors end a file with this mark after its last line end; it hides no line.
   file.unread_bytes = only_end_mark && read == 1 ? 0 : file.unread_bytes;
 }

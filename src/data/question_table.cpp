@@ -89,21 +89,24 @@ QuestionTable::Block QuestionTable::huge_page_chunk() {
   return Block(chunk, Unmap{kHugePageBytes});
 }
 
+char* QuestionTable::chunk_memory(std::size_t bytes) const {
+  if (chunks_.empty() || chunk_bytes_used_ + bytes > kHugePageBytes) {
+    chunks_.push_back(huge_page_chunk());
+    chunk_bytes_used_ = 0;
+  }
+  char* memory = static_cast<char*>(chunks_.back().get()) + chunk_bytes_used_;
+  chunk_bytes_used_ += bytes;
+  return memory;
+}
+
 Question* QuestionTable::block_memory() const {
   static_assert(kBlockBytes == kQuestionsPerBlock * sizeof(Question));
-  const std::size_t made = block_memory_.size();
-  if (made < kSmallBlocks) {
+  static_assert(kBlockBytes % alignof(Question) == 0 && kArenaBlockBytes % alignof(Question) == 0);
+  if (block_memory_.size() < kSmallBlocks) {
     block_memory_.push_back(mapped_block(kBlockBytes));
     return static_cast<Question*>(block_memory_.back().get());
   }
-  if (made == kSmallBlocks || chunk_bytes_used_ + kBlockBytes > kHugePageBytes) {
-    block_memory_.push_back(huge_page_chunk());
-    chunk_bytes_used_ = 0;
-  }
-  auto* questions = reinterpret_cast<Question*>(static_cast<char*>(block_memory_.back().get()) +
-                                                chunk_bytes_used_);
-  chunk_bytes_used_ += kBlockBytes;
-  return questions;
+  return reinterpret_cast<Question*>(chunk_memory(kBlockBytes));
 }
 
 void QuestionTable::defer(std::unique_ptr<const QuestionSource> source, std::size_t count) {
@@ -143,10 +146,15 @@ std::string_view QuestionTable::keep(std::string_view text) {
     kept = large_.back().get();
   } else {
     if (text.size() > kArenaBlockBytes - arena_used_) {
-      arena_.push_back(mapped_block(kArenaBlockBytes));
+      if (!first_arena_block_) {
+        first_arena_block_ = mapped_block(kArenaBlockBytes);
+        arena_block_ = static_cast<char*>(first_arena_block_.get());
+      } else {
+        arena_block_ = chunk_memory(kArenaBlockBytes);
+      }
       arena_used_ = 0;
     }
-    kept = static_cast<char*>(arena_.back().get()) + arena_used_;
+    kept = arena_block_ + arena_used_;
     arena_used_ += text.size();
   }
   text.copy(kept, text.size());
@@ -167,9 +175,11 @@ void QuestionTable::set_work_file_line_count(int k, int count) {
 void QuestionTable::empty() {
   blocks_.clear();
   block_memory_.clear();
+  chunks_.clear();
   chunk_bytes_used_ = 0;
   entry_count_ = 0;
-  arena_.clear();
+  first_arena_block_.reset();
+  arena_block_ = nullptr;
   large_.clear();
   source_.reset();
   deferred_count_ = 0;

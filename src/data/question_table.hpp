@@ -90,10 +90,14 @@ class QuestionTable {
   // Block block of the deferred entries, made now.
   Question* made_block(std::size_t block) const;
   // Memory for the next block of questions: a mapping of its own for the first few, so that a
-  // small table stays small, then a part of a 2 MiB mapping in a huge page where the system has
-  // them: a table of tens of thousands of questions then takes a few page allocations instead of
-  // one per 4 KiB, which on a virtual machine cost more than the reading that fills them.
+  // small table stays small, then a part of a chunk (chunk_memory).
   Question* block_memory() const;
+  // bytes (at most 2 MiB) of the last 2 MiB mapping, in a huge page where the system has them,
+  // or of a new one when they do not fit: the blocks of questions after the first few and the
+  // texts' arena blocks after the first share them, so that a table of tens of thousands of
+  // questions takes a few page allocations instead of one per 4 KiB (which on a virtual machine
+  // cost more than the reading that fills them) and leaves at most one chunk partly unused.
+  char* chunk_memory(std::size_t bytes) const;
   static Block huge_page_chunk();
 
   // entry() for a question not yet in the table: it grows to hold it.
@@ -102,13 +106,15 @@ class QuestionTable {
 
   // A deferred block is null until it is made, which a const table does too.
   mutable std::vector<Question*> blocks_;
-  mutable std::vector<Block> block_memory_;
-  mutable std::size_t chunk_bytes_used_ = 0;  // of the last block_memory_, when a 2 MiB chunk
+  mutable std::vector<Block> block_memory_;   // the first few blocks of questions
+  mutable std::vector<Block> chunks_;         // the 2 MiB chunks
+  mutable std::size_t chunk_bytes_used_ = 0;  // of the last chunk
   std::unique_ptr<const QuestionSource> source_;
   std::size_t deferred_count_ = 0;
   mutable bool lost_questions_ = false;
-  std::size_t entry_count_ = 0;  // entries made so far, in order
-  std::vector<Block> arena_;
+  std::size_t entry_count_ = 0;                // entries made so far, in order
+  Block first_arena_block_;                    // mapped apart
+  char* arena_block_ = nullptr;                // the arena's last block
   std::size_t arena_used_ = kArenaBlockBytes;  // bytes taken of the last arena block
   std::vector<std::unique_ptr<char[]>> large_;
   std::vector<int> line_counts_;

@@ -1,6 +1,5 @@
 #include "data/work_file_lock.hpp"
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 
 #include "textfile/failure.hpp"
 #include "textfile/file_name.hpp"
+#include "textfile/regular_file.hpp"
 
 namespace memora {
 
@@ -37,18 +37,13 @@ Failure cannot_lock(const std::string& name, const std::string& reason, int erro
 int open_lock_file(const std::string& path, const std::string& name) {
   // Another MEMORA may replace the same bad entry at the same moment: a few rounds settle it.
   for (int round = 0; round < 3; ++round) {
-    const int descriptor =
-        ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-    const int error = errno;
-    struct stat opened {};
-    if (descriptor >= 0) {
-      if (::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode)) return descriptor;
-      ::close(descriptor);
-    }
+    const RegularFileOpening opening = open_if_regular(path, FileUse::read_made, Links::refused);
+    if (opening.opened()) return opening.descriptor;
+    const bool not_opened = opening.outcome == RegularFileOpening::Outcome::cannot_open;
+    const int error = opening.error;
     struct stat entry {};
     if (::lstat(path.c_str(), &entry) != 0) {
-      if (errno == ENOENT && descriptor < 0 &&
-          (error == EACCES || error == EROFS || error == ENOENT))
+      if (errno == ENOENT && not_opened && (error == EACCES || error == EROFS || error == ENOENT))
         return -1;
       continue;  // gone meanwhile
     }
@@ -57,7 +52,7 @@ int open_lock_file(const std::string& path, const std::string& name) {
                         "it is a directory, not a lock file; remove it to use these work files");
     }
     if (S_ISREG(entry.st_mode)) {
-      if (descriptor < 0) throw cannot_lock(name, std::strerror(error), error);
+      if (not_opened) throw cannot_lock(name, std::strerror(error), error);
       continue;  // a regular file took the bad entry's place meanwhile
     }
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) {

@@ -6,6 +6,7 @@
 #include "import/collection/index_file.hpp"
 #include "import/command_line.hpp"
 #include "import/datafile/cp932_text.hpp"
+#include "import/files/heap_in_huge_pages.hpp"
 #include "import/files/signal_cleanup.hpp"
 #include "import/source/source_text.hpp"
 #include "terminal/visible_text.hpp"
@@ -89,6 +90,7 @@ std::string summary(const FileOutcome& outcome, const std::string& directory) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  memora::import::keep_heap_in_huge_pages();
   memora::import::CommandLine command;
   try {
     command = memora::import::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));

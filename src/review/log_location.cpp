@@ -15,6 +15,8 @@
 #include <random>
 #include <string_view>
 
+#include "textfile/regular_file.hpp"
+
 namespace memora::study {
 
 namespace {
@@ -66,13 +68,21 @@ std::optional<std::string> machine_id(StateUse state) {
   if (state == StateUse::made_when_needed) make_directories(state_directory());
   std::string path = state_directory() + "/device-id";
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (std::FILE* file = std::fopen(path.c_str(), "r")) {
-      char id[17] = {};
-      bool read = std::fscanf(file, "%16[0-9a-f]", id) == 1;
-      std::fclose(file);
-      if (read) return std::string(id);
-      return std::nullopt;
+    const RegularFileOpening opening = open_if_regular(path, FileUse::read, Links::followed);
+    if (opening.opened()) {
+      char bytes[16];
+      ssize_t got;
+      do {
+        got = ::read(opening.descriptor, bytes, sizeof bytes);
+      } while (got < 0 && errno == EINTR);
+      ::close(opening.descriptor);
+      std::string id(bytes, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+      id.resize(std::min(id.size(), id.find_first_not_of("0123456789abcdef")));
+      if (id.empty()) return std::nullopt;
+      return id;
     }
+    // Something there that is no regular file (a FIFO is never waited for) keeps no id.
+    if (opening.outcome != RegularFileOpening::Outcome::cannot_open) return std::nullopt;
     if (state == StateUse::read_only) return std::nullopt;
     int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (descriptor < 0) {

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "review/fsrs.hpp"
@@ -82,9 +81,9 @@ ParameterList parse_numbers(const std::string& path, long line_number, std::stri
 }  // namespace
 
 ParameterList read_parameter_file(const std::string& path) {
-  refuse_unless_regular_file(path);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure('F', "cannot open", path, std::strerror(errno), errno);
+  const std::optional<std::string> bytes = read_small_file(path, 'E');
+  if (!bytes) throw Failure('F', "cannot open", path, std::strerror(ENOENT), ENOENT);
+  std::istringstream in(*bytes);
   std::optional<ParameterList> w;
   std::string line;
   long line_number = 0;
@@ -95,7 +94,6 @@ ParameterList read_parameter_file(const std::string& path) {
     if (w) refuse(path, line_number, "a second line of numbers, where the file has one");
     w = parse_numbers(path, line_number, line);
   }
-  if (in.bad()) throw Failure('E', "cannot read", path, std::strerror(errno), errno);
   if (!w) {
     refuse(path, 0, "no line of " + std::to_string(kParameterCount) + " numbers");
   }

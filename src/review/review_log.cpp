@@ -1,6 +1,5 @@
 #include "review/review_log.hpp"
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include "review/fsrs.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/percent_escape.hpp"
+#include "textfile/regular_file.hpp"
 
 namespace memora::study {
 
@@ -354,17 +354,14 @@ Failure not_a_regular_file(const std::string& path) {
 template <typename Line>
 std::pair<LogExtent, std::size_t> scan_lines(const std::string& path, Line&& line) {
   LogExtent extent;
-  // O_NONBLOCK: a FIFO under the log's name opens at once, and is then refused.
-  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (descriptor < 0) {
-    if (errno == ENOENT) return {extent, 0};
-    throw Failure('F', "cannot open the review log " + path + ": " + system_reason());
+  const RegularFileOpening opening = open_if_regular(path, FileUse::read, Links::followed);
+  if (opening.outcome == RegularFileOpening::Outcome::cannot_open) {
+    if (opening.error == ENOENT) return {extent, 0};
+    throw Failure('F', "cannot open the review log " + path + ": " + std::strerror(opening.error));
   }
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(descriptor);
-    throw not_a_regular_file(path);
-  }
+  if (!opening.opened()) throw not_a_regular_file(path);
+  const int descriptor = opening.descriptor;
+  const struct stat& status = opening.status;
   extent.exists = true;
   extent.device = status.st_dev;
   extent.inode = status.st_ino;
@@ -500,19 +497,14 @@ void check_log_kind(const std::string& path, LogLinks links) {
 
 LogWriter::LogWriter(const std::string& path, std::vector<std::string>& warnings, LogLinks links)
     : path_(path) {
-  int flags = O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK;
-  if (links == LogLinks::refused) flags |= O_NOFOLLOW;
-  descriptor_ = ::open(path.c_str(), flags, 0644);
-  if (descriptor_ < 0) {
-    if (errno == ELOOP) check_log_kind(path, links);
-    throw Failure('F', "cannot open the review log " + path + ": " + system_reason());
+  const RegularFileOpening opening = open_if_regular(
+      path, FileUse::append, links == LogLinks::refused ? Links::refused : Links::followed);
+  if (opening.outcome == RegularFileOpening::Outcome::cannot_open) {
+    if (opening.error == ELOOP) check_log_kind(path, links);
+    throw Failure('F', "cannot open the review log " + path + ": " + std::strerror(opening.error));
   }
-  struct stat status {};
-  if (::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(descriptor_);
-    descriptor_ = -1;
-    throw not_a_regular_file(path);
-  }
+  if (!opening.opened()) throw not_a_regular_file(path);
+  descriptor_ = opening.descriptor;
   if (::flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
     bool busy = errno == EWOULDBLOCK;
     std::string reason = system_reason();

@@ -1,11 +1,10 @@
 #include "review/settings.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <type_traits>
 
 #include "review/regular_file.hpp"
@@ -135,14 +134,11 @@ void apply_setting(StudySettings& settings, std::string_view name, std::string_v
 
 void read_settings_file(const std::string& path, StudySettings& settings,
                         std::vector<std::string>& warnings) {
-  refuse_unless_regular_file(path);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    // Only a missing file is the defaults: a session must not schedule unnoticed otherwise than
-    // a file it cannot read asks.
-    if (errno == ENOENT) return;
-    throw Failure('F', "cannot open", path, std::strerror(errno), errno);
-  }
+  // Only a missing file is the defaults: a session must not schedule unnoticed otherwise than a
+  // file it cannot read asks.
+  const std::optional<std::string> bytes = read_small_file(path, 'F');
+  if (!bytes) return;
+  std::istringstream in(*bytes);
   std::string line;
   long number = 0;
   while (std::getline(in, line)) {
@@ -166,7 +162,6 @@ void read_settings_file(const std::string& path, StudySettings& settings,
       throw Failure('F', where + std::string(name) + " " + error.what());
     }
   }
-  if (in.bad()) throw Failure('F', "cannot read", path, std::strerror(errno), errno);
 }
 
 FsrsParameters fsrs_parameters(const StudySettings& settings) {

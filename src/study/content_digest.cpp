@@ -1,6 +1,5 @@
 #include "study/content_digest.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "textfile/regular_file.hpp"
 
 namespace memora::study {
 
@@ -86,13 +87,16 @@ std::uint64_t ContentDigest::value() const {
 
 std::optional<FileContent> file_content(const std::string& path) {
   FileContent content;
-  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
-    if (errno == ENOENT) return content;
+  // A FIFO or a device (a time zone named by TZ may be anything) is never waited for or read.
+  const RegularFileOpening opening = open_if_regular(path, FileUse::read, Links::followed);
+  if (!opening.opened()) {
+    if (opening.outcome == RegularFileOpening::Outcome::cannot_open && opening.error == ENOENT) {
+      return content;
+    }
     return std::nullopt;
   }
-  struct stat status {};
-  ::fstat(descriptor, &status);
+  const int descriptor = opening.descriptor;
+  const struct stat& status = opening.status;
   content.exists = true;
   content.device = static_cast<std::uint64_t>(status.st_dev);
   content.inode = static_cast<std::uint64_t>(status.st_ino);

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "textfile/failure.hpp"
+#include "textfile/replacement_mode.hpp"
 
 namespace memora::study {
 
@@ -51,18 +52,7 @@ void write_export_file(const std::string& path, const std::vector<std::string>& 
   if (descriptor < 0) {
     throw Failure('F', "cannot create a file beside " + path + ": " + std::strerror(errno));
   }
-  // mkstemp makes the file private: it gets the mode of the file it replaces, or the one a new
-  // file would have.
-  struct stat old {};
-  mode_t mode;
-  if (::stat(target.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  bool written = ::fchmod(descriptor, mode) == 0;
+  bool written = ::fchmod(descriptor, replacement_mode(target.string())) == 0;
   try {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     write(out);

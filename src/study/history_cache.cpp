@@ -21,6 +21,7 @@
 
 #include "review/log_location.hpp"
 #include "study/content_digest.hpp"
+#include "textfile/regular_file.hpp"
 
 namespace memora::study {
 
@@ -168,12 +169,12 @@ std::optional<History> parse_body(Reader& body, std::size_t cards) {
 // The saved history when the file is one this program wrote, whole, for this key. The file is
 // mapped, not copied: it is replaced by a rename, never changed in place.
 std::optional<History> load(const std::string& path, const std::string& key, std::size_t cards) {
-  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (descriptor < 0) return std::nullopt;
-  struct stat status {};
+  const RegularFileOpening opening = open_if_regular(path, FileUse::read, Links::refused);
+  if (!opening.opened()) return std::nullopt;
+  const int descriptor = opening.descriptor;
+  const struct stat& status = opening.status;
   // Only a file of this user's: another could have placed one that passes every check.
-  bool usable = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-                status.st_uid == ::geteuid() &&
+  bool usable = status.st_uid == ::geteuid() &&
                 static_cast<std::uint64_t>(status.st_size) >= kMagic.size() + 8 &&
                 static_cast<std::uint64_t>(status.st_size) < kLargestFile;
   auto size = static_cast<std::size_t>(status.st_size);
@@ -326,19 +327,17 @@ struct OpenLog {
 std::optional<OpenLog> open_log(const std::string& path, bool held) {
   OpenLog log;
   log.snapshot.path = path;
-  log.descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat status {};
-  if (log.descriptor >= 0) {
-    if (::fstat(log.descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-      ::close(log.descriptor);
-      return std::nullopt;
-    }
+  const RegularFileOpening opening = open_if_regular(path, FileUse::read, Links::followed);
+  log.descriptor = opening.descriptor;
+  const struct stat& status = opening.status;
+  if (opening.opened()) {
     log.snapshot.exists = true;
     log.snapshot.device = static_cast<std::uint64_t>(status.st_dev);
     log.snapshot.inode = static_cast<std::uint64_t>(status.st_ino);
     log.size = static_cast<std::uint64_t>(status.st_size);
     log.snapshot.size_hint = log.size;
-  } else if (errno != ENOENT) {
+  } else if (opening.outcome != RegularFileOpening::Outcome::cannot_open ||
+             opening.error != ENOENT) {
     return std::nullopt;
   }
   if (held) {

@@ -1,6 +1,5 @@
 #include "textfile/input_file.hpp"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include "textfile/control_bytes.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/file_name.hpp"
+#include "textfile/regular_file.hpp"
 #include "textfile/work_file_width.hpp"
 
 namespace memora {
@@ -57,21 +57,14 @@ void InputFile::open_at(std::string_view name, std::uint64_t offset) {
   close();
   name_ = normalise_file_name(name);
   const std::string given(name);
-  // Opened without blocking, so that a FIFO without a writer cannot hold the program in open(),
-  // and taken only when it is a regular file: a FIFO or a device could block any read, or never
-  // end. Reads then block as usual.
-  descriptor_ = ::open(host_path(name_).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (descriptor_ < 0) {
-    const int error = errno;
-    throw Failure('F', "cannot open", given, std::strerror(error), error);
+  const RegularFileOpening opening =
+      open_if_regular(host_path(name_), FileUse::read, Links::followed);
+  if (opening.outcome == RegularFileOpening::Outcome::cannot_open) {
+    throw Failure('F', "cannot open", given, std::strerror(opening.error), opening.error);
   }
-  struct stat status {};
-  if (::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode) ||
-      ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK) != 0) {
-    close();
-    throw Failure('F', "cannot open", given, "not a regular file");
-  }
-  identity_ = FileIdentity::of(status);
+  if (!opening.opened()) throw Failure('F', "cannot open", given, "not a regular file");
+  descriptor_ = opening.descriptor;
+  identity_ = FileIdentity::of(opening.status);
   if (offset > 0 && ::lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) < 0) {
     const int error = errno;
     close();

@@ -11,6 +11,7 @@
 #include "textfile/control_bytes.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/file_name.hpp"
+#include "textfile/regular_file.hpp"
 
 namespace memora {
 
@@ -26,29 +27,24 @@ int create_new(const std::string& path) {
 // Opens an existing file that TEMP does not let be removed, to empty it and write it anew. Only a
 // regular file that has no other name is taken: the open follows no symbolic link, and does not
 // truncate before fstat has shown that the file is not also someone's file elsewhere (a hard
-// link); O_NONBLOCK keeps a FIFO from blocking the open. Failure 'F' to do action on name,
-// otherwise.
+// link). Failure 'F' to do action on name, otherwise.
 int empty_in_place(const std::string& path, const std::string& action, const std::string& name) {
-  int descriptor = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) {
-    const int error = errno;
-    throw Failure('F', action, name, std::strerror(error), error);
+  const RegularFileOpening opening = open_if_regular(path, FileUse::write, Links::refused);
+  if (opening.outcome == RegularFileOpening::Outcome::cannot_open) {
+    throw Failure('F', action, name, std::strerror(opening.error), opening.error);
   }
-  struct stat info {};
-  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
-    ::close(descriptor);
+  if (!opening.opened() || opening.status.st_nlink != 1) {
+    if (opening.opened()) ::close(opening.descriptor);
     throw Failure('F', action, name,
                   "it is not a regular file of a single link, and temp/ does not let it be "
                   "replaced");
   }
-  int flags = ::fcntl(descriptor, F_GETFL);
-  if (::ftruncate(descriptor, 0) != 0 || flags < 0 ||
-      ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  if (::ftruncate(opening.descriptor, 0) != 0) {
     const int error = errno;
-    ::close(descriptor);
+    ::close(opening.descriptor);
     throw Failure('F', action, name, std::strerror(error), error);
   }
-  return descriptor;
+  return opening.descriptor;
 }
 
 }  // namespace

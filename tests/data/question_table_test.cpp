@@ -8,9 +8,17 @@
 namespace memora {
 namespace {
 
-// Entries are kept in blocks of 1,024, the first few mapped apart and the rest in 2 MiB chunks:
-// entries on both sides of every boundary keep what was written to them, in a copy as well, and
-// an emptied table starts afresh.
+// A summary of 60 to 90 bytes that tells its question.
+std::string summary_of(int q) {
+  const std::string number = std::to_string(q);
+  std::string summary;
+  while (summary.size() < static_cast<std::size_t>(60 + q % 31)) summary += number + ' ';
+  return summary.substr(0, static_cast<std::size_t>(60 + q % 31));
+}
+
+// Entries are kept in blocks of 1,024, the first few mapped apart and the rest in 2 MiB chunks
+// that the texts' arena blocks share: entries on both sides of every boundary keep what was
+// written to them, texts too, in a copy as well, and an emptied table starts afresh.
 TEST(QuestionTable, EntriesKeepTheirFieldsAcrossBlocksAndChunks) {
   constexpr int kEntries = 100 * 1024 + 7;  // the small blocks and three chunks
   QuestionTable table;
@@ -20,6 +28,7 @@ TEST(QuestionTable, EntriesKeepTheirFieldsAcrossBlocksAndChunks) {
     question.question_start = q;
     question.answer_start = q + 1;
     question.number = table.keep(std::to_string(q));
+    if (q % 3 != 0) question.summary = table.keep(summary_of(q));
   }
   table.question_count = kEntries;
   const QuestionTable copy(table);
@@ -30,7 +39,7 @@ TEST(QuestionTable, EntriesKeepTheirFieldsAcrossBlocksAndChunks) {
       ASSERT_EQ(question.question_start, q) << q;
       ASSERT_EQ(question.answer_start, q + 1) << q;
       ASSERT_EQ(question.number, std::to_string(q)) << q;
-      ASSERT_TRUE(question.summary.empty()) << q;
+      ASSERT_EQ(question.summary, q % 3 != 0 ? summary_of(q) : "") << q;
     }
   }
   table.empty();

@@ -9,10 +9,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "faults/fault_collection.hpp"
 #include "faults/program_process.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace memora::testing {
 namespace {
@@ -59,6 +62,56 @@ TEST(BlockedOutput, ATerminationSignalEndsAProgramBlockedWritingToAConsoleNobody
         EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal_number)
             << "status " << *status;
       }
+    }
+  }
+}
+
+// A terminal window closed under a program: the terminal goes away at once. As its controlling
+// terminal the program is sent SIGHUP; otherwise only its reads and writes fail (EIO). Either way
+// it ends within seconds, and never spins: a child killed after the limit fails the test. memora
+// ends with status 2, as when its keys end; memora-study as a session that ends.
+TEST(ClosedTerminal, TheProgramsEndPromptlyWhenTheirTerminalGoesAway) {
+  struct Screen {
+    const char* program;
+    const char* shown;  // once it has come, the terminal is closed
+    const char* keys;   // typed first, for a later screen
+    const char* after_keys;
+  };
+  const Screen screens[] = {
+      {MEMORA_BINARY, "deck1.dat", "", ""},
+      {MEMORA_BINARY, "deck1.dat", "1", "既存の一覧ファイル"},
+      {MEMORA_STUDY_BINARY, "learning", "", ""},
+      {MEMORA_STUDY_BINARY, "learning", " ", "Again"},
+  };
+  for (bool controlling : {true, false}) {
+    for (const Screen& screen : screens) {
+      const bool study = std::string(screen.program) == MEMORA_STUDY_BINARY;
+      SCOPED_TRACE(std::string(controlling ? "controlling terminal, " : "no SIGHUP, ") +
+                   (study ? "memora-study" : "memora") + ", keys \"" + screen.keys + "\"");
+      FaultCollection collection({"#0001 deck1.dat  a title long enough to show"});
+      collection.write("deck1.dat", small_deck(3));
+      TemporaryDirectory state("memora-closed-state");
+      ProgramProcess program(collection.path(), {},
+                             {.console = ProcessConsole::terminal,
+                              .locale = "C.UTF-8",
+                              .controlling_terminal = controlling,
+                              .arguments = study ? std::vector<std::string>{"--device", "test"}
+                                                 : std::vector<std::string>{},
+                              .binary = screen.program,
+                              .environment = {{"XDG_STATE_HOME", state.path().string()}}});
+      ASSERT_TRUE(program.wait_for_screen_text(screen.shown));
+      if (*screen.keys != '\0') {
+        program.type(screen.keys);
+        ASSERT_TRUE(program.wait_for_screen_text(screen.after_keys));
+      }
+      program.close_terminal();
+      std::optional<int> status = program.wait_at_most(std::chrono::seconds(10));
+      ASSERT_TRUE(status) << "still running 10 s after its terminal went away; killed";
+      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == (study ? 0 : 2))
+          << "status " << *status;
+      // Its keys came from a terminal: no line says they came from anywhere else.
+      EXPECT_EQ(program.standard_error().find("not a terminal"), std::string::npos)
+          << program.standard_error();
     }
   }
 }

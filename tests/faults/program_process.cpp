@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <stdexcept>
 #include <thread>
@@ -104,18 +106,23 @@ const UnprivilegedRun& unprivileged_run() {
   dup2(keys, STDIN_FILENO);
   dup2(console, STDOUT_FILENO);
   dup2(errors, STDERR_FILENO);
+  if (setup.console == ProcessConsole::terminal) {
+    if (setsid() < 0) _exit(125);
+    if (setup.controlling_terminal && ioctl(STDIN_FILENO, TIOCSCTTY, 0) != 0) _exit(125);
+  }
   if (chdir(directory.c_str()) != 0) _exit(125);
   if (limits.file_size_limit > 0) {
     rlimit limit{static_cast<rlim_t>(limits.file_size_limit),
                  static_cast<rlim_t>(limits.file_size_limit)};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
   }
-  const char* binary = MEMORA_BINARY;
+  const char* binary = setup.binary;
   if (unprivileged) {
     if (unprivileged->becomes_nobody && !drop_privileges(*unprivileged)) _exit(125);
     binary = unprivileged->binary.c_str();
   }
   if (setup.locale) setenv("LC_ALL", setup.locale, 1);
+  for (const auto& [name, value] : setup.environment) setenv(name.c_str(), value.c_str(), 1);
   std::vector<char*> arguments{const_cast<char*>(binary)};
   for (const std::string& argument : setup.arguments) {
     arguments.push_back(const_cast<char*>(argument.c_str()));
@@ -168,6 +175,7 @@ ProgramProcess::ProgramProcess(const std::filesystem::path& working_directory,
       break;
     }
     case ProcessConsole::unread_terminal:
+    case ProcessConsole::terminal:
       std::tie(unread_console_, console) = open_terminal();
       break;
   }
@@ -177,14 +185,20 @@ ProgramProcess::ProgramProcess(const std::filesystem::path& working_directory,
     throw std::runtime_error("cannot set up the child's streams");
   }
   std::signal(SIGPIPE, SIG_IGN);  // a child that has ended must not end the test with it
+  const bool keys_typed_on_terminal = setup.console == ProcessConsole::terminal;
   pid_ = fork();
   if (pid_ == 0) {
-    exec_program(working_directory, limits, unprivileged, setup, pipe_ends[0], console, errors);
+    exec_program(working_directory, limits, unprivileged, setup,
+                 keys_typed_on_terminal ? console : pipe_ends[0], console, errors);
   }
   close(pipe_ends[0]);
   close(console);
   close(errors);
   keys_ = pipe_ends[1];
+  if (keys_typed_on_terminal) {
+    close(keys_);
+    keys_ = dup(unread_console_);
+  }
   if (pid_ < 0) throw std::runtime_error("cannot start the program");
 }
 
@@ -253,6 +267,26 @@ bool ProgramProcess::wait_until_console_is_full() const {
     last = now;
   }
   return unchanged >= 10;
+}
+
+bool ProgramProcess::wait_for_screen_text(const std::string& text) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (screen_.find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    pollfd request{unread_console_, POLLIN, 0};
+    if (poll(&request, 1, 50) <= 0) continue;
+    char block[4096];
+    ssize_t got = read(unread_console_, block, sizeof block);
+    if (got <= 0) return false;
+    screen_.append(block, static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+void ProgramProcess::close_terminal() {
+  end_keys();
+  if (unread_console_ >= 0) close(unread_console_);
+  unread_console_ = -1;
 }
 
 std::string ProgramProcess::console() const {

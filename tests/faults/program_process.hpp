@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/temporary_directory.hpp"
@@ -34,12 +35,21 @@ enum class ProcessConsole {
   file,             // a file the test reads afterwards
   unread_pipe,      // a pipe the test holds open and never reads
   unread_terminal,  // a pseudo-terminal whose other side the test holds open and never reads
+  // A pseudo-terminal that is the program's keyboard and console, in a session of its own: the
+  // test types into its other side, reads what it shows (wait_for_screen_text) and can close it
+  // (close_terminal), as a terminal window closed under the program does.
+  terminal,
 };
 
 struct ProcessSetup {
   ProcessConsole console = ProcessConsole::file;
-  const char* locale = nullptr;             // LC_ALL for the program when set
+  const char* locale = nullptr;  // LC_ALL for the program when set
+  // With ProcessConsole::terminal: whether it is the session's controlling terminal, so that
+  // closing it sends the program SIGHUP; otherwise its reads and writes only fail.
+  bool controlling_terminal = true;
   std::vector<std::string> arguments = {};  // after the program's name
+  const char* binary = MEMORA_BINARY;  // the program run (not with ProcessLimits::unprivileged)
+  std::vector<std::pair<std::string, std::string>> environment = {};  // set for it
 };
 
 class ProgramProcess {
@@ -64,6 +74,11 @@ class ProgramProcess {
   bool wait_until_console_is_full() const;
   // Bytes written to an unread console and not read.
   long console_bytes_unread() const;
+  // With ProcessConsole::terminal: reads what the program shows until text has come, for up to
+  // a generous limit; false when it has not.
+  bool wait_for_screen_text(const std::string& text);
+  // With ProcessConsole::terminal: closes the test's side of it, the last one open.
+  void close_terminal();
 
   std::string console() const;
   std::string standard_error() const;
@@ -77,7 +92,8 @@ class ProgramProcess {
   std::filesystem::path output_directory_;
   pid_t pid_ = -1;
   int keys_ = -1;
-  int unread_console_ = -1;  // the test's end of an unread pipe or terminal
+  int unread_console_ = -1;  // the test's end of an unread pipe or terminal, or of the terminal
+  std::string screen_;       // what the terminal has shown so far
 };
 
 }  // namespace memora::testing

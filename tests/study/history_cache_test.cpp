@@ -5,14 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <random>
 
 #include "review/log_location.hpp"
+#include "study/content_digest.hpp"
 #include "study_fixture.hpp"
 
 namespace memora::study {
@@ -487,15 +490,17 @@ TEST_F(SavedStates, ACollectionWithoutCardsIsSavedAndReadBackWithoutWritingThrou
 }
 
 // The logs' thread takes none of the program's signals, which must interrupt the main thread's
-// waits: while it waits to open a FIFO, every thread but the main one blocks SIGINT.
+// waits: while it reads a log, every thread but the main one blocks SIGINT. The log is a sparse
+// file of 256 MiB, whose reading lasts long enough to be seen and takes no room on the disk.
 TEST_F(SavedStates, TheLogsThreadBlocksTheSignals) {
   CollectionFolder folder;
-  std::string fifo = (folder.path() / "memora-study.a.log").string();
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  auto reading = read_logs_beside({fifo}, (folder.path() / "states").string(), 0, 20000);
+  fs::path log = folder.path() / "memora-study.a.log";
+  CollectionFolder::write_file(log, "");
+  fs::resize_file(log, std::uintmax_t{1} << 28);
+  auto reading = read_logs({log.string()}, false);
   int threads_seen = 0;
-  for (int tries = 0; tries < 200 && threads_seen == 0; ++tries) {
-    ::usleep(10000);
+  while (threads_seen == 0 &&
+         reading.key.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
     for (const auto& task : fs::directory_iterator("/proc/self/task")) {
       if (task.path().filename() == std::to_string(::getpid())) continue;
       std::string status = CollectionFolder::read_file(task.path() / "status");
@@ -507,9 +512,44 @@ TEST_F(SavedStates, TheLogsThreadBlocksTheSignals) {
     }
   }
   EXPECT_GT(threads_seen, 0);
-  int writer = ::open(fifo.c_str(), O_WRONLY);  // lets the reading end
-  ::close(writer);
   reading.key.get();
+}
+
+// A FIFO put under a log's name after its kind was checked is refused at once, never waited for.
+// Should the reading wait, the test opens the FIFO's other end after ten seconds to end it.
+TEST_F(SavedStates, AFifoUnderALogsNameIsNotWaitedFor) {
+  CollectionFolder folder;
+  std::string fifo = (folder.path() / "memora-study.a.log").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto reading = read_logs({fifo});
+  bool ended = reading.key.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  if (!ended) ::close(::open(fifo.c_str(), O_WRONLY));
+  EXPECT_TRUE(ended) << "the reading waited for the FIFO's writer";
+  EXPECT_TRUE(reading.logs.get().empty());
+  EXPECT_FALSE(reading.key.get());
+}
+
+// A file's content for the key: a missing file is one that does not exist, a FIFO (never waited
+// for, else the alarm ends the test) or a directory is one that cannot be read.
+TEST(FileContent, IsTakenOfARegularFileAlone) {
+  CollectionFolder folder;
+  CollectionFolder::write_file(folder.path() / "zone", "TZif");
+  ASSERT_EQ(::mkfifo((folder.path() / "fifo").c_str(), 0600), 0);
+  ::alarm(10);
+  std::optional<FileContent> zone = file_content((folder.path() / "zone").string());
+  std::optional<FileContent> missing = file_content((folder.path() / "missing").string());
+  std::optional<FileContent> fifo = file_content((folder.path() / "fifo").string());
+  std::optional<FileContent> directory = file_content(folder.path().string());
+  ::alarm(0);
+  ContentDigest digest;
+  digest.add("TZif", 4);
+  ASSERT_TRUE(zone && zone->exists);
+  EXPECT_EQ(zone->size, 4u);
+  EXPECT_EQ(zone->digest, digest.value());
+  ASSERT_TRUE(missing);
+  EXPECT_FALSE(missing->exists);
+  EXPECT_FALSE(fifo);
+  EXPECT_FALSE(directory);
 }
 
 }  // namespace

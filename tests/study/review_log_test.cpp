@@ -443,6 +443,15 @@ TEST(ReviewLog, EachMachineHasALogOfItsOwnName) {
   EXPECT_EQ(read_only, other_machine);
   EXPECT_EQ(without_id, device_name(std::string(host)));
   EXPECT_FALSE(std::filesystem::exists(state + "-none"));
+  // A FIFO where the id is kept is no id, and never waited for (else the alarm ends the test).
+  std::filesystem::remove(state + "/memora/device-id");
+  ASSERT_EQ(::mkfifo((state + "/memora/device-id").c_str(), 0600), 0);
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  ::alarm(10);
+  std::string fifo_id = device_name(std::nullopt);
+  ::alarm(0);
+  unsetenv("XDG_STATE_HOME");
+  EXPECT_EQ(fifo_id, device_name(std::string(host)));
   EXPECT_EQ(device_name(std::string("a/b c.d\xe5")), "a-b-c-d-");
   EXPECT_EQ(device_name(std::string(100, 'x')).size(), 64u);
   EXPECT_EQ(device_log_file_name("pc-1a2b3c"), "memora-study.pc-1a2b3c.log");

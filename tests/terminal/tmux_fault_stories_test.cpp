@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +37,29 @@ class TmuxFaultStories : public ::testing::Test {
     if (!testing::tmux_installed()) GTEST_SKIP() << "tmux is not installed";
   }
 };
+
+// Whether a process has ended: it is gone, or a zombie its parent has not yet waited for.
+bool has_ended(pid_t process) {
+  std::ifstream file("/proc/" + std::to_string(process) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::size_t name_end = stat.rfind(')');
+  return name_end == std::string::npos || stat.compare(name_end, 3, ") Z") == 0;
+}
+
+// A window that goes while its program still shows a screen ends the program first, while its
+// terminal is still there, and is gone only once the program is: nothing a test started is left
+// running after it, as programs hung up by the server were.
+TEST_F(TmuxFaultStories, AWindowThatGoesEndsItsProgramFirst) {
+  Collection collection(25);
+  pid_t program = 0;
+  {
+    TmuxWindow window(collection, 80, 25);
+    ASSERT_TRUE(window.wait_for_row(11, "ファイル番号"));
+    program = program_id(collection);
+    ASSERT_GT(program, 0);
+  }
+  EXPECT_TRUE(has_ended(program)) << "the program still runs after its window went";
+}
 
 TEST_F(TmuxFaultStories, SigtermWhileAScreenIsShownGivesTheTerminalBack) {
   Collection collection(25);

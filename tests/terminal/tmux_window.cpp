@@ -1,5 +1,7 @@
 #include "terminal/tmux_window.hpp"
 
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -7,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -34,6 +37,30 @@ std::string output_of(const std::string& command) {
   while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), got);
   pclose(pipe);
   return out;
+}
+
+// The live processes of a session (zombies are gone already), none for session 0.
+std::vector<pid_t> session_processes(pid_t session) {
+  std::vector<pid_t> found;
+  if (session <= 0) return found;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream file(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // After the name in parentheses, which may hold anything: state, parent, group, session.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    char state = 0;
+    long parent = 0;
+    long group = 0;
+    long its_session = 0;
+    if (fields >> state >> parent >> group >> its_session && its_session == session &&
+        state != 'Z') {
+      found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+  }
+  return found;
 }
 
 }  // namespace
@@ -93,7 +120,28 @@ TmuxWindow::TmuxWindow(const Collection& collection, int columns, int rows,
 }
 
 TmuxWindow::~TmuxWindow() {
+  // Whatever still runs in the pane is ended by SIGTERM while its terminal is still there, and
+  // the server is killed only once all of it has gone. Left for the server to end, a program is
+  // hung up: its terminal goes and SIGHUP comes while it may be anywhere, its exit included, and
+  // sanitizer builds' programs were left so, spinning for good in the leak check's stop of
+  // threads at exit (parent init, terminal deleted, a core taken each). Both programs take
+  // SIGTERM by raising it again with its default action, which ends them without that check.
+  // SIGCONT wakes a program left stopped. The pane's processes are found by its session, which
+  // they keep when the shell that started them has gone.
+  pid_t session = static_cast<pid_t>(std::atoi(tmux("display -p -t story '#{pane_pid}'").c_str()));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool killed = false;
+  for (std::vector<pid_t> left = session_processes(session); !left.empty();
+       left = session_processes(session)) {
+    killed = std::chrono::steady_clock::now() >= deadline;
+    for (pid_t process : left) {
+      ::kill(process, killed ? SIGKILL : SIGTERM);
+      if (!killed) ::kill(process, SIGCONT);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   tmux("kill-server");
+  if (killed) ADD_FAILURE() << "the pane's programs were still running 10 s after SIGTERM; killed";
 }
 
 std::string TmuxWindow::tmux(const std::string& arguments) const {

@@ -1,6 +1,5 @@
 #include "import/files/directory_entries.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,8 @@
 
 #include "import/files/signal_cleanup.hpp"
 #include "textfile/directory_listing.hpp"
+#include "textfile/regular_file.hpp"
+#include "textfile/replacement_mode.hpp"
 
 namespace memora::import {
 
@@ -21,24 +22,18 @@ std::optional<std::string> entry_ignoring_case(const std::filesystem::path& dire
 }
 
 int open_regular_file(const std::filesystem::path& path) {
-  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (descriptor < 0) throw std::runtime_error(std::strerror(errno));
-  struct stat status {};
-  const char* refusal = nullptr;
-  if (::fstat(descriptor, &status) != 0) {
-    refusal = std::strerror(errno);
-  } else if (S_ISDIR(status.st_mode)) {
-    refusal = "it is a directory";
-  } else if (!S_ISREG(status.st_mode)) {
-    refusal = "it is not a regular file";
-  } else if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
-    refusal = std::strerror(errno);
+  const RegularFileOpening opening = open_if_regular(path.string(), FileUse::read, Links::followed);
+  switch (opening.outcome) {
+    case RegularFileOpening::Outcome::opened:
+      return opening.descriptor;
+    case RegularFileOpening::Outcome::not_regular:
+      throw std::runtime_error(S_ISDIR(opening.status.st_mode) ? "it is a directory"
+                                                               : "it is not a regular file");
+    case RegularFileOpening::Outcome::cannot_open:
+    case RegularFileOpening::Outcome::cannot_check:
+      break;
   }
-  if (refusal) {
-    ::close(descriptor);
-    throw std::runtime_error(refusal);
-  }
-  return descriptor;
+  throw std::runtime_error(std::strerror(opening.error));
 }
 
 namespace {
@@ -81,18 +76,7 @@ void replace_file(const std::filesystem::path& given,
     forget_on_signal();
     throw std::runtime_error("cannot write " + path.string() + ": " + reason);
   };
-  // mkstemp makes the file private: give it the mode of the file it replaces, or the mode a
-  // newly created file would have.
-  struct stat old {};
-  mode_t mode;
-  if (::stat(path.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  if (::fchmod(descriptor, mode) != 0) {
+  if (::fchmod(descriptor, replacement_mode(path.string())) != 0) {
     ::close(descriptor);
     fail();
   }

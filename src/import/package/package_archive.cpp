@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -16,6 +15,7 @@
 
 #include "import/files/signal_cleanup.hpp"
 #include "import/source/findings.hpp"
+#include "textfile/regular_file.hpp"
 
 namespace memora::import {
 
@@ -176,10 +176,12 @@ void inflate_member(zip_t* archive, zip_uint64_t index, const std::string& membe
 }  // namespace
 
 bool begins_like_zip(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  const RegularFileOpening opening = open_if_regular(path, FileUse::read, Links::followed);
+  if (!opening.opened()) return false;
   char magic[4] = {};
-  file.read(magic, sizeof magic);
-  return file && std::string_view(magic, 4) == std::string_view("PK\x03\x04", 4);
+  const bool read = ::pread(opening.descriptor, magic, sizeof magic, 0) == sizeof magic;
+  ::close(opening.descriptor);
+  return read && std::string_view(magic, 4) == std::string_view("PK\x03\x04", 4);
 }
 
 ExtractedCollection::~ExtractedCollection() {

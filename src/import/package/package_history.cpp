@@ -78,20 +78,22 @@ HistoryWritten write_history(const std::string& collection_directory,
     if (reviewed || card.suspended) wanted.emplace(card.id, &card);
   }
   if (wanted.empty()) return written;
+  const std::vector<ImportedReview> no_reviews;
   study::Scheduler scheduler = collection_scheduler(collection_directory, written.warnings);
-  // This machine's own log, the one a study session here appends to.
-  std::string log_path =
-      study::default_log_path(collection_directory, study::device_name(std::nullopt));
+  // This machine's own log, the one a study session here appends to, as it is named now. A
+  // machine whose id is not made yet gets it (in the state directory), and its log the name the
+  // id gives, only once a line is to be added: an import that adds nothing leaves no trace.
+  std::string log_path = study::default_log_path(
+      collection_directory, study::device_name(std::nullopt, study::StateUse::read_only),
+      study::StateUse::read_only);
   // The reviews every log of the collection holds, the cards whose suspension one of them
   // decided, and what the log written to says of each card so far (its reviews and actions,
   // undone ones taken out), for the states to go on from.
   std::set<std::pair<study::CardId, study::Milliseconds>> present;
   std::set<study::CardId> suspension_decided;
-  std::unordered_map<study::CardId, std::vector<study::LogEntry>> earlier;
-  std::vector<std::string> logs = study::collection_log_paths(collection_directory);
-  if (std::find(logs.begin(), logs.end(), log_path) == logs.end()) logs.push_back(log_path);
-  for (const std::string& path : logs) {
-    std::unordered_map<study::CardId, std::vector<study::LogEntry>> lines_of;
+  using LinesOfCards = std::unordered_map<study::CardId, std::vector<study::LogEntry>>;
+  auto read_lines = [&](const std::string& path, std::vector<std::string>& warnings) {
+    LinesOfCards lines_of;
     study::read_log(
         path,
         [&](long, const study::LogEntry& entry) {
@@ -106,7 +108,7 @@ HistoryWritten write_history(const std::string& collection_directory,
             lines.pop_back();
           }
         },
-        written.warnings);
+        warnings);
     for (const auto& [card, lines] : lines_of) {
       for (const study::LogEntry& line : lines) {
         if (line.kind == study::LogEntry::Kind::suspend ||
@@ -115,7 +117,39 @@ HistoryWritten write_history(const std::string& collection_directory,
         }
       }
     }
+    return lines_of;
+  };
+  LinesOfCards earlier;
+  std::vector<std::string> logs = study::collection_log_paths(collection_directory);
+  if (std::find(logs.begin(), logs.end(), log_path) == logs.end()) logs.push_back(log_path);
+  for (const std::string& path : logs) {
+    LinesOfCards lines_of = read_lines(path, written.warnings);
     if (path == log_path) earlier = std::move(lines_of);
+  }
+  bool adds_a_line = false;
+  for (const CardToRecord& card : cards) {
+    if (wanted.count(card.id) == 0) continue;
+    adds_a_line = adds_a_line || (card.suspended && suspension_decided.count(card.id) == 0);
+    for (const ImportedReview& review : card.history ? card.history->reviews : no_reviews) {
+      adds_a_line = adds_a_line || present.count({card.id, review.time}) == 0;
+    }
+  }
+  if (!adds_a_line) {
+    for (const CardToRecord& card : cards) {
+      if (wanted.count(card.id) > 0 && card.history)
+        written.present += card.history->reviews.size();
+    }
+    return written;
+  }
+  if (std::string own =
+          study::default_log_path(collection_directory, study::device_name(std::nullopt));
+      own != log_path) {
+    // The id was made just now: the log of its name is the one written to. One of the
+    // collection's logs was read already, and says again what it said.
+    std::vector<std::string> said_again;
+    bool read_already = std::find(logs.begin(), logs.end(), own) != logs.end();
+    earlier = read_lines(own, read_already ? said_again : written.warnings);
+    log_path = own;
   }
   // The log is opened (and made) only when there is a line to add, never through a link, as a
   // session's log found in the collection is not.
@@ -125,7 +159,6 @@ HistoryWritten write_history(const std::string& collection_directory,
     writer->append(lines);
   };
   const study::StudyCalendar& calendar = scheduler.calendar();
-  const std::vector<ImportedReview> no_reviews;
   std::string batch;
   for (const CardToRecord& card : cards) {
     if (wanted.count(card.id) == 0) continue;

@@ -294,6 +294,7 @@ struct ColumnPlan {
   std::map<std::size_t, std::string> left_out;  // column, and why when its name does not say
   bool html = false;
   bool escaped_newlines = false;
+  std::vector<int> rows_of_no_card_text;  // lines of rows with text only in columns left out
 
   SourceText name_of(std::size_t k) const {
     return k < names.size() ? trimmed(names[k]) : SourceText{};
@@ -449,11 +450,17 @@ ColumnPlan plan_columns(std::vector<Row<Field>>& records, const RowSetup& setup)
   plan.width = plan.names.size();
   for (const Row<Field>& record : records) plan.width = std::max(plan.width, record.fields.size());
   leave_out_roles(setup, plan);
-  // A row of tags alone is an empty row too.
+  // A row of tags alone makes no card either; unlike an empty row, it is named in the summary.
   std::erase_if(records, [&](const Row<Field>& record) {
-    return std::all_of(plan.card_columns.begin(), plan.card_columns.end(), [&](std::size_t k) {
-      return k >= record.fields.size() || is_blank_text(record.fields[k]);
-    });
+    bool no_card_text =
+        std::all_of(plan.card_columns.begin(), plan.card_columns.end(), [&](std::size_t k) {
+          return k >= record.fields.size() || is_blank_text(record.fields[k]);
+        });
+    if (no_card_text && !std::all_of(record.fields.begin(), record.fields.end(),
+                                     [](const Field& field) { return is_blank_text(field); })) {
+      plan.rows_of_no_card_text.push_back(record.at.line);
+    }
+    return no_card_text;
   });
   if (setup.choices.columns.empty()) {
     leave_out_id_column(records, plan);
@@ -596,6 +603,20 @@ Deck cards_of_rows(std::vector<Row<Field>> records, const RowSetup& setup,
   if (plan.card_columns.size() >= 2) {
     deck.notes.push_back(plan.note(false));
     deck.reversed_notes.emplace(deck.notes.back(), plan.note(true));
+  }
+  if (const std::vector<int>& lines = plan.rows_of_no_card_text; !lines.empty()) {
+    // "left out, as no card: 2 rows with text only in columns left out (lines 4, 9)"; ten
+    // lines named, then a count of the rest.
+    constexpr std::size_t kNamed = 10;
+    std::string note = "left out, as no card: " + std::to_string(lines.size()) +
+                       (lines.size() == 1 ? " row" : " rows") +
+                       " with text only in columns left out (line" +
+                       (lines.size() == 1 ? " " : "s ");
+    for (std::size_t i = 0; i < lines.size() && i < kNamed; ++i) {
+      note += (i > 0 ? ", " : "") + std::to_string(lines[i]);
+    }
+    if (lines.size() > kNamed) note += " and " + std::to_string(lines.size() - kNamed) + " more";
+    deck.notes.push_back(note + ")");
   }
   return deck;
 }

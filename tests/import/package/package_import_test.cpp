@@ -255,6 +255,13 @@ TEST_F(PackageImport, ImportedAgainItWritesOverItsOwnDecksAndAddsNoReviewTwice) 
               std::string::npos)
         << other << ": " << third.out;
   }
+  // On a machine whose id is not made yet, an import that adds no line makes none: the state
+  // directory stays as it was.
+  fs::remove_all(state_.path() / "memora");
+  Outcome fourth = import("deck.apkg");
+  ASSERT_EQ(fourth.status, 0) << fourth.err;
+  EXPECT_NE(fourth.out.find("1 review there already"), std::string::npos) << fourth.out;
+  EXPECT_TRUE(fs::is_empty(state_.path())) << "the import left a trace in the state directory";
 }
 
 // The reviews of a package, as memora-study would have scheduled them: the rows FSRS counts, in

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "import/readers/file_kind.hpp"
@@ -83,6 +84,30 @@ TEST(DelimitedDeck, ColumnNamesHeaderMarksTheTagsColumn) {
   Deck deck = deck_of("#separator:comma\n#columns:Front,Back,Tags\nQ1,A1,t1\n");
   ASSERT_EQ(deck.cards.size(), 1u);
   EXPECT_EQ(utf8_lines(deck.cards[0].answer), Lines{"A1"});
+}
+
+// A row with text only in a column left out (tags) makes no card, and the summary names it with
+// its line; an empty row is passed over unnamed. Read in place and as characters alike.
+TEST(DelimitedDeck, RowsOfTagsAloneAreNamedInTheSummary) {
+  for (const char* answer : {"A1", "A &amp; B"}) {
+    Deck deck =
+        deck_of(std::string("Front,Back,Tags\nQ1,") + answer + ",t1\n,,only\n\n,,\"a b\"\n");
+    EXPECT_EQ(deck.cards.size() + deck.plain_cards.size(), 1u) << answer;
+    EXPECT_NE(std::find(deck.notes.begin(), deck.notes.end(),
+                        "left out, as no card: 2 rows with text only in columns left out (lines "
+                        "3, 5)"),
+              deck.notes.end())
+        << answer << ": " << ::testing::PrintToString(deck.notes);
+  }
+  std::string many = "Front,Back,Tags\nQ,A,t\n";
+  for (int i = 0; i < 12; ++i) many += ",,tag\n";
+  Deck deck = deck_of(many);
+  EXPECT_EQ(deck.notes.back(),
+            "left out, as no card: 12 rows with text only in columns left out (lines 3, 4, 5, 6, "
+            "7, 8, 9, 10, 11, 12 and 2 more)");
+  deck = deck_of("Front,Back,Tags\nQ,A,t\n,,tag\n");
+  EXPECT_EQ(deck.notes.back(),
+            "left out, as no card: 1 row with text only in columns left out (line 3)");
 }
 
 TEST(DelimitedDeck, FurtherColumnsFollowInTheAnswer) {

@@ -74,7 +74,7 @@ class Database {
     sqlite3_create_collation_v2(opened, "unicase", SQLITE_UTF8, nullptr, unicase_compare, nullptr);
     // The file, private and never written while it is read, is mapped and its pages read where
     // they lie, not copied one read at a time into a cache of their own.
-    sqlite3_exec(opened, "pragma mmap_size = 2147418112", nullptr, nullptr, nullptr);
+    each_row("pragma mmap_size = 2147418112", [](sqlite3_stmt*) {});
   }
 
   [[noreturn]] void fail(const std::string& why) const {

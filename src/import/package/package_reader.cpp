@@ -61,8 +61,8 @@ struct SideText {
 
   bool empty() const { return as_utf8 ? utf8.empty() : lines.empty(); }
   std::size_t line_count() const {
-    std::size_t count = 0;
     if (!as_utf8) return lines.size();
+    std::size_t count = 0;
     for_each_line(utf8, [&](std::string_view) { ++count; });
     return count;
   }
@@ -97,10 +97,10 @@ bool holds_plain_lines(std::string_view utf8) {
     const unsigned char kind = kKinds[bytes[i]];
     if (kind == kPlain) continue;
     if (kind == kRefused) return false;
-    const unsigned char next = bytes[i + 1];
+    const unsigned char next = i + 1 < size ? bytes[i + 1] : 0;
     if (bytes[i] == 0xC2 && next < 0xA0) return false;
     if (bytes[i] == 0xED && next >= 0xA0) return false;
-    if (bytes[i] == 0xEF && next == 0xBB && bytes[i + 2] == 0xBF) return false;
+    if (bytes[i] == 0xEF && next == 0xBB && i + 2 < size && bytes[i + 2] == 0xBF) return false;
   }
   return true;
 }

@@ -199,10 +199,15 @@ std::size_t TextEncoder::encode_run(std::string_view text, EncodedLine& encoded)
   char32_t* codes = encoded.codes.data() + codes_before;
   // The character at offset i into code, and its length; 0 for one that run does not take.
   auto character_at = [&](std::size_t i, char32_t& code) -> std::size_t {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      code = lead;
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data()) + i;
+    if (at[0] < 0x80) {
+      code = at[0];
       return 1;
+    }
+    // Kana and kanji, the most of Japanese text, need no further check.
+    if (starts_with_plain_three_byte_character(at, size - i)) {
+      code = char32_t(at[0] & 0x0F) << 12 | char32_t(at[1] & 0x3F) << 6 | (at[2] & 0x3F);
+      return 3;
     }
     std::optional<Utf8Character> character =
         decode_utf8_character(std::string_view(text.data() + i, size - i));

@@ -166,29 +166,6 @@ SourceText without_formula_markers(const SourceText& line) {
   return out;
 }
 
-// The lines with their markup undone. A question that only sound filled (a listening card)
-// would be empty: the names of its sounds stand in it instead, as pictures' names do.
-std::vector<SourceText> marked_up(std::vector<SourceText> lines, FuriganaStyle style,
-                                  bool question) {
-  // Every markup begins with "<" (a comment) or "[" (a sound, a reading): text without them
-  // has none.
-  bool plain = std::none_of(lines.begin(), lines.end(), [](const SourceText& line) {
-    return std::any_of(line.begin(), line.end(),
-                       [](const SourceChar& c) { return c.code == U'<' || c.code == U'['; });
-  });
-  if (plain) return lines;
-  std::vector<SourceText> result = split_lines(without_html_comments(join_lines(lines)));
-  SourceText sounds;
-  for (SourceText& line : result) {
-    line = bracket_furigana(
-        without_sound(without_formula_markers(line), question ? &sounds : nullptr), style);
-    while (!line.empty() && is_blank(line.back().code)) line.pop_back();
-  }
-  trim_blank_lines(result);
-  if (result.empty() && !sounds.empty()) result.push_back(sounds);
-  return result;
-}
-
 }  // namespace
 
 std::optional<FuriganaStyle> furigana_style_named(std::string_view name) {
@@ -284,6 +261,25 @@ SourceText cloze_side(const SourceText& text, int number, bool question) {
   SourceText out;
   render_cloze(text, number, question, out);
   return out;
+}
+
+std::vector<SourceText> marked_up(std::vector<SourceText> lines, FuriganaStyle style,
+                                  bool question) {
+  bool plain = std::none_of(lines.begin(), lines.end(), [](const SourceText& line) {
+    return std::any_of(line.begin(), line.end(),
+                       [](const SourceChar& c) { return begins_line_markup(c.code); });
+  });
+  if (plain) return lines;
+  std::vector<SourceText> result = split_lines(without_html_comments(join_lines(lines)));
+  SourceText sounds;
+  for (SourceText& line : result) {
+    line = bracket_furigana(
+        without_sound(without_formula_markers(line), question ? &sounds : nullptr), style);
+    while (!line.empty() && is_blank(line.back().code)) line.pop_back();
+  }
+  trim_blank_lines(result);
+  if (result.empty() && !sounds.empty()) result.push_back(sounds);
+  return result;
 }
 
 void apply_line_markup(Card& card, FuriganaStyle style) {

@@ -42,9 +42,20 @@ std::set<int> cloze_numbers(const SourceText& text);
 // the question side, marked "【text】" on the answer side; every other deletion as its text.
 SourceText cloze_side(const SourceText& text, int number, bool question);
 
+// Every markup apply_line_markup undoes begins with "<" (a comment) or "[" (a sound, a reading,
+// a formula): text without them has none.
+constexpr bool begins_line_markup(char32_t c) {
+  return c == U'<' || c == U'[';
+}
+
 // The markup of one card undone as apply_card_markup does, but for cloze deletions: for cards
 // whose deletions were rendered already.
 void apply_line_markup(Card& card, FuriganaStyle style);
+// The same of one side's lines, question telling which side: a question that only sound filled
+// (a listening card) would be empty, and the names of its sounds stand in it instead, as
+// pictures' names do.
+std::vector<SourceText> marked_up(std::vector<SourceText> lines, FuriganaStyle style,
+                                  bool question);
 
 // Turns the flash-card markup of every card of a deck into what a learner expects to see:
 // "[sound:...]" references are removed (MEMORA plays no sound; a question that only sound

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "import/markup/html_entities.hpp"
 
@@ -24,10 +25,65 @@ constexpr std::array<std::string_view, 3> kHiddenElements = {"script", "style", 
 constexpr std::array<std::string_view, 16> kInlineElements = {
     "a",    "b",  "br",   "code",   "em",  "font", "i",  "img",
     "ruby", "rt", "span", "strong", "sub", "sup",  "td", "u"};
+// Elements that have no end tag: hiding one hides the tag alone.
+constexpr std::array<std::string_view, 6> kVoidElements = {"br",    "hr",   "img",
+                                                           "input", "meta", "wbr"};
 
-template <std::size_t N>
-bool one_of(const std::array<std::string_view, N>& names, const std::string& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
+// What html_to_text makes of an element, by its name: the lists above, and the elements it
+// reads one by one.
+enum ElementKind : unsigned {
+  kBlock = 1u << 0,
+  kHidden = 1u << 1,
+  kInline = 1u << 2,
+  kVoid = 1u << 3,
+  kLineBreak = 1u << 4,  // br
+  kPicture = 1u << 5,    // img
+  kReading = 1u << 6,    // rt
+  kPreformatted = 1u << 7,
+  kListItem = 1u << 8,
+  kCell = 1u << 9,  // td, th
+};
+
+// The kinds of the element of a name (lower case); 0 for one html_to_text does not know. Every
+// tag of a text is looked up: the names are kept by their length, each compared from its first
+// letter.
+unsigned element_kinds(std::string_view name) {
+  struct Known {
+    std::string_view name;
+    unsigned kinds;
+  };
+  constexpr std::size_t kLongest = 10;
+  static const std::array<std::vector<Known>, kLongest + 1> known = [] {
+    std::array<std::vector<Known>, kLongest + 1> by_length;
+    auto add = [&](std::string_view element, unsigned kind) {
+      std::vector<Known>& same = by_length[element.size()];
+      auto found = std::find_if(same.begin(), same.end(),
+                                [&](const Known& entry) { return entry.name == element; });
+      if (found == same.end()) {
+        same.push_back({element, kind});
+      } else {
+        found->kinds |= kind;
+      }
+    };
+    for (std::string_view element : kBlockElements) add(element, kBlock);
+    for (std::string_view element : kHiddenElements) add(element, kHidden);
+    for (std::string_view element : kInlineElements) add(element, kInline);
+    for (std::string_view element : kVoidElements) add(element, kVoid);
+    add("br", kLineBreak);
+    add("img", kPicture);
+    add("rt", kReading);
+    add("pre", kPreformatted);
+    add("li", kListItem);
+    add("td", kCell);
+    add("th", kCell);
+    return by_length;
+  }();
+  if (name.empty() || name.size() > kLongest) return 0;
+  for (const Known& entry : known[name.size()]) {
+    if (entry.name[0] != name[0]) continue;
+    if (std::equal(name.begin() + 1, name.end(), entry.name.begin() + 1)) return entry.kinds;
+  }
+  return 0;
 }
 
 bool is_ascii_letter(char32_t c) {
@@ -38,9 +94,36 @@ bool is_ascii_digit(char32_t c) {
   return c >= U'0' && c <= U'9';
 }
 
-bool is_html_space(char32_t c) {
+constexpr bool is_html_space(char32_t c) {
   return c == U' ' || c == U'\t' || c == U'\n' || c == U'\f';
 }
+
+// The HTML read as characters with their positions.
+class CharacterHtml {
+ public:
+  explicit CharacterHtml(const SourceText& text) : text_(text) {}
+  std::size_t size() const { return text_.size(); }
+  char32_t code(std::size_t i) const { return text_[i].code; }
+  SourcePosition at(std::size_t i) const { return text_[i].at; }
+  const SourceChar* data() const { return text_.data(); }
+
+ private:
+  const SourceText& text_;
+};
+
+// The HTML read as its UTF-8 bytes, one at a time: all markup is ASCII, and no byte of a longer
+// character is ever taken for it. Its characters have no positions.
+class Utf8Html {
+ public:
+  explicit Utf8Html(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t size() const { return bytes_.size(); }
+  char32_t code(std::size_t i) const { return static_cast<unsigned char>(bytes_[i]); }
+  SourcePosition at(std::size_t) const { return {}; }
+  const char* data() const { return bytes_.data(); }
+
+ private:
+  std::string_view bytes_;
+};
 
 struct Tag {
   std::string name;  // lower case
@@ -51,22 +134,23 @@ struct Tag {
 
 // The tag that begins at text[i] ("<"), when it is one: "<" and a letter, or "</" and a letter,
 // up to the next ">" outside quoted attribute values.
-std::optional<Tag> tag_at(const SourceText& text, std::size_t i) {
+template <class Html>
+std::optional<Tag> tag_at(const Html& text, std::size_t i) {
   Tag tag;
   std::size_t j = i + 1;
-  if (j < text.size() && text[j].code == U'/') {
+  if (j < text.size() && text.code(j) == U'/') {
     tag.closing = true;
     ++j;
   }
-  if (j >= text.size() || !is_ascii_letter(text[j].code)) return std::nullopt;
-  while (j < text.size() && (is_ascii_letter(text[j].code) || is_ascii_digit(text[j].code))) {
-    tag.name += static_cast<char>(ascii_lower(text[j].code));
+  if (j >= text.size() || !is_ascii_letter(text.code(j))) return std::nullopt;
+  while (j < text.size() && (is_ascii_letter(text.code(j)) || is_ascii_digit(text.code(j)))) {
+    tag.name += static_cast<char>(ascii_lower(text.code(j)));
     ++j;
   }
   tag.attributes = j;
   char32_t quote = 0;
   for (; j < text.size(); ++j) {
-    char32_t c = text[j].code;
+    char32_t c = text.code(j);
     if (quote != 0) {
       if (c == quote) quote = 0;
     } else if (c == U'"' || c == U'\'') {
@@ -89,17 +173,18 @@ bool is_valid_code_point(unsigned long code) {
   return code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
 }
 
-std::optional<Reference> reference_at(const SourceText& text, std::size_t i) {
+template <class Html>
+std::optional<Reference> reference_at(const Html& text, std::size_t i) {
   constexpr std::size_t kLongestReference = 32;
   std::string body;
   std::size_t j = i + 1;
   for (; j < text.size() && j - i <= kLongestReference; ++j) {
-    char32_t c = text[j].code;
+    char32_t c = text.code(j);
     if (c == U';') break;
     if (!is_ascii_letter(c) && !is_ascii_digit(c) && c != U'#') return std::nullopt;
     body += static_cast<char>(c);
   }
-  if (j >= text.size() || text[j].code != U';' || body.empty()) return std::nullopt;
+  if (j >= text.size() || text.code(j) != U';' || body.empty()) return std::nullopt;
   if (body[0] != '#') {
     std::optional<char32_t> code = named_entity(body);
     if (!code) return std::nullopt;
@@ -119,88 +204,173 @@ std::optional<Reference> reference_at(const SourceText& text, std::size_t i) {
 }
 
 // Whether a character ends a run of text that html_to_text keeps as it is: the start of a tag or
-// a reference, or white space, of which only the line end counts inside <pre>.
+// a reference, or white space, of which only the line end counts inside <pre>. Every character
+// of a text is asked: the answers for ASCII are a table, of the characters out of <pre> and in.
 bool ends_run(char32_t c, bool preformatted) {
-  return c == U'<' || c == U'&' || (preformatted ? c == U'\n' : is_html_space(c));
+  static constexpr std::array<std::array<bool, 128>, 2> kEnds = [] {
+    std::array<std::array<bool, 128>, 2> ends{};
+    for (char32_t code = 0; code < 128; ++code) {
+      bool markup = code == U'<' || code == U'&';
+      ends[0][code] = markup || is_html_space(code);
+      ends[1][code] = markup || code == U'\n';
+    }
+    return ends;
+  }();
+  return c < 128 && kEnds[preformatted ? 1 : 0][c];
 }
 
-// Collects the text, keeping track of white space and line starts as a browser lays them out.
+// Drops the blanks at the end of each line of a text, and its empty lines at the start and the
+// end, in place and in one pass, whatever its units (characters or bytes): blank_before(text, end)
+// gives the units of the blank that ends at end (0 for none), is_break tells a line break, and
+// line_break(text, kept) the line break that goes after the kept text.
+template <class Text, class BlankBefore, class IsBreak, class LineBreak>
+void trim_lines(Text& text, BlankBefore blank_before, IsBreak is_break, LineBreak line_break) {
+  std::size_t kept = 0;
+  std::size_t line_start = 0;
+  auto end_line = [&] {
+    while (kept > line_start) {
+      std::size_t blank = blank_before(text, kept);
+      if (blank == 0 || kept - line_start < blank) return;
+      kept -= blank;
+    }
+  };
+  for (std::size_t i = 0;;) {
+    // The line's units, moved to where the kept text ends when some were dropped before.
+    auto next = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), is_break);
+    auto end = static_cast<std::size_t>(next - text.begin());
+    if (kept != i) {
+      std::copy(text.begin() + static_cast<std::ptrdiff_t>(i), next,
+                text.begin() + static_cast<std::ptrdiff_t>(kept));
+    }
+    kept += end - i;
+    if (next == text.end()) break;
+    i = end + 1;
+    end_line();
+    if (kept == 0) continue;  // an empty line at the start
+    text[kept] = line_break(text, kept > line_start ? kept : 0);
+    line_start = ++kept;
+  }
+  end_line();
+  while (kept > 0 && is_break(text[kept - 1])) --kept;
+  text.resize(kept);
+}
+
+// Where white space and line starts stand as a browser lays the text out, for a builder of
+// either kind of text: whether a blank is pending, and whether the line has just begun.
+struct Layout {
+  bool at_line_start = true;
+  bool pending_space = false;
+};
+
+// Collects the text as characters with their positions.
 class TextBuilder {
  public:
   // The text is rarely longer than the HTML it comes from.
   explicit TextBuilder(std::size_t expected) { text_.reserve(expected); }
   void character(char32_t code, SourcePosition at) {
-    if (pending_space_ && !at_line_start_) text_.push_back({U' ', space_at_});
-    pending_space_ = false;
+    begin_characters();
     text_.push_back({code, at});
-    at_line_start_ = false;
   }
-  // The characters from begin to end, none of them white space or markup, at once.
-  void characters(const SourceChar* begin, const SourceChar* end) {
+  // The characters from begin to end of html, none of them white space or markup, at once.
+  void characters(const CharacterHtml& html, std::size_t begin, std::size_t end) {
     if (begin == end) return;
-    if (pending_space_ && !at_line_start_) text_.push_back({U' ', space_at_});
-    pending_space_ = false;
-    text_.insert(text_.end(), begin, end);
-    at_line_start_ = false;
+    begin_characters();
+    text_.insert(text_.end(), html.data() + begin, html.data() + end);
   }
   void space(SourcePosition at) {
-    if (!pending_space_) space_at_ = at;
-    pending_space_ = true;
+    if (!layout_.pending_space) space_at_ = at;
+    layout_.pending_space = true;
   }
   void line_break(SourcePosition at) {
     text_.push_back({U'\n', at});
-    at_line_start_ = true;
-    pending_space_ = false;
+    layout_.at_line_start = true;
+    layout_.pending_space = false;
   }
   // Breaks the line unless it has just been broken.
   void block_boundary(SourcePosition at) {
-    if (!at_line_start_) line_break(at);
+    if (!layout_.at_line_start) line_break(at);
   }
   // The text with each line's blanks at its end gone and without empty lines at its start and
-  // end, made in place in one pass; a line break stands where join_lines would put it, at the end
-  // of the line before.
+  // end; a line break stands where join_lines would put it, at the end of the line before.
   SourceText finish() {
-    std::size_t kept = 0;
-    std::size_t line_start = 0;
-    auto end_line = [&] {
-      while (kept > line_start && is_blank(text_[kept - 1].code)) --kept;
-    };
-    const auto line_end = [](const SourceChar& c) { return c.code == U'\n'; };
-    for (std::size_t i = 0;;) {
-      // The line's characters, moved to where the kept text ends when some were dropped before.
-      auto next =
-          std::find_if(text_.begin() + static_cast<std::ptrdiff_t>(i), text_.end(), line_end);
-      auto end = static_cast<std::size_t>(next - text_.begin());
-      if (kept != i) {
-        std::copy(text_.begin() + static_cast<std::ptrdiff_t>(i), next,
-                  text_.begin() + static_cast<std::ptrdiff_t>(kept));
-      }
-      kept += end - i;
-      if (next == text_.end()) break;
-      i = end + 1;
-      end_line();
-      if (kept == 0) continue;  // an empty line at the start
-      SourcePosition at = kept > line_start ? text_[kept - 1].at : SourcePosition{};
-      text_[kept++] = {U'\n', at};
-      line_start = kept;
-    }
-    end_line();
-    while (kept > 0 && text_[kept - 1].code == U'\n') --kept;
-    text_.resize(kept);
+    trim_lines(
+        text_,
+        [](const SourceText& text, std::size_t end) -> std::size_t {
+          return is_blank(text[end - 1].code) ? 1 : 0;
+        },
+        [](const SourceChar& c) { return c.code == U'\n'; },
+        [](const SourceText& text, std::size_t end) {
+          return SourceChar{U'\n', end > 0 ? text[end - 1].at : SourcePosition{}};
+        });
     return std::move(text_);
   }
 
  private:
+  void begin_characters() {
+    if (layout_.pending_space && !layout_.at_line_start) text_.push_back({U' ', space_at_});
+    layout_.pending_space = false;
+    layout_.at_line_start = false;
+  }
+
   SourceText text_;
-  bool at_line_start_ = true;
-  bool pending_space_ = false;
+  Layout layout_;
   SourcePosition space_at_;
 };
 
+// Collects the text as UTF-8 bytes, as TextBuilder collects its characters, into a string whose
+// memory is used again from text to text.
+class Utf8Builder {
+ public:
+  explicit Utf8Builder(std::string& text) : text_(text) { text_.clear(); }
+  void character(char32_t code, SourcePosition) {
+    begin_characters();
+    if (code < 0x80) {
+      text_.push_back(static_cast<char>(code));
+    } else {
+      text_ += to_utf8(code);
+    }
+  }
+  void characters(const Utf8Html& html, std::size_t begin, std::size_t end) {
+    if (begin == end) return;
+    begin_characters();
+    text_.append(html.data() + begin, end - begin);
+  }
+  void space(SourcePosition) { layout_.pending_space = true; }
+  void line_break(SourcePosition) {
+    text_.push_back('\n');
+    layout_.at_line_start = true;
+    layout_.pending_space = false;
+  }
+  void block_boundary(SourcePosition at) {
+    if (!layout_.at_line_start) line_break(at);
+  }
+  // As TextBuilder::finish: a blank is a blank, a tab or the three bytes of an ideographic space.
+  void finish() {
+    trim_lines(
+        text_,
+        [](const std::string& text, std::size_t end) -> std::size_t {
+          if (text[end - 1] == ' ' || text[end - 1] == '\t') return 1;
+          return end >= 3 && text.compare(end - 3, 3, "\u3000") == 0 ? 3 : 0;
+        },
+        [](char c) { return c == '\n'; }, [](const std::string&, std::size_t) { return '\n'; });
+  }
+
+ private:
+  void begin_characters() {
+    if (layout_.pending_space && !layout_.at_line_start) text_.push_back(' ');
+    layout_.pending_space = false;
+    layout_.at_line_start = false;
+  }
+
+  std::string& text_;
+  Layout layout_;
+};
+
 // The index after the end tag of a hidden element that starts before i, or the end of the text.
-std::size_t after_end_tag(const SourceText& text, std::size_t i, const std::string& name) {
+template <class Html>
+std::size_t after_end_tag(const Html& text, std::size_t i, const std::string& name) {
   for (; i < text.size(); ++i) {
-    if (text[i].code != U'<') continue;
+    if (text.code(i) != U'<') continue;
     std::optional<Tag> tag = tag_at(text, i);
     if (tag && tag->closing && tag->name == name) return tag->end;
   }
@@ -208,54 +378,65 @@ std::size_t after_end_tag(const SourceText& text, std::size_t i, const std::stri
 }
 
 // The index after a comment "<!-- ... -->" or a declaration "<!...>" that begins at i.
-std::size_t after_markup_declaration(const SourceText& text, std::size_t i) {
-  bool comment = i + 3 < text.size() && text[i + 2].code == U'-' && text[i + 3].code == U'-';
+template <class Html>
+std::size_t after_markup_declaration(const Html& text, std::size_t i) {
+  bool comment = i + 3 < text.size() && text.code(i + 2) == U'-' && text.code(i + 3) == U'-';
   for (std::size_t j = comment ? i + 4 : i + 2; j < text.size(); ++j) {
-    if (text[j].code != U'>') continue;
-    bool closes_comment = j >= i + 6 && text[j - 1].code == U'-' && text[j - 2].code == U'-';
+    if (text.code(j) != U'>') continue;
+    bool closes_comment = j >= i + 6 && text.code(j - 1) == U'-' && text.code(j - 2) == U'-';
     if (!comment || closes_comment) return j + 1;
   }
   return text.size();
 }
 
+// A part of the text, from begin to end.
+struct Span {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
 // The value of attribute name (lower case) of a tag, without its quotes.
-SourceText attribute_value(const SourceText& text, const Tag& tag, std::string_view name) {
+template <class Html>
+Span attribute_value(const Html& text, const Tag& tag, std::string_view name) {
   std::size_t i = tag.attributes;
   std::size_t end = tag.end - 1;
   while (i < end) {
-    while (i < end && (is_html_space(text[i].code) || text[i].code == U'/')) ++i;
+    while (i < end && (is_html_space(text.code(i)) || text.code(i) == U'/')) ++i;
     std::string key;
-    while (i < end && text[i].code != U'=' && !is_html_space(text[i].code) &&
-           text[i].code != U'/') {
-      key += static_cast<char>(text[i].code < 0x80 ? ascii_lower(text[i].code) : U'?');
+    while (i < end && text.code(i) != U'=' && !is_html_space(text.code(i)) &&
+           text.code(i) != U'/') {
+      key += static_cast<char>(text.code(i) < 0x80 ? ascii_lower(text.code(i)) : U'?');
       ++i;
     }
-    while (i < end && is_html_space(text[i].code)) ++i;
-    SourceText value;
-    if (i < end && text[i].code == U'=') {
+    while (i < end && is_html_space(text.code(i))) ++i;
+    Span value{i, i};
+    if (i < end && text.code(i) == U'=') {
       ++i;
-      while (i < end && is_html_space(text[i].code)) ++i;
+      while (i < end && is_html_space(text.code(i))) ++i;
       char32_t quote =
-          i < end && (text[i].code == U'"' || text[i].code == U'\'') ? text[i].code : 0;
+          i < end && (text.code(i) == U'"' || text.code(i) == U'\'') ? text.code(i) : 0;
       if (quote != 0) ++i;
-      while (i < end && (quote != 0 ? text[i].code != quote : !is_html_space(text[i].code))) {
-        value.push_back(text[i++]);
-      }
+      value.begin = i;
+      while (i < end && (quote != 0 ? text.code(i) != quote : !is_html_space(text.code(i)))) ++i;
+      value.end = i;
       if (quote != 0 && i < end) ++i;
     }
     if (key == name) return value;
-    if (key.empty() && value.empty()) ++i;
+    if (key.empty() && value.begin == value.end) ++i;
   }
   return {};
 }
 
 // Whether a tag's style hides its element: "display:none" (any case, blanks allowed around the
-// colon) among its declarations.
-bool hides_element(const SourceText& text, const Tag& tag) {
+// colon) among its declarations. A character beyond ASCII, one "?" or one for each of its bytes,
+// is no part of either.
+template <class Html>
+bool hides_element(const Html& text, const Tag& tag) {
   std::string style;
-  for (const SourceChar& c : attribute_value(text, tag, "style")) {
-    if (!is_html_space(c.code))
-      style += static_cast<char>(c.code < 0x80 ? ascii_lower(c.code) : U'?');
+  Span value = attribute_value(text, tag, "style");
+  for (std::size_t k = value.begin; k < value.end; ++k) {
+    char32_t c = text.code(k);
+    if (!is_html_space(c)) style += static_cast<char>(c < 0x80 ? ascii_lower(c) : U'?');
   }
   for (std::size_t at = style.find("display:none"); at != std::string::npos;
        at = style.find("display:none", at + 1)) {
@@ -269,10 +450,11 @@ bool hides_element(const SourceText& text, const Tag& tag) {
 
 // The index after the end tag that closes the element whose start tag ends before i: elements
 // of the same name inside it are counted, so that a hidden <div> holding <div>s goes whole.
-std::size_t after_element(const SourceText& text, std::size_t i, const std::string& name) {
+template <class Html>
+std::size_t after_element(const Html& text, std::size_t i, const std::string& name) {
   int depth = 1;
   for (; i < text.size(); ++i) {
-    if (text[i].code != U'<') continue;
+    if (text.code(i) != U'<') continue;
     std::optional<Tag> tag = tag_at(text, i);
     if (!tag || tag->name != name) continue;
     depth += tag->closing ? -1 : 1;
@@ -282,15 +464,92 @@ std::size_t after_element(const SourceText& text, std::size_t i, const std::stri
   return text.size();
 }
 
-// Elements that have no end tag: hiding one hides the tag alone.
-constexpr std::array<std::string_view, 6> kVoidElements = {"br",    "hr",   "img",
-                                                           "input", "meta", "wbr"};
-
 // The last part of a picture's address: "media/x.jpg" is "x.jpg".
-SourceText picture_name(const SourceText& src) {
-  std::size_t begin = src.size();
-  while (begin > 0 && src[begin - 1].code != U'/' && src[begin - 1].code != U'\\') --begin;
-  return SourceText(src.begin() + static_cast<std::ptrdiff_t>(begin), src.end());
+template <class Html>
+Span picture_name(const Html& text, Span src) {
+  std::size_t begin = src.end;
+  while (begin > src.begin && text.code(begin - 1) != U'/' && text.code(begin - 1) != U'\\') {
+    --begin;
+  }
+  return {begin, src.end};
+}
+
+// The text of html into builder.
+template <class Html, class Builder>
+void read_html(const Html& html, FuriganaStyle style, std::vector<SourcePosition>* pictures,
+               Builder& builder) {
+  int preformatted = 0;
+  std::size_t i = 0;
+  while (i < html.size()) {
+    const char32_t c = html.code(i);
+    const SourcePosition at = html.at(i);
+    if (c == U'<' && i + 1 < html.size() && html.code(i + 1) == U'!') {
+      i = after_markup_declaration(html, i);
+      continue;
+    }
+    if (c == U'<') {
+      if (std::optional<Tag> tag = tag_at(html, i)) {
+        i = tag->end;
+        const unsigned kinds = element_kinds(tag->name);
+        if (!tag->closing && hides_element(html, *tag)) {
+          if ((kinds & kVoid) == 0) i = after_element(html, i, tag->name);
+          continue;
+        }
+        if (kinds & kLineBreak) {
+          builder.line_break(at);
+        } else if ((kinds & kPicture) && !tag->closing) {
+          builder.character(U'[', at);
+          for (char32_t code : std::u32string_view(U"画像")) builder.character(code, at);
+          builder.space(at);
+          Span name = picture_name(html, attribute_value(html, *tag, "src"));
+          builder.characters(html, name.begin, name.end);
+          builder.character(U']', at);
+          if (pictures) pictures->push_back(at);
+        } else if ((kinds & kReading) && style != FuriganaStyle::drop) {
+          builder.character(tag->closing ? U')' : U'(', at);
+        } else if ((kinds & kReading) && !tag->closing) {
+          i = after_end_tag(html, i, tag->name);
+        } else if (!tag->closing && (kinds & kHidden)) {
+          i = after_end_tag(html, i, tag->name);
+        } else if (kinds & kBlock) {
+          builder.block_boundary(at);
+          if (kinds & kPreformatted)
+            preformatted = std::max(0, preformatted + (tag->closing ? -1 : 1));
+          if ((kinds & kListItem) && !tag->closing) {
+            builder.character(U'-', at);
+            builder.space(at);
+          }
+        } else if ((kinds & kCell) && tag->closing) {
+          builder.space(at);
+        }
+        continue;
+      }
+    }
+    if (c == U'&') {
+      if (std::optional<Reference> reference = reference_at(html, i)) {
+        // A no-break space is a blank that white space does not swallow.
+        builder.character(reference->code == U'\u00A0' ? U' ' : reference->code, at);
+        i = reference->end;
+        continue;
+      }
+    }
+    // A run of characters that are neither markup nor white space is taken at once.
+    std::size_t run = i;
+    while (run < html.size() && !ends_run(html.code(run), preformatted > 0)) ++run;
+    if (run > i) {
+      builder.characters(html, i, run);
+      i = run;
+      continue;
+    }
+    if (preformatted > 0 && c == U'\n') {
+      builder.line_break(at);
+    } else if (preformatted == 0 && is_html_space(c)) {
+      builder.space(at);
+    } else {
+      builder.character(c, at);
+    }
+    ++i;
+  }
 }
 
 }  // namespace
@@ -298,88 +557,23 @@ SourceText picture_name(const SourceText& src) {
 SourceText html_to_text(const SourceText& html, FuriganaStyle style,
                         std::vector<SourcePosition>* pictures) {
   TextBuilder builder(html.size());
-  int preformatted = 0;
-  std::size_t i = 0;
-  while (i < html.size()) {
-    const SourceChar& c = html[i];
-    if (c.code == U'<' && i + 1 < html.size() && html[i + 1].code == U'!') {
-      i = after_markup_declaration(html, i);
-      continue;
-    }
-    if (c.code == U'<') {
-      if (std::optional<Tag> tag = tag_at(html, i)) {
-        i = tag->end;
-        if (!tag->closing && hides_element(html, *tag)) {
-          if (!one_of(kVoidElements, tag->name)) i = after_element(html, i, tag->name);
-          continue;
-        }
-        if (tag->name == "br") {
-          builder.line_break(c.at);
-        } else if (tag->name == "img" && !tag->closing) {
-          builder.character(U'[', c.at);
-          for (char32_t code : std::u32string_view(U"画像")) builder.character(code, c.at);
-          builder.space(c.at);
-          for (const SourceChar& name : picture_name(attribute_value(html, *tag, "src"))) {
-            builder.character(name.code, name.at);
-          }
-          builder.character(U']', c.at);
-          if (pictures) pictures->push_back(c.at);
-        } else if (tag->name == "rt" && style != FuriganaStyle::drop) {
-          builder.character(tag->closing ? U')' : U'(', c.at);
-        } else if (tag->name == "rt" && !tag->closing) {
-          i = after_end_tag(html, i, tag->name);
-        } else if (!tag->closing && one_of(kHiddenElements, tag->name)) {
-          i = after_end_tag(html, i, tag->name);
-        } else if (one_of(kBlockElements, tag->name)) {
-          builder.block_boundary(c.at);
-          if (tag->name == "pre")
-            preformatted = std::max(0, preformatted + (tag->closing ? -1 : 1));
-          if (tag->name == "li" && !tag->closing) {
-            builder.character(U'-', c.at);
-            builder.space(c.at);
-          }
-        } else if ((tag->name == "td" || tag->name == "th") && tag->closing) {
-          builder.space(c.at);
-        }
-        continue;
-      }
-    }
-    if (c.code == U'&') {
-      if (std::optional<Reference> reference = reference_at(html, i)) {
-        // A no-break space is a blank that white space does not swallow.
-        builder.character(reference->code == U'\u00A0' ? U' ' : reference->code, c.at);
-        i = reference->end;
-        continue;
-      }
-    }
-    // A run of characters that are neither markup nor white space is taken at once.
-    std::size_t run = i;
-    while (run < html.size() && !ends_run(html[run].code, preformatted > 0)) ++run;
-    if (run > i) {
-      builder.characters(html.data() + i, html.data() + run);
-      i = run;
-      continue;
-    }
-    if (preformatted > 0 && c.code == U'\n') {
-      builder.line_break(c.at);
-    } else if (preformatted == 0 && is_html_space(c.code)) {
-      builder.space(c.at);
-    } else {
-      builder.character(c.code, c.at);
-    }
-    ++i;
-  }
+  read_html(CharacterHtml(html), style, pictures, builder);
   return builder.finish();
 }
 
+void html_to_utf8(std::string_view html, FuriganaStyle style, std::string& text) {
+  Utf8Builder builder(text);
+  read_html(Utf8Html(html), style, nullptr, builder);
+  builder.finish();
+}
+
 bool looks_like_html(const SourceText& text) {
+  CharacterHtml html(text);
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i].code == U'<') {
-      std::optional<Tag> tag = tag_at(text, i);
-      if (tag && (one_of(kBlockElements, tag->name) || one_of(kInlineElements, tag->name) ||
-                  one_of(kHiddenElements, tag->name)))
-        return true;
-    } else if (text[i].code == U'&' && reference_at(text, i)) {
+      std::optional<Tag> tag = tag_at(html, i);
+      if (tag && (element_kinds(tag->name) & (kBlock | kInline | kHidden)) != 0) return true;
+    } else if (text[i].code == U'&' && reference_at(html, i)) {
       return true;
     }
   }

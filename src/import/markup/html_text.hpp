@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "import/markup/card_markup.hpp"
@@ -20,6 +22,11 @@ namespace memora::import {
 // reading when style is drop; what <rp> holds goes.
 SourceText html_to_text(const SourceText& html, FuriganaStyle style = FuriganaStyle::reading,
                         std::vector<SourcePosition>* pictures = nullptr);
+// The same of HTML of well-formed UTF-8 without a carriage return or a byte order mark (the text
+// unpositioned reads as it stands), for a text without positions: its text as UTF-8, the lines
+// joined by '\n', into text, whose memory is used again. The bytes of a character beyond ASCII
+// are never markup, so they are read as they stand, never decoded.
+void html_to_utf8(std::string_view html, FuriganaStyle style, std::string& text);
 
 // True when text holds a tag html_to_text knows or a character reference: the sign that a field
 // is HTML, for files that do not say.

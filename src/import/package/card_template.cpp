@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "import/markup/card_markup.hpp"
 #include "import/source/findings.hpp"
@@ -112,15 +113,30 @@ void split_filters(std::string_view tag, std::vector<std::string>& filters, std:
   name = std::string(trimmed_view(tag.substr(start)));
 }
 
+// What a name stands for among a note type's field names.
+int name_source(const std::string& name, const std::vector<std::string>& field_names) {
+  if (name == "FrontSide") return kFrontSide;
+  if (name == "Tags") return kTagsName;
+  if (name == "Deck") return kDeckName;
+  if (name == "Subdeck") return kSubdeckName;
+  if (name == "Card") return kCardName;
+  if (name == "Type") return kTypeName;
+  for (std::size_t k = 0; k < field_names.size(); ++k) {
+    if (field_names[k] == name) return static_cast<int>(k);
+  }
+  return kMissingName;
+}
+
 class SideRenderer {
  public:
-  SideRenderer(const TemplateValues& values, bool question)
-      : values_(values),
-        question_(question),
-        tags_(trimmed_view(values.tags)),
-        subdeck_(last_level(values.deck)) {}
+  SideRenderer(const TemplateValues& values, bool question, RenderedSide& side)
+      : values_(values), question_(question), side_(side) {
+    side_.html.clear();
+    side_.problems.clear();
+    side_.cloze_shown = false;
+  }
 
-  RenderedSide render(const ParsedFormat& format) {
+  void render(const ParsedFormat& format) {
     for (const TemplatePiece& piece : format) {
       if (piece.kind == 0) {
         emit(piece.text);
@@ -131,7 +147,6 @@ class SideRenderer {
     if (!open_sections_.empty()) {
       problem("{{#" + open_sections_.back().name + "}} is never closed");
     }
-    return std::move(side_);
   }
 
  private:
@@ -162,7 +177,7 @@ class SideRenderer {
       if (open_sections_.size() >= kMostSectionDepth) {
         throw TemplateRefused("sections nest deeper than " + std::to_string(kMostSectionDepth));
       }
-      const std::string* value = lookup(name);
+      const std::string* value = lookup(piece);
       bool empty = !value || field_is_empty(*value);
       bool shown = kind == '#' ? !empty : empty;
       open_sections_.push_back({name, shown});
@@ -183,7 +198,7 @@ class SideRenderer {
     const std::vector<std::string>& filters = piece.filters;
     bool typed = std::find(filters.begin(), filters.end(), "type") != filters.end();
     bool cloze = std::find(filters.begin(), filters.end(), "cloze") != filters.end();
-    const std::string* value = lookup(name);
+    const std::string* value = lookup(piece);
     if (!value) return;
     if (typed) {  // a type-in box: the answer side shows what was to be typed
       if (!question_) emit(cloze ? cloze_answers(*value, values_.cloze_number) : *value);
@@ -219,29 +234,42 @@ class SideRenderer {
     return text;  // hint, and filters of other names, show the text as it is
   }
 
-  // The value a name stands for, or nothing (named in problems) when the note type lacks it.
-  const std::string* lookup(const std::string& name) {
-    if (name == "FrontSide") return values_.front_side ? &*values_.front_side : &nothing_;
-    if (name == "Tags") return &tags_;
-    if (name == "Deck") return &values_.deck;
-    if (name == "Subdeck") return &subdeck_;
-    if (name == "Card") return &values_.card;
-    if (name == "Type") return &values_.note_type;
-    const std::vector<std::string>& names = *values_.field_names;
-    for (std::size_t k = 0; k < names.size(); ++k) {
-      if (names[k] != name) continue;
-      return k < values_.fields->size() ? &(*values_.fields)[k] : &nothing_;
+  // The value a piece's name stands for, or nothing (named in problems) when the note type
+  // lacks it.
+  const std::string* lookup(const TemplatePiece& piece) {
+    int source =
+        piece.source != kUnresolved ? piece.source : name_source(piece.name, *values_.field_names);
+    switch (source) {
+      case kFrontSide:
+        return values_.front_side ? &*values_.front_side : &nothing_;
+      case kTagsName:
+        if (!tags_) tags_ = std::string(trimmed_view(values_.tags));
+        return &*tags_;
+      case kDeckName:
+        return &values_.deck;
+      case kSubdeckName:
+        if (!subdeck_) subdeck_ = last_level(values_.deck);
+        return &*subdeck_;
+      case kCardName:
+        return &values_.card;
+      case kTypeName:
+        return &values_.note_type;
+      case kMissingName:
+        problem("no field \"" + piece.name + "\"");
+        return nullptr;
+      default: {
+        auto k = static_cast<std::size_t>(source);
+        return k < values_.fields->size() ? &(*values_.fields)[k] : &nothing_;
+      }
     }
-    problem("no field \"" + name + "\"");
-    return nullptr;
   }
 
   const TemplateValues& values_;
   bool question_;
-  const std::string tags_;     // trimmed
-  const std::string subdeck_;  // the deck's last level
+  RenderedSide& side_;
+  std::optional<std::string> tags_;     // trimmed, made when asked for
+  std::optional<std::string> subdeck_;  // the deck's last level, made when asked for
   const std::string nothing_;
-  RenderedSide side_;
   std::vector<Section> open_sections_;
   std::size_t hidden_ = 0;  // open sections that hide what they hold
 };
@@ -290,8 +318,23 @@ ParsedFormat parse_format(std::string_view format) {
   return pieces;
 }
 
+void resolve_names(ParsedFormat& format, const std::vector<std::string>& field_names) {
+  for (TemplatePiece& piece : format) {
+    if (piece.kind == '#' || piece.kind == '^' || piece.kind == 'v') {
+      piece.source = name_source(piece.name, field_names);
+    }
+  }
+}
+
+void render_side(const ParsedFormat& format, const TemplateValues& values, bool question,
+                 RenderedSide& side) {
+  SideRenderer(values, question, side).render(format);
+}
+
 RenderedSide render_side(const ParsedFormat& format, const TemplateValues& values, bool question) {
-  return SideRenderer(values, question).render(format);
+  RenderedSide side;
+  render_side(format, values, question, side);
+  return side;
 }
 
 RenderedSide render_side(std::string_view format, const TemplateValues& values, bool question) {
@@ -319,20 +362,22 @@ bool field_is_empty(std::string_view html) {
 }
 
 std::string_view answer_proper(std::string_view answer_html) {
-  auto lower_at = [&](std::size_t i) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(answer_html[i])));
-  };
+  auto lower_at = [&](std::size_t i) { return static_cast<char>(ascii_lower(answer_html[i])); };
   for (std::size_t at = answer_html.find('<'); at != std::string_view::npos;
        at = answer_html.find('<', at + 1)) {
     if (at + 3 > answer_html.size() || lower_at(at + 1) != 'h' || lower_at(at + 2) != 'r') continue;
     std::size_t end = answer_html.find('>', at);
     if (end == std::string_view::npos) break;
-    std::string compact;
-    for (std::size_t i = at + 3; i < end; ++i) {
+    // "id=answer" among the tag's characters once quotes, blanks and slashes are left out. No
+    // character of it comes twice, so a mismatch begins the match again at that character.
+    constexpr std::string_view kRule = "id=answer";
+    std::size_t matched = 0;
+    for (std::size_t i = at + 3; i < end && matched < kRule.size(); ++i) {
       char c = lower_at(i);
-      if (c != '"' && c != '\'' && c != ' ' && c != '/') compact += c;
+      if (c == '"' || c == '\'' || c == ' ' || c == '/') continue;
+      matched = c == kRule[matched] ? matched + 1 : (c == kRule[0] ? 1 : 0);
     }
-    if (compact.find("id=answer") != std::string::npos) return answer_html.substr(end + 1);
+    if (matched == kRule.size()) return answer_html.substr(end + 1);
   }
   return answer_html;
 }

@@ -48,9 +48,26 @@ struct TemplatePiece {
   char kind = 0;          // '#', '^', '/' for sections, '!' for what shows nothing, 'v' a value
   std::string name;       // trimmed
   std::vector<std::string> filters;  // lower case, left to right
+  // What name stands for among one note type's names, once resolve_names has looked it up: a
+  // field (its index, from 0) or a NameSource; looked up at each rendering while kUnresolved.
+  int source = -1;
+};
+// What a name stands for besides a field.
+enum NameSource : int {
+  kUnresolved = -1,
+  kFrontSide = -2,
+  kTagsName = -3,
+  kDeckName = -4,
+  kSubdeckName = -5,
+  kCardName = -6,
+  kTypeName = -7,
+  kMissingName = -8,  // a name the note type lacks
 };
 using ParsedFormat = std::vector<TemplatePiece>;
 ParsedFormat parse_format(std::string_view format);
+// Looks up once what each name of a format stands for among a note type's field names: a format
+// rendered for the cards of many notes of the type looks no name up again.
+void resolve_names(ParsedFormat& format, const std::vector<std::string>& field_names);
 
 // Renders a question or answer format: "{{Field}}" is the field's value; "{{#Field}}...
 // {{/Field}}" shows what it holds when the field is not empty, "{{^Field}}...{{/Field}}" when it
@@ -63,8 +80,11 @@ ParsedFormat parse_format(std::string_view format);
 // the note type lacks renders nothing and is named in problems. The template is read once, from
 // left to right, with a stack of its open sections. Throws TemplateRefused.
 RenderedSide render_side(std::string_view format, const TemplateValues& values, bool question);
-// The same for a format read once.
+// The same for a format read once (its names resolved for values' field names, or not at all).
 RenderedSide render_side(const ParsedFormat& format, const TemplateValues& values, bool question);
+// The same into side, whose memory is used again from card to card.
+void render_side(const ParsedFormat& format, const TemplateValues& values, bool question,
+                 RenderedSide& side);
 
 // Whether a field counts as empty for a section.
 bool field_is_empty(std::string_view html);

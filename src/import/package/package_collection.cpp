@@ -72,6 +72,9 @@ class Database {
     sqlite3_db_config(opened, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(opened, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_create_collation_v2(opened, "unicase", SQLITE_UTF8, nullptr, unicase_compare, nullptr);
+    // The file, private and never written while it is read, is mapped and its pages read where
+    // they lie, not copied one read at a time into a cache of their own.
+    each_row("pragma mmap_size = 2147418112", [](sqlite3_stmt*) {});
   }
 
   [[noreturn]] void fail(const std::string& why) const {
@@ -267,18 +270,15 @@ PackageCollection read_package_collection(const std::string& path, const std::st
   } else {
     read_table_schema(database, collection);
   }
-  // A note's fields are measured before they are read: a field of a gigabyte is refused, never
-  // loaded.
-  const std::string notes_query =
-      "select id, mid, tags, iif(length(cast(flds as blob)) > " + std::to_string(kMostNoteBytes) +
-      ", null, flds), length(cast(flds as blob)) from notes order by id";
-  database.each_row(notes_query.c_str(), [&](sqlite3_stmt* row) {
+  // A note's fields are measured before they are copied: fields of a gigabyte are refused as
+  // SQLite holds them, once.
+  database.each_row("select id, mid, tags, flds from notes order by id", [&](sqlite3_stmt* row) {
     PackageNote note;
     note.id = Database::integer(row, 0);
     note.note_type = Database::integer(row, 1);
     note.tags = Database::text(row, 2);
     const unsigned char* fields = sqlite3_column_text(row, 3);
-    auto size = static_cast<std::size_t>(Database::integer(row, 4));
+    auto size = static_cast<std::size_t>(sqlite3_column_bytes(row, 3));
     if (size > kMostNoteBytes) {
       throw FileRefused({0, 0}, member + ": note " + std::to_string(note.id) + " holds " +
                                     std::to_string(size >> 20) + " MB of fields, more than the " +

@@ -1,6 +1,7 @@
 #include "import/package/package_reader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <unordered_map>
 
@@ -37,21 +38,85 @@ std::vector<SourceText> text_lines(const PackageDeck& deck, const std::vector<st
   return lines;
 }
 
+// Calls line for each line of UTF-8 lines joined by '\n': none for an empty text.
+template <class Line>
+void for_each_line(std::string_view utf8, Line line) {
+  if (utf8.empty()) return;
+  for (std::size_t begin = 0;;) {
+    std::size_t end = utf8.find('\n', begin);
+    line(utf8.substr(begin, end == std::string_view::npos ? end : end - begin));
+    if (end == std::string_view::npos) return;
+    begin = end + 1;
+  }
+}
+
+// A side of a card made text: its UTF-8 lines joined by '\n' (as_utf8) when each reads back as
+// the same characters, most sides of most decks; else its lines of characters.
+struct SideText {
+  bool as_utf8 = false;
+  std::string utf8;
+  std::vector<SourceText> lines;
+  // Made from its bytes, with no markup to undo: the same text on either side of a card.
+  bool either_side = false;
+
+  bool empty() const { return as_utf8 ? utf8.empty() : lines.empty(); }
+  std::size_t line_count() const {
+    if (!as_utf8) return lines.size();
+    std::size_t count = 0;
+    for_each_line(utf8, [&](std::string_view) { ++count; });
+    return count;
+  }
+  // Its lines as characters.
+  std::vector<SourceText> character_lines() const {
+    if (!as_utf8) return lines;
+    std::vector<SourceText> made;
+    for_each_line(utf8, [&](std::string_view line) { made.push_back(unpositioned(line)); });
+    return made;
+  }
+};
+
+// Whether lines of UTF-8 joined by '\n' would each pass reads_back_plain, and none holds markup
+// to undo. In text that is well-formed UTF-8 the characters reads_back_plain refuses are bytes
+// of their own: control characters and markup of one byte, the C1 control characters (0xC2 0x80
+// to 0xC2 0x9F), the byte order mark (0xEF 0xBB 0xBF) and surrogates (0xED 0xA0 on), whose
+// leads the table sends to a look at the bytes after.
+bool holds_plain_lines(std::string_view utf8) {
+  enum : unsigned char { kPlain, kRefused, kLead };
+  static constexpr std::array<unsigned char, 256> kKinds = [] {
+    std::array<unsigned char, 256> kinds{};
+    for (char32_t byte = 0; byte < 0x80; ++byte) {
+      bool control = (byte < 0x20 && byte != '\n') || byte == 0x7F;
+      if (control || begins_line_markup(byte)) kinds[byte] = kRefused;
+    }
+    for (int byte : {0xC2, 0xED, 0xEF}) kinds[byte] = kLead;
+    return kinds;
+  }();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t size = utf8.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned char kind = kKinds[bytes[i]];
+    if (kind == kPlain) continue;
+    if (kind == kRefused) return false;
+    const unsigned char next = i + 1 < size ? bytes[i + 1] : 0;
+    if (bytes[i] == 0xC2 && next < 0xA0) return false;
+    if (bytes[i] == 0xED && next >= 0xA0) return false;
+    if (bytes[i] == 0xEF && next == 0xBB && i + 2 < size && bytes[i + 2] == 0xBF) return false;
+  }
+  return true;
+}
+
 // Adds a card to the deck. While every line read back is the same, the deck's cards are held as
 // their UTF-8 text, a third or less of the memory of their characters, and encoded straight
 // from it; the first card that is not turns the deck's cards into cards of characters.
-void add_card(PackageDeck& deck, std::vector<std::size_t>& ends, Card card) {
-  auto plain = [](const std::vector<SourceText>& lines) {
-    return std::all_of(lines.begin(), lines.end(), reads_back_plain);
-  };
-  if (deck.deck.cards.empty() && plain(card.question) && plain(card.answer)) {
-    deck.deck.plain_cards.push_back({ends.size(), card.question.size(), card.answer.size(), 0});
-    for (const std::vector<SourceText>* lines : {&card.question, &card.answer}) {
-      for (const SourceText& line : *lines) {
-        std::string bytes = to_utf8(line);
-        deck.text.insert(deck.text.end(), bytes.begin(), bytes.end());
+void add_card(PackageDeck& deck, std::vector<std::size_t>& ends, const SideText& question,
+              const SideText& answer) {
+  if (deck.deck.cards.empty() && question.as_utf8 && answer.as_utf8) {
+    deck.deck.plain_cards.push_back({ends.size(), question.line_count(), answer.line_count(), 0});
+    for (const SideText* side : {&question, &answer}) {
+      for_each_line(side->utf8, [&](std::string_view line) {
+        deck.text.insert(deck.text.end(), line.begin(), line.end());
         ends.push_back(deck.text.size());
-      }
+      });
     }
     return;
   }
@@ -66,7 +131,7 @@ void add_card(PackageDeck& deck, std::vector<std::size_t>& ends, Card card) {
     deck.text = {};
     ends = {};
   }
-  deck.deck.cards.push_back(std::move(card));
+  deck.deck.cards.push_back({question.character_lines(), answer.character_lines()});
 }
 
 // The deck's plain cards' lines, viewing its text, which no longer grows.
@@ -121,6 +186,39 @@ std::vector<SourceText> side_lines(std::string_view html, FuriganaStyle style, l
   return split_lines(html_to_text(text, style));
 }
 
+// A rendered side made text, into side (its memory used again), its markup undone as the
+// question or the answer side. A side unpositioned reads as it stands is made text from its
+// bytes, without its characters; one whose text then reads back otherwise or holds markup is
+// made again from its characters, as any other.
+void make_side_text(std::string_view html, FuriganaStyle style, long note, bool question,
+                    SideText& side) {
+  side.lines.clear();
+  if (reads_as_it_stands(html)) {
+    if (is_plain_text(html)) {
+      side.utf8.assign(html);
+    } else {
+      html_to_utf8(html, style, side.utf8);
+    }
+    if (holds_plain_lines(side.utf8)) {
+      side.as_utf8 = true;
+      side.either_side = true;
+      return;
+    }
+  }
+  side.either_side = false;
+  side.lines = marked_up(side_lines(html, style, note), style, question);
+  // Held as UTF-8 all the same when its lines read back so; a lone empty line is not held so.
+  side.as_utf8 = std::all_of(side.lines.begin(), side.lines.end(), reads_back_plain) &&
+                 !(side.lines.size() == 1 && side.lines[0].empty());
+  side.utf8.clear();
+  if (!side.as_utf8) return;
+  for (std::size_t n = 0; n < side.lines.size(); ++n) {
+    if (n > 0) side.utf8 += '\n';
+    side.utf8 += to_utf8(side.lines[n]);
+  }
+  side.lines.clear();
+}
+
 // Counts of what was left out, for the summary.
 struct LeftOut {
   std::size_t cloze_without_deletion = 0;
@@ -145,8 +243,21 @@ Package read_package(const std::string& path, FuriganaStyle style) {
 }
 
 Package package_of(const PackageCollection& collection, FuriganaStyle style) {
-  std::unordered_map<std::int64_t, const PackageNote*> notes;
-  for (const PackageNote& note : collection.notes) notes.emplace(note.id, &note);
+  // The notes by id, as the database gives them (a database whose ids are not all numbers may
+  // give them otherwise: then they are sorted here); the first note of an id is the one.
+  std::vector<const PackageNote*> notes_by_id;
+  notes_by_id.reserve(collection.notes.size());
+  for (const PackageNote& note : collection.notes) notes_by_id.push_back(&note);
+  auto by_id = [](const PackageNote* a, const PackageNote* b) { return a->id < b->id; };
+  if (!std::is_sorted(notes_by_id.begin(), notes_by_id.end(), by_id)) {
+    std::stable_sort(notes_by_id.begin(), notes_by_id.end(), by_id);
+  }
+  auto note_of = [&](std::int64_t id) -> const PackageNote* {
+    auto found = std::lower_bound(
+        notes_by_id.begin(), notes_by_id.end(), id,
+        [](const PackageNote* note, std::int64_t wanted) { return note->id < wanted; });
+    return found != notes_by_id.end() && (*found)->id == id ? *found : nullptr;
+  };
   auto deck_name = [&](const PackageCard& card) {
     std::int64_t id = card.original_deck != 0 ? card.original_deck : card.deck;
     auto found = collection.decks.find(id);
@@ -158,10 +269,17 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
   std::vector<std::string> deck_names;
   std::vector<std::size_t> card_decks;
   card_decks.reserve(collection.cards.size());
+  // Each deck id's place, its name looked up once.
+  std::unordered_map<std::int64_t, std::size_t> id_places;
   for (const PackageCard& card : collection.cards) {
-    auto [at, added] = deck_places.emplace(deck_name(card), deck_names.size());
-    if (added) deck_names.push_back(at->first);
-    card_decks.push_back(at->second);
+    std::int64_t id = card.original_deck != 0 ? card.original_deck : card.deck;
+    auto [known, first] = id_places.try_emplace(id, 0);
+    if (first) {
+      auto [at, added] = deck_places.emplace(deck_name(card), deck_names.size());
+      if (added) deck_names.push_back(at->first);
+      known->second = at->second;
+    }
+    card_decks.push_back(known->second);
   }
   std::vector<std::size_t> rank(deck_names.size());
   std::size_t next = 0;
@@ -183,11 +301,18 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
   for (std::size_t place = 0; place < deck_names.size(); ++place) {
     names_by_rank[rank[place]] = deck_names[place];
   }
-  std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+  // Rows of the same note and template, which no real package has, keep the order of the
+  // table, so that the order is the same however it is reached. The rows of most packages are in
+  // that order already, their cards made note by note: they are only looked over.
+  auto before = [](const Placed& a, const Placed& b) {
     if (a.deck != b.deck) return a.deck < b.deck;
     if (a.note != b.note) return a.note < b.note;
-    return a.ord < b.ord;
-  });
+    if (a.ord != b.ord) return a.ord < b.ord;
+    return a.card < b.card;
+  };
+  if (!std::is_sorted(placed.begin(), placed.end(), before)) {
+    std::sort(placed.begin(), placed.end(), before);
+  }
 
   Package package;
   LeftOut left_out;
@@ -203,44 +328,61 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
   std::vector<std::size_t> deck_bytes(deck_names.size());
   for (const Placed& item : placed) {
     ++deck_sizes[item.deck];
-    auto note = notes.find(item.note);
-    if (note == notes.end()) continue;
-    for (const std::string& field : note->second->fields) deck_bytes[item.deck] += 2 * field.size();
+    const PackageNote* note = note_of(item.note);
+    if (!note) continue;
+    for (const std::string& field : note->fields) deck_bytes[item.deck] += 2 * field.size();
   }
   // Set again for every card; its strings keep their room from card to card.
   TemplateValues values;
   // Each template's question and answer formats, read once.
   std::unordered_map<const CardTemplate*, std::pair<ParsedFormat, ParsedFormat>> formats;
   // The sides of the note at hand already made text, while more of its cards follow: a reversed
-  // card shows the fields its note's first card showed.
+  // card shows the fields its note's first card showed. A side with markup undone is made for
+  // the side it was made as (a question of sounds alone shows their names).
   struct MadeSide {
     std::string html;
-    std::vector<SourceText> lines;
+    bool question;
+    SideText text;
   };
+  // The first sides_made of them are the note's; the others keep their memory for the next.
   std::vector<MadeSide> note_sides;
+  std::size_t sides_made = 0;
+  // Each card's sides rendered and made text, their memory used again for the next.
+  RenderedSide question;
+  RenderedSide answer;
+  SideText question_text;
+  SideText answer_text;
   // Where each line of each deck's text ends, until the text is whole and its lines can view it.
   std::vector<std::vector<std::size_t>> line_ends;
   for (std::size_t index = 0; index < placed.size(); ++index) {
     const Placed& item = placed[index];
     const PackageCard& card = *item.card;
-    if (index == 0 || placed[index - 1].note != item.note) note_sides.clear();
+    if (index == 0 || placed[index - 1].note != item.note) sides_made = 0;
     const bool more_of_note = index + 1 < placed.size() && placed[index + 1].note == item.note;
-    auto text_of = [&](std::string_view html) {
-      for (const MadeSide& side : note_sides) {
-        if (side.html == html) return side.lines;
+    auto make_text = [&](std::string_view html, bool as_question, SideText& text) {
+      for (std::size_t k = 0; k < sides_made; ++k) {
+        const MadeSide& side = note_sides[k];
+        if (side.html == html && (side.text.either_side || side.question == as_question)) {
+          text = side.text;
+          return;
+        }
       }
-      std::vector<SourceText> lines = side_lines(html, style, card.note);
-      if (more_of_note) note_sides.push_back({std::string(html), lines});
-      return lines;
+      make_side_text(html, style, card.note, as_question, text);
+      if (!more_of_note) return;
+      if (sides_made == note_sides.size()) note_sides.emplace_back();
+      MadeSide& made = note_sides[sides_made++];
+      made.html.assign(html);
+      made.question = as_question;
+      made.text = text;
     };
-    auto note_at = notes.find(card.note);
-    auto type_at = note_at == notes.end() ? collection.note_types.end()
-                                          : collection.note_types.find(note_at->second->note_type);
+    const PackageNote* note_at = note_of(card.note);
+    auto type_at =
+        !note_at ? collection.note_types.end() : collection.note_types.find(note_at->note_type);
     if (type_at == collection.note_types.end()) {
       ++left_out.without_note;
       continue;
     }
-    const PackageNote& note = *note_at->second;
+    const PackageNote& note = *note_at;
     const NoteType& type = type_at->second;
     const CardTemplate* chosen = nullptr;
     for (const CardTemplate& made : type.templates) {
@@ -262,17 +404,17 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
     values.card = chosen->name;
     values.note_type = type.name;
     values.cloze_number = type.cloze ? card.ord + 1 : 0;
-    RenderedSide question;
-    RenderedSide answer;
     try {
       auto [at, added] = formats.try_emplace(chosen);
       if (added) {
         at->second = {parse_format(chosen->question_format), parse_format(chosen->answer_format)};
+        resolve_names(at->second.first, type.field_names);
+        resolve_names(at->second.second, type.field_names);
       }
-      question = render_side(at->second.first, values, true);
+      render_side(at->second.first, values, true, question);
       // The question is lent to the answer side as its FrontSide, not copied.
       values.front_side = std::move(question.html);
-      answer = render_side(at->second.second, values, false);
+      render_side(at->second.second, values, false, answer);
       question.html = std::move(*values.front_side);
     } catch (const TemplateRefused& refused) {
       throw FileRefused({0, 0}, "note " + std::to_string(note.id) + ", note type \"" + type.name +
@@ -291,9 +433,9 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
       ++left_out.cloze_without_deletion;
       continue;
     }
-    Card made{text_of(question.html), text_of(answer_proper(answer.html))};
-    apply_line_markup(made, style);
-    if (made.question.empty()) {
+    make_text(question.html, true, question_text);
+    make_text(answer_proper(answer.html), false, answer_text);
+    if (question_text.empty()) {
       ++left_out.empty_question;
       continue;
     }
@@ -305,7 +447,7 @@ Package package_of(const PackageCollection& collection, FuriganaStyle style) {
       line_ends.emplace_back();
     }
     PackageDeck& deck = package.decks.back();
-    add_card(deck, line_ends.back(), std::move(made));
+    add_card(deck, line_ends.back(), question_text, answer_text);
     deck.marks.push_back({card.id, card.queue == kSuspended, card.queue < kSuspended});
     auto card_rows = rows.find(card.id);
     CardHistory history = card_history(

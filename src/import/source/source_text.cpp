@@ -132,24 +132,35 @@ SourceText decode_plain_line(std::string_view bytes, SourcePosition at) {
   return text;
 }
 
+namespace {
+
+// The length of the character at offset into code when unpositioned takes it as it stands, else
+// 0: most texts are characters that short_character reads, and line feeds and tabs, which the
+// reader gives as they are.
+std::size_t standing_character(std::string_view utf8, std::size_t offset, char32_t& code) {
+  const auto byte = static_cast<unsigned char>(utf8[offset]);
+  if ((byte >= 0x20 && byte < 0x7F) || byte == '\n' || byte == '\t') {
+    code = byte;
+    return 1;
+  }
+  return Utf8Reader::short_character(utf8, offset, code);
+}
+
+}  // namespace
+
 SourceText unpositioned(std::string_view utf8) {
   // One character for each byte that begins one: no more is held than the text needs.
   auto count = static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
   }));
   SourceText text(count);
-  // Most texts are characters that short_character reads, and line feeds and tabs, which the
-  // reader gives as they are: those are written here without positions to count. A text with
-  // anything else is read the reader's way from its start.
+  // Characters taken as they stand are written without positions to count. A text with anything
+  // else is read the reader's way from its start.
   SourceChar* out = text.data();
   std::size_t offset = 0;
   char32_t code = 0;
   while (offset < utf8.size()) {
-    const auto byte = static_cast<unsigned char>(utf8[offset]);
-    if ((byte >= 0x20 && byte < 0x7F) || byte == '\n' || byte == '\t') {
-      (out++)->code = byte;
-      ++offset;
-    } else if (std::size_t length = Utf8Reader::short_character(utf8, offset, code)) {
+    if (std::size_t length = standing_character(utf8, offset, code)) {
       (out++)->code = code;
       offset += length;
     } else {
@@ -159,6 +170,27 @@ SourceText unpositioned(std::string_view utf8) {
     }
   }
   return text;
+}
+
+bool reads_as_it_stands(std::string_view utf8) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t size = utf8.size();
+  char32_t code = 0;
+  for (std::size_t offset = 0; offset < size;) {
+    // Printable ASCII, and the kana and kanji of three bytes after the first character, are
+    // checked without decoding them.
+    if (bytes[offset] >= 0x20 && bytes[offset] < 0x7F) {
+      ++offset;
+    } else if (offset > 0 &&
+               starts_with_plain_three_byte_character(bytes + offset, size - offset)) {
+      offset += 3;
+    } else if (std::size_t length = standing_character(utf8, offset, code)) {
+      offset += length;
+    } else {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string to_utf8(char32_t code) {

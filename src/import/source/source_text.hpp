@@ -114,6 +114,11 @@ SourceText decode_plain_line(std::string_view bytes, SourcePosition at);
 // Characters without positions, for texts that come from elsewhere than a file (a title given on
 // the command line); they all stand at line 0, column 0.
 SourceText unpositioned(std::string_view utf8);
+// Whether unpositioned takes every character of the text as it stands: printable ASCII, line
+// feeds, tabs and well-formed characters of two or three bytes. Such a text is well-formed UTF-8
+// without a carriage return or a byte order mark at its start, and its characters are its bytes
+// decoded, one for one.
+bool reads_as_it_stands(std::string_view utf8);
 
 std::string to_utf8(const SourceText& text);
 std::string to_utf8(char32_t code);

@@ -20,6 +20,13 @@ TEST_P(HtmlToText, GivesWhatABrowserShows) {
   EXPECT_EQ(to_utf8(html_to_text(text(GetParam().html))), GetParam().expected) << GetParam().html;
 }
 
+// Read from its bytes, the text is the same, the memory it is written into used again.
+TEST_P(HtmlToText, GivesTheSameFromUtf8) {
+  std::string made = "what the text before left";
+  html_to_utf8(GetParam().html, FuriganaStyle::reading, made);
+  EXPECT_EQ(made, GetParam().expected) << GetParam().html;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Fields, HtmlToText,
     ::testing::Values(
@@ -28,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"<p>para</p>\n  <p>next</p>", "para\nnext"},
         HtmlCase{"list:<ul><li>one</li><li> two </li></ul>end", "list:\n- one\n- two\nend"},
         HtmlCase{"<b>bold</b> <span class=\"x\" title='a>b'>text</span>", "bold text"},
-        HtmlCase{"a \n\t  b", "a b"}, HtmlCase{"<pre>  x\n    y</pre>", "  x\n    y"},
+        HtmlCase{"a \n\t  b", "a b"}, HtmlCase{"<br> a\u3000 <br>\u3000 <br>b \u3000\t", "a\n\nb"},
+        HtmlCase{"<pre>  x\n    y</pre>", "  x\n    y"},
         HtmlCase{"&lt;tag&gt; &amp; &quot;q&quot; &apos;s&#39;", "<tag> & \"q\" 's'"},
         HtmlCase{"&#12354;&#x3044;&#X3046;", "あいう"}, HtmlCase{"a&nbsp;&nbsp;b", "a  b"},
         HtmlCase{"&eacute;&hellip;&mdash;&AElig;&zwnj;", "é…—Æ\u200C"},
@@ -53,6 +61,9 @@ TEST(HtmlToText, RubyWithoutItsReadingAndThePlaceOfEachPicture) {
                                  FuriganaStyle::drop, &pictures)),
             "日本[画像 x.jpg]");
   EXPECT_EQ(pictures, (std::vector<SourcePosition>{{1, 28}}));
+  std::string made;
+  html_to_utf8("<ruby>日本<rt>にほん</rt></ruby>", FuriganaStyle::drop, made);
+  EXPECT_EQ(made, "日本");
 }
 
 TEST(HtmlToText, CharactersKeepTheirPlaceInTheFile) {

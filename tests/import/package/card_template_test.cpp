@@ -35,6 +35,14 @@ TEST_P(RenderSide, GivesWhatTheCardShows) {
   RenderedSide side = render_side(GetParam().format, given, GetParam().question);
   EXPECT_EQ(side.html, GetParam().expected) << GetParam().format;
   EXPECT_TRUE(side.problems.empty()) << GetParam().format;
+  // The same with its names looked up once, into a side a card before left.
+  ParsedFormat resolved = parse_format(GetParam().format);
+  resolve_names(resolved, kNames);
+  RenderedSide reused{"what the card before left", {"a problem"}, true};
+  render_side(resolved, given, GetParam().question, reused);
+  EXPECT_EQ(reused.html, side.html) << GetParam().format;
+  EXPECT_TRUE(reused.problems.empty()) << GetParam().format;
+  EXPECT_EQ(reused.cloze_shown, side.cloze_shown) << GetParam().format;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,6 +92,15 @@ TEST(RenderSide, AFormatReadOnceRendersEachCardAfresh) {
   EXPECT_EQ(second_card.html, "[...]");
   EXPECT_EQ(second_card.problems, first_card.problems);
   EXPECT_EQ(second_card.problems.size(), 2u);
+  // Its names looked up once for the note type: a name it lacks is still named.
+  ParsedFormat resolved = parse_format("{{Missing}}" + format);
+  resolve_names(resolved, kNames);
+  RenderedSide side;
+  render_side(resolved, values(1), true, side);
+  EXPECT_EQ(side.html, first_card.html);
+  render_side(resolved, second, true, side);
+  EXPECT_EQ(side.html, second_card.html);
+  EXPECT_EQ(side.problems.size(), 3u);
 }
 
 TEST(RenderSide, WhatTheNoteLacksRendersNothingAndIsNamed) {
@@ -128,6 +145,9 @@ TEST(AnswerProper, FollowsTheRuleInAnyQuoting) {
   EXPECT_EQ(answer_proper("q<HR ID=\"answer\" />a"), "a");
   EXPECT_EQ(answer_proper("q<hr class='x' id='answer'>a"), "a");
   EXPECT_EQ(answer_proper("q<hr>a"), "q<hr>a");
+  EXPECT_EQ(answer_proper("q<hr iid=answer>a"), "a");
+  EXPECT_EQ(answer_proper("q<hr id=\"x\"answer>a<hr i d = \"answer\">b"), "b");
+  EXPECT_EQ(answer_proper("q<hr id=answe>a"), "q<hr id=answe>a");
 }
 
 }  // namespace

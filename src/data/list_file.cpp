@@ -65,6 +65,41 @@ struct QuestionLine {
   const char* line = nullptr;
 };
 
+// The lines of the first questions, copied while the file's lines are checked, by a helper where
+// the lines are read on several threads: the question list shows them first, and its first frame
+// then waits for neither the copy nor its fresh memory.
+struct EarlyCopy {
+  // Room for the lines of a block of questions as a conversion writes them (1,024 lines of at most
+  // 100 bytes and a CR LF), made by the reading's own thread: below the size malloc maps apart.
+  static constexpr std::size_t kRoom = 112 * 1024;
+  std::unique_ptr<char[]> room;
+  const char* from = nullptr;  // in the mapping: the first question's line
+  std::size_t size = 0;
+  std::size_t questions = 0;  // question lines copied: a block's, or all there are
+};
+
+// Copies the lines of the first block of questions, when they fit the room. Reads bytes, under
+// the caller's read_mapped_bytes.
+void copy_first_lines(std::string_view bytes, EarlyCopy& copy) {
+  MappedLines rest({}, bytes);
+  std::size_t questions = 0;
+  const char* from = nullptr;
+  const char* end = nullptr;
+  while (questions < QuestionTable::kQuestionsPerBlock) {
+    const std::optional<std::string_view> line = rest.next_line();
+    if (!line) break;
+    end = rest.bytes().data();
+    if (is_line_count_line(*line)) continue;
+    if (from == nullptr) from = line->data();
+    ++questions;
+  }
+  if (from == nullptr || static_cast<std::size_t>(end - from) > EarlyCopy::kRoom) return;
+  copy.size = static_cast<std::size_t>(end - from);
+  std::memcpy(copy.room.get(), from, copy.size);
+  copy.from = from;
+  copy.questions = questions;
+}
+
 // The questions of a list file whose lines have all been read once: a block's records are made
 // from its lines again, from the line of the block's first question on, or from a known line
 // before it, whose questions are passed over. The block's lines are copied first, and its records
@@ -74,8 +109,8 @@ struct QuestionLine {
 class ListFileQuestions : public QuestionSource {
  public:
   // lines_known: in order, the first question's among them.
-  ListFileQuestions(MappedLines lines, std::vector<QuestionLine> lines_known)
-      : lines_(std::move(lines)), known_(std::move(lines_known)) {}
+  ListFileQuestions(MappedLines lines, std::vector<QuestionLine> lines_known, EarlyCopy early)
+      : lines_(std::move(lines)), known_(std::move(lines_known)), early_(std::move(early)) {}
 
   bool make(int first, std::size_t count, Question* records) const override {
     const auto by_question = [](const QuestionLine& known, int q) { return known.question < q; };
@@ -84,14 +119,22 @@ class ListFileQuestions : public QuestionSource {
     const auto from = std::lower_bound(known_.begin(), known_.end(), first + 1, by_question) - 1;
     const auto after =
         std::lower_bound(from, known_.end(), first + static_cast<int>(count), by_question);
-    const std::string_view all = lines_.bytes();
-    const char* start = from->line;
-    const char* end = after != known_.end() ? after->line : all.data() + all.size();
-    const auto size = static_cast<std::size_t>(end - start);
-    copies_.push_back(std::make_unique_for_overwrite<char[]>(size));
-    char* copy = copies_.back().get();
-    if (!read_mapped_bytes(all, [&] { std::memcpy(copy, start, size); })) return false;
-    MappedLines lines({}, std::string_view(copy, size));
+    std::string_view copied;
+    if (first == 1 && early_.questions >= count && early_.from == from->line) {
+      copied = std::string_view(early_.room.get(), early_.size);
+      copies_.push_back(std::move(early_.room));
+      early_ = {};
+    } else {
+      const std::string_view all = lines_.bytes();
+      const char* start = from->line;
+      const char* end = after != known_.end() ? after->line : all.data() + all.size();
+      const auto size = static_cast<std::size_t>(end - start);
+      copies_.push_back(std::make_unique_for_overwrite<char[]>(size));
+      char* copy = copies_.back().get();
+      if (!read_mapped_bytes(all, [&] { std::memcpy(copy, start, size); })) return false;
+      copied = std::string_view(copy, size);
+    }
+    MappedLines lines({}, copied);
     // The lines read as they did when they were checked, unless the file was written over in
     // place since (by hand: a conversion writes a new file and renames it). Then a line that no
     // longer reads leaves its record empty, and opening that question rejects the list file.
@@ -115,6 +158,7 @@ class ListFileQuestions : public QuestionSource {
  private:
   MappedLines lines_;                                    // all the lines after the header
   std::vector<QuestionLine> known_;                      // of questions 1, 1025, 2049, ... and more
+  mutable EarlyCopy early_;                              // until the first block is made
   mutable std::vector<std::unique_ptr<char[]>> copies_;  // the lines of each block made
 };
 
@@ -451,10 +495,26 @@ bool read_list_file_lines(const MappedLines& lines, QuestionTable& table, LinePa
       reading.block_lines.reserve(most_questions / QuestionTable::kQuestionsPerBlock + 2);
     }
   }
-  auto read = [&](std::size_t i) { read_part(line_part(bytes, i, parts.count), readings[i]); };
+  // Where helpers read, the first of them copies the first block's lines before it takes a part.
+  EarlyCopy early;
+  const std::size_t early_parts = parts.helpers > 0 && parts.count > 1 ? 1 : 0;
+  if (early_parts > 0) early.room = std::make_unique_for_overwrite<char[]>(EarlyCopy::kRoom);
+  auto read = [&](std::size_t i) {
+    if (i < early_parts) {
+      copy_first_lines(bytes, early);
+    } else {
+      read_part(line_part(bytes, i - early_parts, parts.count), readings[i - early_parts]);
+    }
+  };
   // A file cut short by another program while it is read is no list file to reuse.
-  auto lost = [&](std::size_t i) { readings[i].lost = true; };
-  read_in_parts(bytes, parts, read, lost);
+  auto lost = [&](std::size_t i) {
+    if (i < early_parts) {
+      early.questions = 0;
+    } else {
+      readings[i - early_parts].lost = true;
+    }
+  };
+  read_in_parts(bytes, {parts.count + early_parts, parts.helpers}, read, lost);
   // The parts in file order, as one reading from the start: it stops at the first part that
   // fails, and at a NUL.
   ListFileTally tally;
@@ -475,7 +535,7 @@ bool read_list_file_lines(const MappedLines& lines, QuestionTable& table, LinePa
     if (!part.to_its_end) break;
   }
   if (!tally.work_files_counted()) return false;
-  table.defer(std::make_unique<ListFileQuestions>(lines, std::move(block_lines)),
+  table.defer(std::make_unique<ListFileQuestions>(lines, std::move(block_lines), std::move(early)),
               static_cast<std::size_t>(tally.question_lines));
   table.question_count = tally.question_lines;
   table.work_file_count = tally.line_count_lines;

@@ -165,6 +165,14 @@ TEST(DeferredListFileReading, GivesTheTableOfTheLineByLineReading) {
                          if (q == 2000) line = "001,70000,3,0001, big";
                          if (q == 2500) line = "";
                        })},
+      {"first questions too long for the room their lines are copied to early",
+       list_file_lines(2000, 100,
+                       [](int q, std::string& line) {
+                         if (q <= 1024) line += std::string(150, 'x');
+                       })},
+      {"line-count lines before the first question", list_file_line_count_line(1, 7) + "\n" +
+                                                         list_file_line_count_line(2, 8) + "\r\n" +
+                                                         list_file_lines(1500, 100)},
       {"line-count lines only, many of them",
        [] {
          std::string counts;

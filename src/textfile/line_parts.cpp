@@ -21,7 +21,7 @@ namespace {
 // on another processor (docs/performance.md).
 constexpr std::size_t kBytesForHelpers = 2 * 1024 * 1024;
 constexpr std::size_t kPartBytes = 128 * 1024;
-constexpr unsigned kMostHelpers = 3;
+constexpr unsigned kMostHelpers = 2;
 
 // The processors the program may run on, less the one this thread runs on now.
 cpu_set_t processors_but_this_one() {

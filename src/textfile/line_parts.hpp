@@ -21,7 +21,7 @@ struct LineParts {
 
 // The parts for bytes of lines on this machine: one part and no helper below 2 MiB, which one
 // thread reads in about the time helpers take to be made, to start and to be gone, or where the
-// program may run on one processor only; else parts of about 128 KiB and up to three helpers.
+// program may run on one processor only; else parts of about 128 KiB and up to two helpers.
 LineParts line_parts_for(std::size_t bytes);
 
 // Part i of count of bytes. Each part but the first begins after the first LF in its share of the

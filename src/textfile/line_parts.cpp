@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "textfile/mapped_reads.hpp"
@@ -99,7 +100,9 @@ void make_helper(const std::shared_ptr<Work>& work);
 void* helper(void* argument) {
   const std::unique_ptr<std::shared_ptr<Work>> work(static_cast<std::shared_ptr<Work>*>(argument));
   Work& shared = **work;
-  if (shared.helpers_to_make > 0) {
+  // The next helper, unless every part is taken already.
+  const std::uint64_t untaken = shared.untaken.load(std::memory_order_relaxed);
+  if (shared.helpers_to_make > 0 && (untaken & 0xFFFFFFFF) != untaken >> 32) {
     const int here = ::sched_getcpu();
     if (here >= 0 && here < CPU_SETSIZE) CPU_CLR(here, &shared.processors);
     make_helper(*work);
@@ -125,9 +128,10 @@ void make_helper(const std::shared_ptr<Work>& work) {
   ::pthread_attr_init(&attributes);
   ::pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   ::pthread_attr_setaffinity_np(&attributes, sizeof work->processors, &work->processors);
-  auto argument = std::make_unique<std::shared_ptr<Work>>(work);
+  // Made without throwing: a helper makes the next one, and an exception would end the program.
+  std::unique_ptr<std::shared_ptr<Work>> argument(new (std::nothrow) std::shared_ptr<Work>(work));
   pthread_t thread;
-  if (::pthread_create(&thread, &attributes, helper, argument.get()) == 0) {
+  if (argument && ::pthread_create(&thread, &attributes, helper, argument.get()) == 0) {
     static_cast<void>(argument.release());  // the helper's own now
   }
   ::pthread_attr_destroy(&attributes);

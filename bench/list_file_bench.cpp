@@ -93,13 +93,14 @@ MappedLines large_list_file_lines(bool varied = false) {
   return MappedLines(std::shared_ptr<const char>(bytes, bytes->data()), *bytes);
 }
 
-// The reading of a reuse on that list file: every line checked, the records deferred.
+// The reading of a reuse on that list file on one thread: every line checked, the records
+// deferred.
 void BM_ReadLargeListFileLines(benchmark::State& state) {
   const MappedLines lines = large_list_file_lines(state.range(0) != 0);
   QuestionTable table;
   for (auto _ : state) {
     table.empty();
-    if (!read_list_file_lines(lines, table)) throw std::logic_error("rejected");
+    if (!read_list_file_lines(lines, table, {1, 0})) throw std::logic_error("rejected");
   }
   state.counters["lines_per_second"] =
       benchmark::Counter(static_cast<double>(table.question_count + table.work_file_count) *
@@ -108,6 +109,19 @@ void BM_ReadLargeListFileLines(benchmark::State& state) {
 }
 // /0 lines of one length, /1 of lengths that vary.
 BENCHMARK(BM_ReadLargeListFileLines)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The same in the parts a reuse reads it in on this machine, helpers making their start each
+// time (the file's bytes in memory: no page of it is mapped by the reading).
+void BM_ReadLargeListFileLinesInParts(benchmark::State& state) {
+  const MappedLines lines = large_list_file_lines(state.range(0) != 0);
+  QuestionTable table;
+  for (auto _ : state) {
+    table.empty();
+    if (!read_list_file_lines(lines, table)) throw std::logic_error("rejected");
+  }
+  state.counters["parts"] = static_cast<double>(line_parts_for(lines.bytes().size()).count);
+}
+BENCHMARK(BM_ReadLargeListFileLinesInParts)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The same list file's lines found and nothing more: the part of the reading that is the line
 // ends' (CR LF), against BM_ReadLargeListFileLines.

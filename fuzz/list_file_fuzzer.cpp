@@ -68,16 +68,33 @@ void check_deferred_reading(const std::string& file) {
   QuestionTable deferred;
   require(outcome([&] { return read_list_file_lines(after_header, deferred); }) == expected,
           "the deferred reading ends otherwise");
+  // The same in small parts, on helper threads where there are processors for them.
+  QuestionTable in_parts;
+  require(outcome([&] {
+            return read_list_file_lines(after_header, in_parts, {9, 2});
+          }) == expected,
+          "the reading in parts ends otherwise");
   if (expected != 1) return;
   require(deferred.question_count == one_by_one.question_count &&
               deferred.work_file_count == one_by_one.work_file_count,
           "the deferred reading counts otherwise");
+  require(in_parts.question_count == one_by_one.question_count &&
+              in_parts.work_file_count == one_by_one.work_file_count,
+          "the reading in parts counts otherwise");
   for (int q = deferred.question_count; q >= 1; --q) {
-    const Question& a = deferred.entry(q);
     const Question& b = one_by_one.entry(q);
-    require(a.work_file == b.work_file && a.question_start == b.question_start &&
-                a.answer_start == b.answer_start && a.number == b.number && a.summary == b.summary,
-            "a deferred entry differs");
+    for (const QuestionTable* table : {&deferred, &in_parts}) {
+      const Question& a = table->entry(q);
+      require(a.work_file == b.work_file && a.question_start == b.question_start &&
+                  a.answer_start == b.answer_start && a.number == b.number &&
+                  a.summary == b.summary,
+              "a deferred entry differs");
+    }
+  }
+  for (int k = 1; k <= one_by_one.work_file_count; ++k) {
+    require(in_parts.work_file_line_count(k) == one_by_one.work_file_line_count(k) &&
+                deferred.work_file_line_count(k) == one_by_one.work_file_line_count(k),
+            "a work file's line count differs");
   }
 }
 

@@ -4,10 +4,12 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "textfile/line_parts.hpp"
 #include "textfile/mapped_reads.hpp"
 #include "textfile/numbers.hpp"
 #include "textfile/texts.hpp"
@@ -57,31 +59,90 @@ std::pair<std::string_view, std::string_view> number_and_summary(std::string_vie
   return {whole_number, its_summary};
 }
 
+// Where the line of a question lies: the lines of the questions after it follow it.
+struct QuestionLine {
+  int question = 0;
+  const char* line = nullptr;
+};
+
+// The lines of the first questions, copied while the file's lines are checked, by a helper where
+// the lines are read on several threads: the question list shows them first, and its first frame
+// then waits for neither the copy nor its fresh memory.
+struct EarlyCopy {
+  // Room for the lines of a block of questions as a conversion writes them (1,024 lines of at most
+  // 100 bytes and a CR LF), made by the reading's own thread: below the size malloc maps apart.
+  static constexpr std::size_t kRoom = 112 * 1024;
+  std::unique_ptr<char[]> room;
+  const char* from = nullptr;  // in the mapping: the first question's line
+  std::size_t size = 0;
+  std::size_t questions = 0;  // question lines copied: a block's, or all there are
+};
+
+// Copies the lines of the first block of questions, when they fit the room. Reads bytes, under
+// the caller's read_mapped_bytes.
+void copy_first_lines(std::string_view bytes, EarlyCopy& copy) {
+  MappedLines rest({}, bytes);
+  std::size_t questions = 0;
+  const char* from = nullptr;
+  const char* end = nullptr;
+  while (questions < QuestionTable::kQuestionsPerBlock) {
+    const std::optional<std::string_view> line = rest.next_line();
+    if (!line) break;
+    end = rest.bytes().data();
+    if (is_line_count_line(*line)) continue;
+    if (from == nullptr) from = line->data();
+    ++questions;
+  }
+  if (from == nullptr || static_cast<std::size_t>(end - from) > EarlyCopy::kRoom) return;
+  copy.size = static_cast<std::size_t>(end - from);
+  std::memcpy(copy.room.get(), from, copy.size);
+  copy.from = from;
+  copy.questions = questions;
+}
+
 // The questions of a list file whose lines have all been read once: a block's records are made
-// from its lines again, from the line of the block's first question on. The block's lines are
-// copied first, and its records are views of the copy: another program may cut the mapped file
-// short while its questions are shown, and a page gone from the mapping is then read only here,
-// under read_mapped_bytes, never when a record is drawn.
+// from its lines again, from the line of the block's first question on, or from a known line
+// before it, whose questions are passed over. The block's lines are copied first, and its records
+// are views of the copy: another program may cut the mapped file short while its questions are
+// shown, and a page gone from the mapping is then read only here, under read_mapped_bytes, never
+// when a record is drawn.
 class ListFileQuestions : public QuestionSource {
  public:
-  ListFileQuestions(MappedLines lines, std::vector<const char*> block_starts)
-      : lines_(std::move(lines)), block_starts_(std::move(block_starts)) {}
+  // lines_known: in order, the first question's among them.
+  ListFileQuestions(MappedLines lines, std::vector<QuestionLine> lines_known, EarlyCopy early)
+      : lines_(std::move(lines)), known_(std::move(lines_known)), early_(std::move(early)) {}
 
   bool make(int first, std::size_t count, Question* records) const override {
-    const std::size_t block =
-        static_cast<std::size_t>(first - 1) / QuestionTable::kQuestionsPerBlock;
-    const std::string_view all = lines_.bytes();
-    const char* start = block_starts_[block];
-    const char* end =
-        block + 1 < block_starts_.size() ? block_starts_[block + 1] : all.data() + all.size();
-    const auto size = static_cast<std::size_t>(end - start);
-    copies_.push_back(std::make_unique_for_overwrite<char[]>(size));
-    char* copy = copies_.back().get();
-    if (!read_mapped_bytes(all, [&] { std::memcpy(copy, start, size); })) return false;
-    MappedLines lines({}, std::string_view(copy, size));
+    const auto by_question = [](const QuestionLine& known, int q) { return known.question < q; };
+    // The last known line at or before the block's first question, and the first known line
+    // after the block.
+    const auto from = std::lower_bound(known_.begin(), known_.end(), first + 1, by_question) - 1;
+    const auto after =
+        std::lower_bound(from, known_.end(), first + static_cast<int>(count), by_question);
+    std::string_view copied;
+    if (first == 1 && early_.questions >= count && early_.from == from->line) {
+      copied = std::string_view(early_.room.get(), early_.size);
+      copies_.push_back(std::move(early_.room));
+      early_ = {};
+    } else {
+      const std::string_view all = lines_.bytes();
+      const char* start = from->line;
+      const char* end = after != known_.end() ? after->line : all.data() + all.size();
+      const auto size = static_cast<std::size_t>(end - start);
+      copies_.push_back(std::make_unique_for_overwrite<char[]>(size));
+      char* copy = copies_.back().get();
+      if (!read_mapped_bytes(all, [&] { std::memcpy(copy, start, size); })) return false;
+      copied = std::string_view(copy, size);
+    }
+    MappedLines lines({}, copied);
     // The lines read as they did when they were checked, unless the file was written over in
     // place since (by hand: a conversion writes a new file and renames it). Then a line that no
     // longer reads leaves its record empty, and opening that question rejects the list file.
+    for (int passed = first - from->question; passed > 0;) {
+      const std::optional<std::string_view> line = lines.next_line();
+      if (!line) break;
+      if (!is_line_count_line(*line)) --passed;
+    }
     for (std::size_t made = 0; made < count;) {
       const std::optional<std::string_view> line = lines.next_line();
       if (!line) break;
@@ -96,9 +157,45 @@ class ListFileQuestions : public QuestionSource {
 
  private:
   MappedLines lines_;                                    // all the lines after the header
-  std::vector<const char*> block_starts_;                // the line of questions 1, 1025, 2049, ...
+  std::vector<QuestionLine> known_;                      // of questions 1, 1025, 2049, ... and more
+  mutable EarlyCopy early_;                              // until the first block is made
   mutable std::vector<std::unique_ptr<char[]>> copies_;  // the lines of each block made
 };
+
+// What one part of a mapped list file's lines holds, read on whichever thread took it: its
+// question lines and line-count lines are counted from 1 within the part.
+struct PartReading {
+  ListFileTally tally;
+  bool whole = false;                     // no question line without its four commas
+  bool to_its_end = false;                // no NUL ended the lines inside the part
+  bool lost = false;                      // the file was cut short under the reading
+  std::exception_ptr failure;             // a number above 65535
+  std::vector<QuestionLine> block_lines;  // of the part's questions 1, 1025, 2049, ...
+  std::vector<int> line_counts;
+};
+
+// Flattened: the check of each line's fields is made in the loop over the lines, not called.
+[[gnu::flatten]] void read_part(std::string_view bytes, PartReading& reading) noexcept {
+  MappedLines rest({}, bytes);
+  const char* unread = bytes.data();
+  try {
+    reading.whole = take_list_file_lines(
+        [&] {
+          unread = rest.bytes().data();
+          return rest.next_line();
+        },
+        reading.tally,
+        [&](int q, const QuestionLineFields&, std::string_view line) {
+          if (static_cast<std::size_t>(q - 1) % QuestionTable::kQuestionsPerBlock == 0) {
+            reading.block_lines.push_back({q, line.data()});
+          }
+        },
+        [&](int, int count) { reading.line_counts.push_back(count); });
+    reading.to_its_end = unread == bytes.data() + bytes.size();
+  } catch (...) {
+    reading.failure = std::current_exception();
+  }
+}
 
 }  // namespace
 
@@ -383,25 +480,62 @@ int parse_line_count(std::string_view line) {
   return unsigned_field(line.substr(1));
 }
 
-// Flattened: the check of each line's fields is made in the loop over the lines, not called.
-[[gnu::flatten]] bool read_list_file_lines(const MappedLines& lines, QuestionTable& table) {
-  MappedLines rest = lines;
-  ListFileTally tally;
-  std::vector<const char*> block_starts;
-  bool whole = false;
+bool read_list_file_lines(const MappedLines& lines, QuestionTable& table) {
+  return read_list_file_lines(lines, table, line_parts_for(lines.bytes().size()));
+}
+
+bool read_list_file_lines(const MappedLines& lines, QuestionTable& table, LineParts parts) {
+  const std::string_view bytes = lines.bytes();
+  std::vector<PartReading> readings(parts.count);
+  if (parts.count > 1) {
+    // Room made here for the lines a part of question lines keeps, so that a helper allocates
+    // nothing: a question line takes 5 bytes at least, its four commas and a line end.
+    const std::size_t most_questions = bytes.size() / parts.count / 5;
+    for (PartReading& reading : readings) {
+      reading.block_lines.reserve(most_questions / QuestionTable::kQuestionsPerBlock + 2);
+    }
+  }
+  // Where helpers read, the first of them copies the first block's lines before it takes a part.
+  EarlyCopy early;
+  const std::size_t early_parts = parts.helpers > 0 && parts.count > 1 ? 1 : 0;
+  if (early_parts > 0) early.room = std::make_unique_for_overwrite<char[]>(EarlyCopy::kRoom);
+  auto read = [&](std::size_t i) {
+    if (i < early_parts) {
+      copy_first_lines(bytes, early);
+    } else {
+      read_part(line_part(bytes, i - early_parts, parts.count), readings[i - early_parts]);
+    }
+  };
   // A file cut short by another program while it is read is no list file to reuse.
-  const bool readable = read_mapped_bytes(lines.bytes(), [&] {
-    whole = take_list_file_lines(
-        [&] { return rest.next_line(); }, tally,
-        [&](int q, const QuestionLineFields&, std::string_view line) {
-          if (static_cast<std::size_t>(q - 1) % QuestionTable::kQuestionsPerBlock == 0) {
-            block_starts.push_back(line.data());
-          }
-        },
-        [&](int k, int count) { table.set_work_file_line_count(k, count); });
-  });
-  if (!readable || !whole || !tally.work_files_counted()) return false;
-  table.defer(std::make_unique<ListFileQuestions>(lines, std::move(block_starts)),
+  auto lost = [&](std::size_t i) {
+    if (i < early_parts) {
+      early.questions = 0;
+    } else {
+      readings[i - early_parts].lost = true;
+    }
+  };
+  read_in_parts(bytes, {parts.count + early_parts, parts.helpers}, read, lost);
+  // The parts in file order, as one reading from the start: it stops at the first part that
+  // fails, and at a NUL.
+  ListFileTally tally;
+  std::vector<QuestionLine> block_lines;
+  for (PartReading& part : readings) {
+    if (part.lost) return false;
+    if (part.failure) std::rethrow_exception(part.failure);
+    if (!part.whole) return false;
+    for (const QuestionLine& known : part.block_lines) {
+      block_lines.push_back({tally.question_lines + known.question, known.line});
+    }
+    for (const int count : part.line_counts) {
+      table.set_work_file_line_count(++tally.line_count_lines, count);
+    }
+    tally.question_lines += part.tally.question_lines;
+    tally.lowest_work_file = std::min(tally.lowest_work_file, part.tally.lowest_work_file);
+    tally.highest_work_file = std::max(tally.highest_work_file, part.tally.highest_work_file);
+    if (!part.to_its_end) break;
+  }
+  if (!tally.work_files_counted()) return false;
+  table.defer(std::make_unique<ListFileQuestions>(lines, std::move(block_lines), std::move(early)),
               static_cast<std::size_t>(tally.question_lines));
   table.question_count = tally.question_lines;
   table.work_file_count = tally.line_count_lines;

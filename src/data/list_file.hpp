@@ -9,6 +9,7 @@
 #include "data/question_table.hpp"
 #include "textfile/file_identity.hpp"
 #include "textfile/input_file.hpp"
+#include "textfile/line_parts.hpp"
 
 namespace memora {
 
@@ -154,7 +155,11 @@ bool read_list_file_lines(NextLine next_line, QuestionTable& table) {
 
 // The same reading of a mapped list file's lines: every line is read and checked now, but a
 // question's record is made only when the table is first asked for it (QuestionTable::defer),
-// from the line again. The table, which must have no entries, keeps the mapping.
+// from the line again. The table, which must have no entries, keeps the mapping. A large file's
+// lines are checked in parts on several processors (line_parts_for), with the outcome of one
+// reading from the start: the first failure in the file's order, the same table.
 bool read_list_file_lines(const MappedLines& lines, QuestionTable& table);
+// The same in the parts given.
+bool read_list_file_lines(const MappedLines& lines, QuestionTable& table, LineParts parts);
 
 }  // namespace memora

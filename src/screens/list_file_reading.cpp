@@ -3,6 +3,7 @@
 #include "screens/steps.hpp"
 #include "textfile/failure.hpp"
 #include "textfile/input_file.hpp"
+#include "textfile/mapped_reads.hpp"
 #include "textfile/texts.hpp"
 
 namespace memora {
@@ -13,18 +14,25 @@ Step read_list_file(Program& p) {
   p.out.clear_screen();
   p.out.print_line(texts().list_reading);
   p.input.open(p.chosen.list_file_name);
+  // The file is mapped whole, its header taken from the mapping: the table keeps the mapping, and
+  // nothing is copied per question. Every line is checked now; a question's record is made when a
+  // screen first shows it.
+  MappedLines lines = p.input.map_rest();
+  std::optional<std::string> header;
+  // A file cut short by another program while it is read is no list file to reuse.
+  if (!read_mapped_bytes(lines.bytes(), [&] {
+        if (const std::optional<std::string_view> line = lines.next_line()) header.emplace(*line);
+      })) {
+    return Step::reject_list_file;
+  }
   // An empty file is no list file at all.
-  const std::optional<std::string> header = p.input.read_line();
   if (!header) throw Failure('D', p.input.name() + " is empty");
   // A list file is used only for the DATA file it was made from, as that file is now.
   if (!list_file_is_of_data_file(*header, p.input.identity(), p.chosen)) {
     return Step::reject_list_file;
   }
-  // The rest is read whole and mapped: the table keeps the mapping, and each question's number
-  // and summary are views of the list file's own bytes, nothing copied per question. Every line
-  // is checked now; a question's record is made when a screen first shows it.
   p.table.empty();
-  if (!read_list_file_lines(p.input.map_rest(), p.table)) {
+  if (!read_list_file_lines(lines, p.table)) {
     return Step::reject_list_file;
   }
   p.failure_handler = FailureHandler::error_screen;

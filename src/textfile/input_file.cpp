@@ -200,13 +200,10 @@ MappedLines InputFile::map_rest() {
     return {};
   }
   const auto bytes = static_cast<std::size_t>(size);
-#if defined(MAP_POPULATE)
-  // All pages mapped in one call rather than a page fault each.
-  constexpr int kPopulate = MAP_POPULATE;
-#else
-  constexpr int kPopulate = 0;
-#endif
-  void* start = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | kPopulate, descriptor_, 0);
+  // Not populated at once: the pages are mapped as they are first read, 16 at a fault, in less
+  // time than the one call takes here, and by each thread that reads a part of a large file
+  // (docs/performance.md).
+  void* start = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, descriptor_, 0);
   const int error = errno;
   close();
   if (start == MAP_FAILED) throw Failure('E', "cannot read", name_, std::strerror(error), error);

@@ -7,16 +7,16 @@ namespace memora {
 
 namespace {
 
-// The reading under way: one at a time, on the program's one thread.
+// The reading under way on a thread: one at a time on each, whichever thread reads. A fault is
+// taken on the thread that made it, so the handler finds that thread's reading.
 struct GuardedReading {
   const char* begin = nullptr;
   const char* end = nullptr;
   sigjmp_buf resume;
 };
 
-GuardedReading* volatile current = nullptr;
+thread_local GuardedReading* volatile current = nullptr;
 struct sigaction earlier_action {};
-bool handler_installed = false;
 
 void on_bus_error(int signal, siginfo_t* info, void* context) {
   GuardedReading* reading = current;
@@ -33,14 +33,17 @@ void on_bus_error(int signal, siginfo_t* info, void* context) {
   ::sigaction(SIGBUS, &earlier_action, nullptr);
 }
 
+// Once for the program, by whichever thread reads first.
 void install_handler() {
-  if (handler_installed) return;
-  struct sigaction action {};
-  action.sa_sigaction = on_bus_error;
-  action.sa_flags = SA_SIGINFO;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGBUS, &action, &earlier_action);
-  handler_installed = true;
+  static const bool installed = [] {
+    struct sigaction action {};
+    action.sa_sigaction = on_bus_error;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, &earlier_action);
+    return true;
+  }();
+  static_cast<void>(installed);
 }
 
 }  // namespace

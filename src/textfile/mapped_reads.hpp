@@ -12,7 +12,7 @@ namespace memora {
 // any other fault still ends the program as it would have. read() must hold no object that needs
 // its destructor run (the reading is left without unwinding), and keep no view of mapped beyond
 // itself: the bytes a caller keeps are copied, since only the reading is guarded. An exception
-// from read() goes through as it is.
+// from read() goes through as it is. Threads may read at once, each under a guard of its own.
 bool read_mapped_bytes_raw(std::string_view mapped, void (*read)(void*), void* context);
 
 template <typename Read>

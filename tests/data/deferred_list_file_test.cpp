@@ -69,10 +69,16 @@ Reading line_by_line(const std::shared_ptr<const std::string>& bytes) {
   }
 }
 
-Reading deferred(const std::shared_ptr<const std::string>& bytes, bool backwards) {
+// The parts a list file is read in: the one of a small file, and parts of a few lines each, on
+// helper threads where there are processors for them.
+const LineParts kOnePart{1, 0};
+const std::vector<LineParts> kPartings = {kOnePart, {7, 0}, {7, 2}, {64, 3}};
+
+Reading deferred(const std::shared_ptr<const std::string>& bytes, bool backwards,
+                 LineParts parts = kOnePart) {
   QuestionTable table;
   try {
-    const bool accepted = read_list_file_lines(mapped(bytes), table);
+    const bool accepted = read_list_file_lines(mapped(bytes), table, parts);
     const QuestionTable& shown = table;
     Reading reading = held(accepted, shown, backwards);
     // A copy holds texts of its own and the same entries.
@@ -146,6 +152,33 @@ TEST(DeferredListFileReading, GivesTheTableOfTheLineByLineReading) {
                                                                  if (q == 2000)
                                                                    line = "001,70000,3,0001, big";
                                                                })},
+      {"a big number before a malformed line", list_file_lines(3000, 50,
+                                                               [](int q, std::string& line) {
+                                                                 if (q == 1000)
+                                                                   line = "001,2,70000,0001, big";
+                                                                 if (q == 2900) line = "";
+                                                               })},
+      {"a NUL byte before a big number and a malformed line",
+       list_file_lines(3000, 50,
+                       [](int q, std::string& line) {
+                         if (q == 701) line.insert(3, 1, '\0');
+                         if (q == 2000) line = "001,70000,3,0001, big";
+                         if (q == 2500) line = "";
+                       })},
+      {"first questions too long for the room their lines are copied to early",
+       list_file_lines(2000, 100,
+                       [](int q, std::string& line) {
+                         if (q <= 1024) line += std::string(150, 'x');
+                       })},
+      {"line-count lines before the first question", list_file_line_count_line(1, 7) + "\n" +
+                                                         list_file_line_count_line(2, 8) + "\r\n" +
+                                                         list_file_lines(1500, 100)},
+      {"line-count lines only, many of them",
+       [] {
+         std::string counts;
+         for (int k = 1; k <= 3000; ++k) counts += list_file_line_count_line(k, k % 70) + "\n";
+         return counts;
+       }()},
       {"a work file without its line-count line", list_file_lines(3000, 50,
                                                                   [](int q, std::string& line) {
                                                                     if (q == 1800)
@@ -155,8 +188,12 @@ TEST(DeferredListFileReading, GivesTheTableOfTheLineByLineReading) {
   for (const Case& c : cases) {
     const auto bytes = std::make_shared<const std::string>(c.bytes);
     const Reading expected = line_by_line(bytes);
-    EXPECT_EQ(deferred(bytes, false), expected) << c.what;
-    EXPECT_EQ(deferred(bytes, true), expected) << c.what;
+    for (const LineParts parts : kPartings) {
+      const std::string in = std::to_string(parts.count) + " parts, " +
+                             std::to_string(parts.helpers) + " helpers: " + c.what;
+      EXPECT_EQ(deferred(bytes, false, parts), expected) << in;
+      EXPECT_EQ(deferred(bytes, true, parts), expected) << in;
+    }
   }
 }
 
@@ -188,6 +225,28 @@ TEST(DeferredListFileReading, CasesReachEveryOutcome) {
   EXPECT_TRUE(until_nul.accepted);
   EXPECT_EQ(until_nul.questions, 2000);
   EXPECT_EQ(until_nul.work_files, 2);
+}
+
+// Read in parts, a list file ends at its first failure in the file's order, whichever part a
+// thread reads first: each case above holds two failures in different parts, or a NUL before them.
+TEST(DeferredListFileReading, PartsEndAtTheFirstFailureInTheFile) {
+  const auto with = [](int big, int malformed, int nul) {
+    return std::make_shared<const std::string>(
+        list_file_lines(3000, 50, [=](int q, std::string& line) {
+          if (q == big) line = "001,70000,3,0001, big";
+          if (q == malformed) line = "";
+          if (q == nul) line.insert(3, 1, '\0');
+        }));
+  };
+  const LineParts parts{64, 3};
+  EXPECT_EQ(deferred(with(1000, 2900, 0), false, parts).failure, 'I');
+  const Reading malformed_first = deferred(with(2900, 1000, 0), false, parts);
+  EXPECT_EQ(malformed_first.failure, 0);
+  EXPECT_FALSE(malformed_first.accepted);
+  const Reading until_nul = deferred(with(2000, 2500, 701), false, parts);
+  EXPECT_TRUE(until_nul.accepted);
+  EXPECT_EQ(until_nul.questions, 700);
+  EXPECT_EQ(until_nul.work_files, 14);
 }
 
 // Entries made after the deferred ones (a table that grows on) sit after them, in the deferred
@@ -250,6 +309,22 @@ TEST(DeferredListFileReading, AFileCutShortWhileMappedIsLostNotAFault) {
   EXPECT_TRUE(table.lost_questions());
   QuestionTable again;
   EXPECT_FALSE(read_list_file_lines(lines, again));
+}
+
+// The same cut under a reading in parts: every part faults, on whichever thread reads it, the
+// helpers' among them, and the file is rejected. A fault on a helper ended the program before.
+TEST(DeferredListFileReading, AFileCutShortWhileReadInPartsIsRejected) {
+  testing::Scenario s;
+  s.write_bytes("temp/DECK.TMP", "header\r\n" + list_file_lines(3000, 100));
+  InputFile input;
+  input.open("temp\\DECK.TMP");
+  ASSERT_TRUE(input.read_line());
+  const MappedLines lines = input.map_rest();
+  std::filesystem::resize_file(s.directory() / "temp/DECK.TMP", 0);
+  for (int run = 0; run < 20; ++run) {
+    QuestionTable table;
+    EXPECT_FALSE(read_list_file_lines(lines, table, {256, 3}));
+  }
 }
 
 }  // namespace

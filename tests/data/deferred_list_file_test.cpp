@@ -287,21 +287,32 @@ TEST(DeferredListFileReading, ALineWrittenOverSinceItWasReadGivesAnEmptyRecord) 
   EXPECT_EQ(table.entry(3000).work_file, 0);
 }
 
+// A list file of 3,000 questions in temp/, mapped past its header line.
+struct MappedListFile {
+  testing::Scenario scenario;
+  InputFile input;
+  MappedLines lines;
+
+  MappedListFile() {
+    scenario.write_bytes("temp/DECK.TMP", "header\r\n" + list_file_lines(3000, 100));
+    input.open("temp\\DECK.TMP");
+    EXPECT_TRUE(input.read_line());
+    lines = input.map_rest();
+  }
+  void cut_short() { std::filesystem::resize_file(scenario.directory() / "temp/DECK.TMP", 0); }
+};
+
 // Another program cuts the mapped list file short (`: > temp/DECK.TMP`): the pages past its end
 // are gone from the mapping. A block of records made since is lost, and the table says so; one
 // made before keeps its texts, since its records are views of a copy; a reading of the lines
 // after the cut rejects them. Where the mapping's pages were read, the program died of SIGBUS.
 TEST(DeferredListFileReading, AFileCutShortWhileMappedIsLostNotAFault) {
-  testing::Scenario s;
-  s.write_bytes("temp/DECK.TMP", "header\r\n" + list_file_lines(3000, 100));
-  InputFile input;
-  input.open("temp\\DECK.TMP");
-  ASSERT_TRUE(input.read_line());
-  const MappedLines lines = input.map_rest();
+  MappedListFile file;
+  const MappedLines& lines = file.lines;
   QuestionTable table;
   ASSERT_TRUE(read_list_file_lines(lines, table));
   EXPECT_EQ(table.entry(1).summary, " question 1");
-  std::filesystem::resize_file(s.directory() / "temp/DECK.TMP", 0);
+  file.cut_short();
 
   EXPECT_EQ(table.entry(2).summary, " question 2");
   EXPECT_FALSE(table.lost_questions());
@@ -314,13 +325,9 @@ TEST(DeferredListFileReading, AFileCutShortWhileMappedIsLostNotAFault) {
 // The same cut under a reading in parts: every part faults, on whichever thread reads it, the
 // helpers' among them, and the file is rejected. A fault on a helper ended the program before.
 TEST(DeferredListFileReading, AFileCutShortWhileReadInPartsIsRejected) {
-  testing::Scenario s;
-  s.write_bytes("temp/DECK.TMP", "header\r\n" + list_file_lines(3000, 100));
-  InputFile input;
-  input.open("temp\\DECK.TMP");
-  ASSERT_TRUE(input.read_line());
-  const MappedLines lines = input.map_rest();
-  std::filesystem::resize_file(s.directory() / "temp/DECK.TMP", 0);
+  MappedListFile file;
+  const MappedLines& lines = file.lines;
+  file.cut_short();
   for (int run = 0; run < 20; ++run) {
     QuestionTable table;
     EXPECT_FALSE(read_list_file_lines(lines, table, {256, 3}));

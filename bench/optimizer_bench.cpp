@@ -1,8 +1,10 @@
 // The optimizer's half of the comparison with the published optimizer (compare_optimizer in
 // scripts/bench):
-//   simulate DIR REVIEWS SEED  a simulated learner's year: DIR/memora-study.log, its true
-//                              parameters in DIR/true.params, and DIR/cards.txt, each card's
-//                              reviews as "held_out grade,elapsed_days ..." for the other half
+//   simulate DIR REVIEWS SEED  a simulated learner's year: DIR/memora-study.log in a collection
+//                              of no DATA file (an empty DIR/index.dat, so that memora-study
+//                              --optimize takes DIR), its true parameters in DIR/true.params,
+//                              and DIR/cards.txt, each card's reviews as
+//                              "held_out grade,elapsed_days ..." for the other half
 //   fit DIR                    fits to every card's reviews and prints the milliseconds of the
 //                              fit alone; fits to the cards not held out into DIR/ours.params
 //   judge DIR FILE...          the held-out log loss and RMSE(bins) of each file's parameters
@@ -52,6 +54,7 @@ int simulate(const std::string& directory, long reviews, std::uint64_t seed) {
   ParameterList truth = testing::simulated_learner_parameters(seed);
   ReviewHistories histories = testing::simulate_learner(truth, reviews, seed);
   testing::write_simulated_log(histories, directory + "/memora-study.log");
+  std::ofstream(directory + "/index.dat").flush();
   write_parameter_file(directory + "/true.params",
                        parameter_file_text(truth, "the simulated learner's own parameters"));
   std::ofstream cards(directory + "/cards.txt");

@@ -484,7 +484,12 @@ bool read_list_file_lines(const MappedLines& lines, QuestionTable& table) {
   return read_list_file_lines(lines, table, line_parts_for(lines.bytes().size()));
 }
 
-bool read_list_file_lines(const MappedLines& lines, QuestionTable& table, LineParts parts) {
+bool read_list_file_lines(const MappedLines& lines, QuestionTable& table, EarlyHelpers& helpers) {
+  return read_list_file_lines(lines, table, line_parts_for(lines.bytes().size()), &helpers);
+}
+
+bool read_list_file_lines(const MappedLines& lines, QuestionTable& table, LineParts parts,
+                          EarlyHelpers* helpers) {
   const std::string_view bytes = lines.bytes();
   std::vector<PartReading> readings(parts.count);
   if (parts.count > 1) {
@@ -514,7 +519,7 @@ bool read_list_file_lines(const MappedLines& lines, QuestionTable& table, LinePa
       readings[i - early_parts].lost = true;
     }
   };
-  read_in_parts(bytes, {parts.count + early_parts, parts.helpers}, read, lost);
+  read_in_parts(bytes, {parts.count + early_parts, parts.helpers}, read, lost, helpers);
   // The parts in file order, as one reading from the start: it stops at the first part that
   // fails, and at a NUL.
   ListFileTally tally;

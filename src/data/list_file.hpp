@@ -159,7 +159,10 @@ bool read_list_file_lines(NextLine next_line, QuestionTable& table) {
 // lines are checked in parts on several processors (line_parts_for), with the outcome of one
 // reading from the start: the first failure in the file's order, the same table.
 bool read_list_file_lines(const MappedLines& lines, QuestionTable& table);
+// The same, read with the helpers made early where they wait.
+bool read_list_file_lines(const MappedLines& lines, QuestionTable& table, EarlyHelpers& helpers);
 // The same in the parts given.
-bool read_list_file_lines(const MappedLines& lines, QuestionTable& table, LineParts parts);
+bool read_list_file_lines(const MappedLines& lines, QuestionTable& table, LineParts parts,
+                          EarlyHelpers* helpers = nullptr);
 
 }  // namespace memora

@@ -61,6 +61,7 @@ bool looks_like_utf8_file(std::string_view name) {
   try {
     InputFile file;
     file.open(name);
+    file.read_at_most(kSniffedPiece);
     Utf8Line line;
     std::string piece;
     long n = 0;

@@ -32,7 +32,7 @@ Step read_list_file(Program& p) {
     return Step::reject_list_file;
   }
   p.table.empty();
-  if (!read_list_file_lines(lines, p.table)) {
+  if (!read_list_file_lines(lines, p.table, p.reading_helpers)) {
     return Step::reject_list_file;
   }
   p.failure_handler = FailureHandler::error_screen;
@@ -48,6 +48,7 @@ Step reject_list_file_shown(Program& p) {
 
 Step reject_list_file(Program& p) {
   const SystemTexts& t = texts();
+  p.reading_helpers.end();
   p.input.close();
   p.failure_note.clear();
   p.out.clear_screen();

@@ -15,6 +15,7 @@
 #include "terminal/keyboard.hpp"
 #include "terminal/output_layer.hpp"
 #include "textfile/input_file.hpp"
+#include "textfile/line_parts.hpp"
 #include "textfile/output_file.hpp"
 
 namespace memora {
@@ -123,6 +124,8 @@ struct Program {
   FileSelectionPage selection;
   ChosenDataFile chosen;
   QuestionTable table;
+  // Made while the reuse prompt is shown for a large list file, to read it with the program.
+  EarlyHelpers reading_helpers;
   Conversion conversion;
   // Keeps other MEMORAs from rewriting the work files this one converts or shows.
   WorkFileLock work_file_lock;

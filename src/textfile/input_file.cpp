@@ -90,7 +90,7 @@ bool InputFile::fill() {
   if (ended_) return false;
   ssize_t got;
   do {
-    got = ::read(descriptor_, block_.get(), kBlockSize);
+    got = ::read(descriptor_, block_.get(), read_size_);
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
     const int error = errno;

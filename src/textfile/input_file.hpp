@@ -72,6 +72,12 @@ class InputFile {
   void open(std::string_view name);
   // As open, then goes on from byte offset, a position() of an earlier reading of the same file.
   void open_at(std::string_view name, std::uint64_t offset);
+  // From now on the file is read at most bytes (1 or more) at a time, into the first of the
+  // block's bytes: a reader that wants only a file's first lines reads and touches no more than
+  // it needs. The lines and pieces delivered are the same for any amount.
+  void read_at_most(std::size_t bytes) {
+    read_size_ = std::clamp<std::size_t>(bytes, 1, kBlockSize);
+  }
   // The next line without its line end, or nothing at the end of the file, which is then closed.
   // Failure 'E' when reading fails.
   std::optional<std::string> read_line();
@@ -164,6 +170,7 @@ class InputFile {
   std::size_t block_used_ = 0;
   std::size_t block_read_ = 0;
   std::uint64_t position_ = 0;
+  std::size_t read_size_ = kBlockSize;
   bool ended_ = false;
   FileIdentity identity_;
 };

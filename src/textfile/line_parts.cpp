@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -24,14 +25,7 @@ constexpr std::size_t kBytesForHelpers = 2 * 1024 * 1024;
 constexpr std::size_t kPartBytes = 128 * 1024;
 constexpr unsigned kMostHelpers = 2;
 
-// The processors the program may run on, less the one this thread runs on now.
-cpu_set_t processors_but_this_one() {
-  cpu_set_t processors;
-  if (::sched_getaffinity(0, sizeof processors, &processors) != 0) CPU_ZERO(&processors);
-  const int here = ::sched_getcpu();
-  if (here >= 0 && here < CPU_SETSIZE) CPU_CLR(here, &processors);
-  return processors;
-}
+}  // namespace
 
 // The parts being read, shared by the caller and its helpers: a helper that starts late holds it
 // after the caller has gone on, and then takes no part. The caller takes parts from the last on,
@@ -51,7 +45,28 @@ struct Work {
   // processor, to start only when the maker waits. Only the helper last made touches these.
   unsigned helpers_to_make = 0;
   cpu_set_t processors{};
+  // Helpers made early wait for the reading (Start::go) or are sent away (Start::end); the
+  // others are made when it begins.
+  enum class Start : unsigned { wait, go, end };
+  std::atomic<Start> start{Start::go};
+  // Early helpers are joined: each one's maker keeps its thread in the next slot, and marks it
+  // made (seen by the joiner once it has joined the maker).
+  bool joinable = false;
+  unsigned slots = 0;
+  std::array<pthread_t, kMostHelpers> threads{};
+  std::array<bool, kMostHelpers> made{};
 };
+
+namespace {
+
+// The processors the program may run on, less the one this thread runs on now.
+cpu_set_t processors_but_this_one() {
+  cpu_set_t processors;
+  if (::sched_getaffinity(0, sizeof processors, &processors) != 0) CPU_ZERO(&processors);
+  const int here = ::sched_getcpu();
+  if (here >= 0 && here < CPU_SETSIZE) CPU_CLR(here, &processors);
+  return processors;
+}
 
 constexpr std::uint64_t kNoPart = ~std::uint64_t{0};
 
@@ -97,17 +112,27 @@ void take_parts(Work& work, bool from_the_back) {
 
 void make_helper(const std::shared_ptr<Work>& work);
 
+// Whether parts are left, or the reading is still to come.
+bool parts_may_come(const Work& work) {
+  if (work.start.load(std::memory_order_acquire) == Work::Start::wait) return true;
+  const std::uint64_t untaken = work.untaken.load(std::memory_order_relaxed);
+  return (untaken & 0xFFFFFFFF) != untaken >> 32;
+}
+
 void* helper(void* argument) {
   const std::unique_ptr<std::shared_ptr<Work>> work(static_cast<std::shared_ptr<Work>*>(argument));
   Work& shared = **work;
   // The next helper, unless every part is taken already.
-  const std::uint64_t untaken = shared.untaken.load(std::memory_order_relaxed);
-  if (shared.helpers_to_make > 0 && (untaken & 0xFFFFFFFF) != untaken >> 32) {
+  if (shared.helpers_to_make > 0 && parts_may_come(shared)) {
     const int here = ::sched_getcpu();
     if (here >= 0 && here < CPU_SETSIZE) CPU_CLR(here, &shared.processors);
     make_helper(*work);
   }
-  take_parts(shared, false);
+  Work::Start start = shared.start.load(std::memory_order_acquire);
+  for (; start == Work::Start::wait; start = shared.start.load(std::memory_order_acquire)) {
+    shared.start.wait(Work::Start::wait, std::memory_order_acquire);
+  }
+  if (start == Work::Start::go) take_parts(shared, false);
   return nullptr;
 }
 
@@ -117,6 +142,7 @@ void* helper(void* argument) {
 void make_helper(const std::shared_ptr<Work>& work) {
   if (CPU_COUNT(&work->processors) == 0) return;
   --work->helpers_to_make;
+  const unsigned slot = work->slots++;
   sigset_t signals;
   sigset_t previous;
   sigfillset(&signals);
@@ -126,13 +152,18 @@ void make_helper(const std::shared_ptr<Work>& work) {
   ::pthread_sigmask(SIG_BLOCK, &signals, &previous);
   pthread_attr_t attributes;
   ::pthread_attr_init(&attributes);
-  ::pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  ::pthread_attr_setdetachstate(&attributes,
+                                work->joinable ? PTHREAD_CREATE_JOINABLE : PTHREAD_CREATE_DETACHED);
   ::pthread_attr_setaffinity_np(&attributes, sizeof work->processors, &work->processors);
   // Made without throwing: a helper makes the next one, and an exception would end the program.
   std::unique_ptr<std::shared_ptr<Work>> argument(new (std::nothrow) std::shared_ptr<Work>(work));
   pthread_t thread;
   if (argument && ::pthread_create(&thread, &attributes, helper, argument.get()) == 0) {
     static_cast<void>(argument.release());  // the helper's own now
+    if (work->joinable) {
+      work->threads[slot] = thread;
+      work->made[slot] = true;
+    }
   }
   ::pthread_attr_destroy(&attributes);
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
@@ -172,16 +203,50 @@ std::string_view line_part(std::string_view bytes, std::size_t i, std::size_t co
   return bytes.substr(*start, end - *start);
 }
 
+void EarlyHelpers::start(std::size_t bytes) {
+  if (work_ && work_->start.load(std::memory_order_relaxed) == Work::Start::wait) return;
+  end();
+  const LineParts parts = line_parts_for(bytes);
+  if (parts.helpers == 0 || parts.count <= 1) return;
+  work_ = std::make_shared<Work>();
+  work_->start.store(Work::Start::wait, std::memory_order_relaxed);
+  work_->joinable = true;
+  work_->helpers_to_make = parts.helpers;
+  work_->processors = processors_but_this_one();
+  make_helper(work_);
+}
+
+void EarlyHelpers::end() {
+  if (!work_) return;
+  Work::Start waiting = Work::Start::wait;
+  if (work_->start.compare_exchange_strong(waiting, Work::Start::end, std::memory_order_release)) {
+    work_->start.notify_all();
+  }
+  // Joined in the order made: each helper has kept the thread of the one it made once it ends.
+  for (unsigned i = 0; i < kMostHelpers && work_->made[i]; ++i) {
+    ::pthread_join(work_->threads[i], nullptr);
+  }
+  work_.reset();
+}
+
 void read_in_parts(std::string_view mapped, LineParts parts, void (*read)(void*, std::size_t),
-                   void (*lost)(void*, std::size_t), void* context) {
-  const auto work = std::make_shared<Work>();
+                   void (*lost)(void*, std::size_t), void* context, EarlyHelpers* early) {
+  const bool helpers_waiting =
+      early != nullptr && early->work_ &&
+      early->work_->start.load(std::memory_order_relaxed) == Work::Start::wait;
+  const auto work = helpers_waiting ? early->work_ : std::make_shared<Work>();
   work->mapped = mapped;
   work->read = read;
   work->lost = lost;
   work->context = context;
   work->count = static_cast<unsigned>(parts.count);
   work->untaken.store(std::uint64_t{work->count} << 32, std::memory_order_relaxed);
-  if (parts.helpers > 0 && parts.count > 1) {
+  if (helpers_waiting) {
+    // Sent away where the file is now read in one part, or where no helper would be made.
+    const bool helped = parts.helpers > 0 && parts.count > 1;
+    work->start.store(helped ? Work::Start::go : Work::Start::end, std::memory_order_release);
+    work->start.notify_all();
+  } else if (parts.helpers > 0 && parts.count > 1) {
     work->helpers_to_make = parts.helpers;
     work->processors = processors_but_this_one();
     make_helper(work);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 namespace memora {
@@ -31,6 +32,30 @@ LineParts line_parts_for(std::size_t bytes);
 // the next LF, under the caller's read_mapped_bytes where bytes are mapped.
 std::string_view line_part(std::string_view bytes, std::size_t i, std::size_t count);
 
+struct Work;
+
+// Helpers made before a reading in parts begins, so that their start, which takes longer here
+// than reading the first parts, overlaps what the caller does before the reading. They wait
+// until the next read_in_parts given them, read with it and end; unused, they end when end() is
+// called or this is destroyed. Either joins every one of them.
+class EarlyHelpers {
+ public:
+  EarlyHelpers() = default;
+  EarlyHelpers(const EarlyHelpers&) = delete;
+  EarlyHelpers& operator=(const EarlyHelpers&) = delete;
+  ~EarlyHelpers() { end(); }
+  // The helpers a reading of bytes of lines has on this machine, made now, unless helpers that
+  // have not read yet are waiting already.
+  void start(std::size_t bytes);
+  // Sends away the helpers still waiting, and joins them all.
+  void end();
+
+ private:
+  friend void read_in_parts(std::string_view, LineParts, void (*)(void*, std::size_t),
+                            void (*)(void*, std::size_t), void*, EarlyHelpers*);
+  std::shared_ptr<Work> work_;
+};
+
 // Reads parts 0 to parts.count - 1 of mapped: read(context, i) for each part, once, on the calling
 // thread (from the last part on) or on one of up to parts.helpers others (from the first on), no
 // more helpers than processors but the caller's, each under read_mapped_bytes(mapped). When the
@@ -39,18 +64,20 @@ std::string_view line_part(std::string_view bytes, std::size_t i, std::size_t co
 // by the caller. read and lost must not throw, and must be safe to run at once for different
 // parts. Helpers take no asynchronous signal, so that the program's waits are woken by the
 // signals they are sent; none is waited for: one that starts after every part is taken ends.
+// Where early holds helpers waiting, they are the helpers, and none is made.
 void read_in_parts(std::string_view mapped, LineParts parts, void (*read)(void*, std::size_t),
-                   void (*lost)(void*, std::size_t), void* context);
+                   void (*lost)(void*, std::size_t), void* context, EarlyHelpers* early = nullptr);
 
 template <typename Read, typename Lost>
-void read_in_parts(std::string_view mapped, LineParts parts, Read& read, Lost& lost) {
+void read_in_parts(std::string_view mapped, LineParts parts, Read& read, Lost& lost,
+                   EarlyHelpers* early = nullptr) {
   struct Calls {
     Read& read;
     Lost& lost;
   } calls{read, lost};
   read_in_parts(
       mapped, parts, [](void* context, std::size_t i) { static_cast<Calls*>(context)->read(i); },
-      [](void* context, std::size_t i) { static_cast<Calls*>(context)->lost(i); }, &calls);
+      [](void* context, std::size_t i) { static_cast<Calls*>(context)->lost(i); }, &calls, early);
 }
 
 }  // namespace memora

@@ -74,11 +74,15 @@ Reading line_by_line(const std::shared_ptr<const std::string>& bytes) {
 const LineParts kOnePart{1, 0};
 const std::vector<LineParts> kPartings = {kOnePart, {7, 0}, {7, 2}, {64, 3}};
 
+// With helpers_made_early, read by the helpers of a large list file, made before the reading
+// (where this machine has processors for them), whatever its parts.
 Reading deferred(const std::shared_ptr<const std::string>& bytes, bool backwards,
-                 LineParts parts = kOnePart) {
+                 LineParts parts = kOnePart, bool helpers_made_early = false) {
   QuestionTable table;
+  EarlyHelpers helpers;
+  if (helpers_made_early) helpers.start(std::size_t{64} << 20);
   try {
-    const bool accepted = read_list_file_lines(mapped(bytes), table, parts);
+    const bool accepted = read_list_file_lines(mapped(bytes), table, parts, &helpers);
     const QuestionTable& shown = table;
     Reading reading = held(accepted, shown, backwards);
     // A copy holds texts of its own and the same entries.
@@ -193,6 +197,7 @@ TEST(DeferredListFileReading, GivesTheTableOfTheLineByLineReading) {
                              std::to_string(parts.helpers) + " helpers: " + c.what;
       EXPECT_EQ(deferred(bytes, false, parts), expected) << in;
       EXPECT_EQ(deferred(bytes, true, parts), expected) << in;
+      EXPECT_EQ(deferred(bytes, false, parts, true), expected) << in << ", helpers made early";
     }
   }
 }

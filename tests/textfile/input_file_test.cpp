@@ -26,6 +26,16 @@ std::vector<std::string> read_all(const std::string& bytes) {
   std::vector<std::string> views;
   while (std::optional<std::string_view> line = input.read_line(storage)) views.emplace_back(*line);
   EXPECT_EQ(views, lines) << "read as views";
+  // Read a few bytes at a time, a line end or a CR LF across the reads, the lines are the same.
+  for (const std::size_t read_size : {1, 3, 64, 4096}) {
+    input.open("in.dat");
+    input.read_at_most(read_size);
+    std::vector<std::string> small_reads;
+    while (std::optional<std::string_view> line = input.read_line(storage)) {
+      small_reads.emplace_back(*line);
+    }
+    EXPECT_EQ(small_reads, lines) << "read " << read_size << " bytes at a time";
+  }
   // The rest of the file mapped whole gives the same lines, after any number read first.
   for (std::size_t first = 0; first <= std::min<std::size_t>(lines.size(), 2); ++first) {
     input.open("in.dat");

@@ -69,6 +69,32 @@ TEST(LineParts, EachPartIsReadOnce) {
   }
 }
 
+// Helpers made early read with the next reading given them, are sent away by a reading in one
+// part, or end unused; each part is read once, and every helper is joined (the sanitizer build
+// reports a thread or its memory left).
+TEST(LineParts, EarlyHelpersReadWithTheNextReadingOrEndUnused) {
+  const std::string bytes(1 << 16, 'x');
+  constexpr std::size_t kLargeFile = std::size_t{64} << 20;
+  for (const LineParts parts : {LineParts{1000, 2}, LineParts{1, 0}, LineParts{1000, 0}}) {
+    EarlyHelpers helpers;
+    helpers.start(kLargeFile);
+    helpers.start(kLargeFile);  // helpers waiting already: none more made
+    std::vector<int> reads(parts.count);
+    auto read = [&](std::size_t i) { ++reads[i]; };
+    auto lost = [&](std::size_t) { ADD_FAILURE() << "no part can be lost here"; };
+    read_in_parts(bytes, parts, read, lost, &helpers);
+    EXPECT_EQ(reads, std::vector<int>(parts.count, 1));
+    // Used once: the next reading makes helpers of its own, and new ones can be made early.
+    read_in_parts(bytes, parts, read, lost, &helpers);
+    EXPECT_EQ(reads, std::vector<int>(parts.count, 2));
+    helpers.start(kLargeFile);
+  }
+  EarlyHelpers unused;
+  unused.start(kLargeFile);
+  unused.end();
+  unused.end();
+}
+
 // Two threads read a cut file's mapping at once, each under a guard of its own: each fault ends
 // the reading of the thread that made it. With one guard for the program, the fault of one
 // thread was taken back into the other's reading.

@@ -1,5 +1,6 @@
 #include "terminal/tmux_window.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -47,8 +47,18 @@ std::vector<pid_t> session_processes(pid_t session) {
   for (const auto& entry : fs::directory_iterator("/proc", error)) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream file(entry.path() / "stat");
-    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Read by read(2): a process that ends between the listing and the read fails it with
+    // ESRCH, which a file stream's reading throws as an exception.
+    std::string stat;
+    int descriptor = ::open((entry.path() / "stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) continue;
+    char block[1024];
+    ssize_t got = 0;
+    while ((got = ::read(descriptor, block, sizeof block)) > 0) {
+      stat.append(block, static_cast<std::size_t>(got));
+    }
+    ::close(descriptor);
+    if (got < 0 || stat.empty()) continue;
     // After the name in parentheses, which may hold anything: state, parent, group, session.
     std::istringstream fields(stat.substr(stat.rfind(')') + 1));
     char state = 0;

@@ -12,7 +12,7 @@
 
 #include "review/fsrs.hpp"
 #include "review/parameter_bounds.hpp"
-#include "review/regular_file.hpp"
+#include "review/small_file.hpp"
 #include "textfile/failure.hpp"
 
 namespace memora::study {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <type_traits>
 
-#include "review/regular_file.hpp"
+#include "review/small_file.hpp"
 #include "textfile/failure.hpp"
 
 namespace memora::study {

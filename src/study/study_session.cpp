@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "encoding/cp932.hpp"
+#include "review/graded_entry.hpp"
 #include "textfile/failure.hpp"
 
 namespace memora::study {
@@ -86,18 +87,9 @@ void StudySession::grade(Grade grade, Milliseconds answer_time) {
   const CardState& before = states_[entry.card];
   Scheduled outcome = scheduler_.outcomes(before, card.id, time, scheduler_.calendar().day_of(time),
                                           &load_)[static_cast<std::size_t>(grade) - 1];
-  LogEntry line;
-  line.time = time;
-  line.card = card.id;
-  line.data_file_name = cp932_to_utf8(collection_.decks[card.deck].data_file_name);
-  line.grade = static_cast<int>(grade);
-  line.answer_time = std::max<Milliseconds>(answer_time, 0);
-  line.difficulty = outcome.state.difficulty;
-  line.stability = outcome.state.stability;
-  line.due_day = outcome.due_day;
-  line.has_due_time = true;
-  line.due_time = outcome.due_time;
-  line.parameters_digest = scheduler_.digest();
+  const LogEntry line = graded_entry(scheduler_, outcome, card.id,
+                                     cp932_to_utf8(collection_.decks[card.deck].data_file_name),
+                                     time, grade, std::max<Milliseconds>(answer_time, 0));
   log_.append(log_line(line));  // raises before anything changes when the log cannot take it
   done_.push_back({entry, before, Action::review, grade, false});
   bool lapsed = outcome.state.lapses > before.lapses;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "review/graded_entry.hpp"
 #include "review/log_location.hpp"
 #include "review/parameter_file.hpp"
 #include "review/review_log.hpp"
@@ -180,19 +181,8 @@ HistoryWritten write_history(const std::string& collection_directory,
           scheduler.outcomes(state, card.id, review.time, calendar.day_of(review.time),
                              nullptr)[static_cast<std::size_t>(review.grade) - 1];
       state = outcome.state;
-      study::LogEntry entry;
-      entry.time = review.time;
-      entry.card = card.id;
-      entry.data_file_name = card.data_file_name;
-      entry.grade = static_cast<int>(review.grade);
-      entry.answer_time = review.answer_time;
-      entry.difficulty = state.difficulty;
-      entry.stability = state.stability;
-      entry.due_day = outcome.due_day;
-      entry.has_due_time = true;
-      entry.due_time = outcome.due_time;
-      entry.parameters_digest = scheduler.digest();
-      batch += study::log_line(entry);
+      batch += study::log_line(study::graded_entry(scheduler, outcome, card.id, card.data_file_name,
+                                                   review.time, review.grade, review.answer_time));
       ++written.added;
     }
     if (card.suspended && suspension_decided.count(card.id) == 0) {

@@ -1,4 +1,4 @@
-#include "review/regular_file.hpp"
+#include "review/small_file.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -285,27 +285,48 @@ TEST_F(SavedStates, NeverDisagreeWithTheLogsWhateverChanges) {
   }
 }
 
+// A deck of two questions and a log of one grade, Good, of the question at `graded` at kStart,
+// with the default settings: where the saved states of a single log are tried.
+struct OneGradeLog {
+  CollectionFolder folder;
+  Collection collection;
+  CardIndex index;
+  LogEntry entry;
+  std::vector<std::string> paths;
+  StudySettings settings;
+  Scheduler scheduler;
+  long today;
+
+  OneGradeLog(const std::vector<testing::Question>& questions, std::size_t graded)
+      : collection(written(folder, questions)),
+        index(collection.cards),
+        paths{(folder.path() / "memora-study.a.log").string()},
+        scheduler(fsrs_parameters(settings), settings.scheduler, StudyCalendar()),
+        today(StudyCalendar().day_of(kStart)) {
+    entry.time = kStart;
+    entry.card = collection.cards[graded].id;
+    entry.data_file_name = "deck.dat";
+    entry.grade = 3;
+    entry.difficulty = 5;
+    entry.stability = 2;
+    entry.due_day = today + 2;
+    folder.write("memora-study.a.log", log_header() + log_line(entry));
+  }
+
+ private:
+  static Collection written(CollectionFolder& folder,
+                            const std::vector<testing::Question>& questions) {
+    folder.write_index({"deck.dat"});
+    folder.write("deck.dat", testing::data_file(questions));
+    return read_collection({});
+  }
+};
+
 // A saved file that is damaged, cut short, another's or not one at all is not used: the states are
 // read from the logs and saved anew.
 TEST_F(SavedStates, ADamagedOrForeignFileIsReadAgainFromTheLogs) {
-  CollectionFolder folder;
-  folder.write_index({"deck.dat"});
-  folder.write("deck.dat", testing::data_file({{"one", "a"}, {"two", "b"}}));
-  Collection collection = read_collection({});
-  CardIndex index(collection.cards);
-  LogEntry entry;
-  entry.time = kStart;
-  entry.card = collection.cards[1].id;
-  entry.data_file_name = "deck.dat";
-  entry.grade = 3;
-  entry.difficulty = 5;
-  entry.stability = 2;
-  entry.due_day = StudyCalendar().day_of(kStart) + 2;
-  folder.write("memora-study.a.log", log_header() + log_line(entry));
-  std::vector<std::string> paths = {(folder.path() / "memora-study.a.log").string()};
-  StudySettings settings;
-  Scheduler scheduler(fsrs_parameters(settings), settings.scheduler, StudyCalendar());
-  long today = StudyCalendar().day_of(kStart);
+  OneGradeLog one({{"one", "a"}, {"two", "b"}}, 1);
+  auto& [folder, collection, index, entry, paths, settings, scheduler, today] = one;
   History plain = read_history(collection, index, scheduler, paths, 0, today);
   std::string cache = (folder.path() / "states").string();
   read_history_cached(collection, index, scheduler, settings, paths, 0, today, read_logs(paths),
@@ -345,24 +366,8 @@ TEST_F(SavedStates, ADamagedOrForeignFileIsReadAgainFromTheLogs) {
 // A log that grows between the reading and the rest of the start: the states are of the bytes
 // read, saved under their digest, and the next start, which reads the new line, is not given them.
 TEST_F(SavedStates, AreOfTheBytesReadWhenALogGrowsMeanwhile) {
-  CollectionFolder folder;
-  folder.write_index({"deck.dat"});
-  folder.write("deck.dat", testing::data_file({{"q1", "a"}, {"q2", "a"}}));
-  Collection collection = read_collection({});
-  CardIndex index(collection.cards);
-  LogEntry entry;
-  entry.time = kStart;
-  entry.card = collection.cards[0].id;
-  entry.data_file_name = "deck.dat";
-  entry.grade = 3;
-  entry.difficulty = 5;
-  entry.stability = 2;
-  entry.due_day = StudyCalendar().day_of(kStart) + 2;
-  folder.write("memora-study.a.log", log_header() + log_line(entry));
-  std::vector<std::string> paths = {(folder.path() / "memora-study.a.log").string()};
-  StudySettings settings;
-  Scheduler scheduler(fsrs_parameters(settings), settings.scheduler, StudyCalendar());
-  long today = StudyCalendar().day_of(kStart);
+  OneGradeLog one({{"q1", "a"}, {"q2", "a"}}, 0);
+  auto& [folder, collection, index, entry, paths, settings, scheduler, today] = one;
   std::string cache = (folder.path() / "states").string();
 
   History before = read_history(collection, index, scheduler, paths, 0, today);
